@@ -1,0 +1,52 @@
+#pragma once
+// Time sources. The DOS clock is the host clock plus the PC's offset (set by DATE and
+// TIME); the host clock itself is never changed. Tests use a clock they control.
+#include <cstdint>
+
+namespace vorn::platform {
+
+struct DosDateTime {
+  int year, month, day, hour, minute, second, hundredths;
+  int weekday;  // 0 = Sunday
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int64_t hostEpochMs() = 0;  // wall clock, ms since 1970 (UTC)
+  virtual int64_t monotonicMs() = 0;
+  virtual void sleepMs(int ms) = 0;   // a fake clock advances instead of sleeping
+};
+
+class SystemClock : public Clock {
+ public:
+  int64_t hostEpochMs() override;
+  int64_t monotonicMs() override;
+  void sleepMs(int ms) override;
+};
+
+// Starts at a given moment; sleeping advances it.
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(int64_t epochMs = 0) : now_(epochMs) {}
+  int64_t hostEpochMs() override { return now_; }
+  int64_t monotonicMs() override { return now_; }
+  void sleepMs(int ms) override { now_ += ms; }
+  void set(int64_t epochMs) { now_ = epochMs; }
+  void advance(int64_t ms) { now_ += ms; }
+
+ private:
+  int64_t now_;
+};
+
+// The DOS date and time now, in local time, through the machine's clock and PC offset.
+DosDateTime DosNow();
+// DOS clock ms since 1970 in local time terms (for date arithmetic).
+int64_t DosEpochMs();
+// Sets the DOS clock so that it reads the given local date and time now.
+void SetDosDateTime(const DosDateTime& when);
+// Local-time epoch ms of a calendar moment (mktime, no DST surprises for tests in UTC).
+int64_t LocalEpochMs(const DosDateTime& when);
+DosDateTime LocalFromEpochMs(int64_t ms);
+
+}  // namespace vorn::platform

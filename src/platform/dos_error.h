@@ -1,0 +1,40 @@
+#pragma once
+// DOS error codes (INT 21h extended error numbers) and their messages.
+#include <stdexcept>
+#include <string>
+
+namespace vorn::platform {
+
+enum class DosError : int {
+  None = 0,
+  InvalidFunction = 1,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidDrive = 15,
+  CurrentDirectory = 16,  // attempt to remove the current directory
+  NotSameDevice = 17,
+  NoMoreFiles = 18,
+  WriteProtect = 19,
+  NotReady = 21,
+  WriteFault = 29,
+  ReadFault = 30,
+  GeneralFailure = 31,
+  DiskFull = 39,  // "Insufficient disk space"
+  FileExists = 80,
+  InputPastEnd = 62,  // BASIC's "Input past end of file"
+};
+
+// The message DOS (or the BASIC run time, for InputPastEnd) gives for an error.
+std::string DosErrorMessage(DosError e);
+// The DOS error for a host errno.
+DosError DosErrorFromErrno(int err);
+
+// Thrown by file services where the caller does not trap errors itself.
+struct DosException : std::runtime_error {
+  explicit DosException(DosError e) : std::runtime_error(DosErrorMessage(e)), error(e) {}
+  DosError error;
+};
+
+}  // namespace vorn::platform

@@ -1,0 +1,37 @@
+#pragma once
+// Starting host programs. A program file of a drive is either one of this system's own
+// programs (a small stub whose first line is "#!" and the host path of the executable)
+// or a host executable. The system's own programs share the terminal as it is set up;
+// a foreign program gets the terminal restored to the user's settings and the screen is
+// repainted afterwards.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn::platform {
+
+struct HostCommand {
+  std::filesystem::path program;   // host path of the executable or stub
+  std::vector<std::string> args;   // arguments after the program name
+  std::filesystem::path directory; // working directory
+  int stdinFd = -1;                // -1: inherit
+  int stdoutFd = -1;
+};
+
+// The host executable a program file stands for: the stub's target, or the file itself.
+std::filesystem::path ResolveProgram(const std::filesystem::path& file);
+// True when the executable is one of this system's programs (built beside this one).
+bool IsOwnProgram(const std::filesystem::path& executable);
+// Writes a stub for one of the system's programs (replacing an old one atomically).
+bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesystem::path& executable);
+// Directory of this process's executable (where the system's programs are built).
+std::filesystem::path OwnProgramDirectory();
+
+// Runs the program and waits; returns its exit code (the ERRORLEVEL), or -1 when it
+// could not be started (errno tells why).
+int RunHostProgram(const HostCommand& command);
+// Replaces this process with the program (the environment as set); returns only on error.
+void ExecHostProgram(const HostCommand& command);
+
+}  // namespace vorn::platform

@@ -1,0 +1,30 @@
+#pragma once
+// pc.ini of a PC directory: [drives] LETTER = host directory (relative to the PC
+// directory), [removable] LETTER = yes, [printer] file = ... or command = ...,
+// [sound] enabled = yes|no, [system] directory = C:\SYS (where the system's program
+// stubs live).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace vorn::platform {
+
+struct PcConfig {
+  std::filesystem::path pcDirectory;
+  std::vector<DriveConfig> drives;
+  std::string printerFile;     // host path, absolute after loading
+  std::string printerCommand;  // host command line
+  bool soundEnabled = true;
+  std::string systemDirectory = "C:\\SYS";
+};
+
+struct PcConfigResult {
+  PcConfig config;
+  std::vector<std::string> errors;  // "pc.ini line 3: ..." (empty: all well)
+};
+
+PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory);
+
+}  // namespace vorn::platform

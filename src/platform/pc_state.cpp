@@ -1,0 +1,94 @@
+#include "platform/pc_state.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace vorn::platform {
+namespace {
+
+constexpr uint32_t kMagic = 0x4E524F56;  // "VORN"
+constexpr uint32_t kVersion = 1;
+
+PcState* MapFile(const char* path, bool create) {
+  int fd = ::open(path, create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR, 0600);
+  if (fd < 0) return nullptr;
+  if (create && ::ftruncate(fd, sizeof(PcState)) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(PcState))) {
+    ::close(fd);
+    return nullptr;
+  }
+  void* p = ::mmap(nullptr, sizeof(PcState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) return nullptr;
+  return static_cast<PcState*>(p);
+}
+
+PcState* gState = nullptr;
+std::string gOwnedFile;
+
+void RemoveOwnedFile() {
+  if (!gOwnedFile.empty()) ::unlink(gOwnedFile.c_str());
+}
+
+}  // namespace
+
+void ResetPcState(PcState& s) {
+  std::memset(&s, 0, sizeof s);
+  s.magic = kMagic;
+  s.version = kVersion;
+  s.screen.fill(Cell{' ', 0x07});
+  s.screen.cursorVisible = 1;
+  s.shown = s.screen;
+  s.currentDrive = 'C';
+}
+
+PcState& pcState() {
+  if (gState) return *gState;
+  if (const char* path = std::getenv(kStateVariable); path && *path) {
+    PcState* mapped = MapFile(path, false);
+    if (mapped && mapped->magic == kMagic && mapped->version == kVersion) {
+      gState = mapped;
+      return *gState;
+    }
+    if (mapped) ::munmap(mapped, sizeof(PcState));
+  }
+  static PcState privateState;
+  ResetPcState(privateState);
+  gState = &privateState;
+  return *gState;
+}
+
+std::string CreateStateFile() {
+  std::string dir;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::is_directory(run))
+    dir = run;
+  else
+    dir = std::filesystem::temp_directory_path().string();
+  std::string path = dir + "/vorn-state-XXXXXX";
+  int fd = ::mkstemp(path.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  PcState* mapped = MapFile(path.c_str(), true);
+  if (!mapped) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  ResetPcState(*mapped);
+  if (gOwnedFile.empty()) std::atexit(RemoveOwnedFile);
+  gOwnedFile = path;
+  gState = mapped;
+  ::setenv(kStateVariable, path.c_str(), 1);
+  return path;
+}
+
+}  // namespace vorn::platform

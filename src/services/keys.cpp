@@ -1,0 +1,127 @@
+#include "services/keys.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/machine.h"
+#include "services/video.h"
+
+namespace vorn::services {
+namespace {
+
+using platform::machine;
+
+// How long a read without a pending key may wait. Short enough for the clock to be drawn
+// on time, long enough that an idle menu costs next to nothing.
+constexpr int kIdleWaitMs = 25;
+
+int64_t gNextTickMs = 0;
+std::deque<std::string> gPending;  // keys read while only events were being taken
+
+bool IsTrappedKey(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return false;
+  int scan = static_cast<unsigned char>(key[1]);
+  auto& t = Traps();
+  if (scan == 68) return t.f10On && t.onF10;
+  if (scan >= 59 && scan <= 67) return t.functionKeysOn && t.onFunctionKey;
+  return false;
+}
+
+void TakeKeyTrap(const std::string& key) {
+  int scan = static_cast<unsigned char>(key[1]);
+  if (scan == 68)
+    Traps().onF10();
+  else
+    Traps().onFunctionKey(scan - 58);
+}
+
+void TakeTimer() {
+  auto& t = Traps();
+  if (!t.timerOn || !t.onTimer) return;
+  int64_t now = machine().clock->monotonicMs();
+  if (gNextTickMs == 0) gNextTickMs = now + 1000;
+  while (t.timerOn && now >= gNextTickMs) {
+    gNextTickMs += 1000;
+    t.onTimer();
+  }
+}
+
+// Reads what the keyboard has within waitMs, taking trapped keys; returns a key or "".
+std::string Poll(int waitMs) {
+  Flush();
+  auto key = machine().keyboard->readKey(waitMs);
+  if (!key) return {};
+  if (IsTrappedKey(*key)) {
+    TakeKeyTrap(*key);
+    return {};
+  }
+  return *key;
+}
+
+}  // namespace
+
+EventTraps& Traps() {
+  static EventTraps traps;
+  return traps;
+}
+
+void SetTimer(bool on) {
+  Traps().timerOn = on;
+  gNextTickMs = on ? machine().clock->monotonicMs() + 1000 : 0;
+}
+
+void TakeTrappedEvents() {
+  TakeTimer();
+  if (auto k = Poll(0); !k.empty()) gPending.push_back(k);
+}
+
+std::string ReadKeyNoWait() {
+  TakeTimer();
+  if (!gPending.empty()) {
+    std::string k = gPending.front();
+    gPending.pop_front();
+    return k;
+  }
+  int wait = kIdleWaitMs;
+  if (Traps().timerOn && gNextTickMs) {
+    int64_t untilTick = gNextTickMs - machine().clock->monotonicMs();
+    wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
+  }
+  std::string k = Poll(wait);
+  TakeTimer();
+  return k;
+}
+
+void WaitTakingEvents(int ms) {
+  auto& clock = *machine().clock;
+  int64_t end = clock.monotonicMs() + ms;
+  for (;;) {
+    TakeTimer();
+    int64_t left = end - clock.monotonicMs();
+    if (left <= 0) break;
+    int slice = static_cast<int>(std::min<int64_t>(left, kIdleWaitMs));
+    Flush();
+    auto key = machine().keyboard->readKey(0);
+    if (key) {
+      if (IsTrappedKey(*key))
+        TakeKeyTrap(*key);
+      else
+        gPending.push_back(*key);
+      continue;
+    }
+    clock.sleepMs(slice);
+  }
+}
+
+void ResetKeys() {
+  gPending.clear();
+  gNextTickMs = 0;
+  Traps() = EventTraps{};
+}
+
+std::string UpperKey(std::string key) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+}  // namespace vorn::services
