@@ -18,6 +18,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // The next key, waiting at most timeoutMs (0: do not wait). nullopt: none came.
   virtual std::optional<std::string> readKey(int timeoutMs) = 0;
+  // True when no key can ever come again (standard input has ended); a program that
+  // waits for a key then gives up as if Ctrl+C had been pressed.
+  virtual bool endOfInput() const { return false; }
 };
 
 // Thrown by a scripted keyboard when its script has run out: it ends a headless run.

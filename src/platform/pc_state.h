@@ -2,6 +2,8 @@
 // What the programs of one PC share, as DOS keeps it in memory common to all programs:
 // the screen, the current drive and directories, the DOS clock and the keyboard flags.
 // It lives in a small memory-mapped file whose path child programs find in VORN_STATE.
+#include <termios.h>
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,10 @@ struct PcState {
   int64_t clockOffsetMs;   // DOS clock = host clock + offset (DATE and TIME change it)
   uint8_t keyboardFlags;   // BIOS keyboard flags byte 0040:0017 (bit 6 Caps Lock)
   uint8_t breakRequested;  // Ctrl+C / Ctrl+Break seen while a command ran
+  uint8_t userTerminalValid;        // the terminal settings below were saved
+  struct termios userTerminal;      // the user's own terminal settings, restored for
+                                    // foreign programs and at the end
+  int32_t terminalOwnerPid;         // the program that set the terminal up (restores it)
 };
 
 // The state of this process's PC: the file named by VORN_STATE when set (and valid),

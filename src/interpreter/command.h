@@ -1,0 +1,60 @@
+#pragma once
+// What a command of the interpreter gets: its name and arguments, its output (the
+// console, a file or the next stage of a pipe), its input (piped or redirected text, or
+// the keyboard), the DOS environment, and the interpreter's helpers for DOS's prompts.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_environment.h"
+#include "platform/dos_error.h"
+
+namespace vorn::interpreter {
+
+class CommandContext {
+ public:
+  virtual ~CommandContext() = default;
+
+  std::string name;               // upper case, as typed without path ("SORT")
+  std::string tail;               // everything after the name, as typed (switches glued)
+  std::vector<std::string> args;  // the tail split at blanks, commas, semicolons, '=' and
+                                  // before each '/' ("C:/F" gives "C:", "/F"), quotes kept
+
+  // Where the command writes (already redirected as the line says).
+  virtual platform::ConsoleOutput& out() = 0;
+  // Standard input: piped or redirected text when there is some, else nullopt (then the
+  // command reads the keyboard, as DOS filters do from the console).
+  virtual std::optional<std::string>& input() = 0;
+  virtual platform::DosEnvironment& environment() = 0;
+
+  // Waits for a key (DOS key text); nullopt when Ctrl+C / Ctrl+Break was pressed or no
+  // key can come any more (the command should then stop: return 1 or the like).
+  virtual std::optional<std::string> readKey() = 0;
+  // Reads a line typed at the keyboard, echoed on the console (nullopt as for readKey).
+  virtual std::optional<std::string> readLine(size_t maxLength = 127) = 0;
+  // True once Ctrl+C / Ctrl+Break has been pressed while this command ran; long-running
+  // commands look at it between steps and stop with "^C".
+  virtual bool breakPressed() = 0;
+  // DOS's critical-error prompt for a drive: shows "<what> error <reading|writing> drive X"
+  // and "Abort, Retry, Fail?", returns the user's choice: 'A', 'R' or 'F'.
+  virtual char criticalError(std::string_view what, bool writing, char drive) = 0;
+
+  void print(std::string_view cp437) { out().write(cp437); }
+  void printLine(std::string_view cp437 = {}) {
+    out().write(cp437);
+    out().write("\r\n");
+  }
+};
+
+// A command's body: returns the ERRORLEVEL it leaves.
+using CommandFunction = std::function<int(CommandContext&)>;
+
+// Internal commands and the DOS utilities are registered by name (upper case, without
+// extension); they are found with or without a PATH, before any program file.
+void RegisterCommand(const std::string& name, CommandFunction function);
+const CommandFunction* FindCommand(std::string_view name);
+
+}  // namespace vorn::interpreter
