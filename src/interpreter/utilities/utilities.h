@@ -1,0 +1,9 @@
+#pragma once
+// The DOS utilities that run as commands of the interpreter: SORT, MORE, TREE, CHKDSK,
+// LABEL, FORMAT, DISKCOPY, DISKCOMP, COMP, BACKUP, RESTORE, RECOVER.
+namespace vorn::interpreter {
+
+// Registers them all (called once by the interpreter before its first command).
+void RegisterDosUtilities();
+
+}  // namespace vorn::interpreter
