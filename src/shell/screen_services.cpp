@@ -1,0 +1,174 @@
+#include "shell/screen_services.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/machine.h"
+#include "services/keys.h"
+#include "services/screen_block.h"
+#include "services/video.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+
+using namespace vorn::services;
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+// Pause waits in slices this short so that the header clock and the traps stay current.
+constexpr int kPauseSliceMs = 10;
+// The error beep's tone and gap last 0.125 seconds each.
+constexpr double kBeepTicks = 2.275;
+constexpr double kInaudibleHz = 32767;
+
+// The status banner of row 25 (columns 6 to 80): the maker's notice, the prompt at
+// columns 32 to 50 of the row, the credit line.
+const std::string& StatusBanner() {
+  static const std::string banner = [] {
+    std::string notice = " (C) DOS VORN Systems";
+    std::string credit = "    DOS VORN Menu Shell 5.0";
+    notice.resize(26, ' ');
+    credit.resize(30, ' ');
+    return notice + "Enter Activity Code" + credit;
+  }();
+  return banner;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+int NumberAt(const std::string& text, size_t pos) {
+  int value = 0;
+  for (size_t i = pos; i < pos + 2 && i < text.size(); ++i)
+    if (text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+}  // namespace
+
+void KeyClick() { Tone(g().clickFrequency, g().clickDuration); }
+
+void CentreText() {
+  auto& s = g();
+  const int width = 40 * s.screenContext;
+  std::string text = Trimmed(s.centredText);
+  // Titles the set-up program accepts always fit; a longer text is cut to the width so
+  // that the header rows keep their length.
+  if (static_cast<int>(text.size()) > width) text.resize(std::max(width, 0));
+  const int n = static_cast<int>(text.size());
+  const int right = (width - n) / 2;
+  const int left = width - right - n;
+  s.centredText = std::string(left, ' ') + text + std::string(right, ' ');
+  s.screenContext = 0;
+}
+
+void ClockTick() {
+  auto& s = g();
+  if (s.screenBlanked == 1) return;
+  const std::string time = TimeText();
+  s.clockHour = NumberAt(time, 0);
+  s.clockSecond = NumberAt(time, 6);
+  if (s.screenBlanked == 1 || s.functionKeysOff == 1) return;
+  if (s.clockSecond > 0 && s.clockSecond == s.lastSecondShown) return;
+  DrawTime();
+}
+
+void DrawTime() {
+  auto& s = g();
+  SetColours(s.headerForeground, s.headerBackground);
+  Locate(2, 71, false);
+  const std::string time = TimeText();
+  if (s.clockHour < 13) {
+    Print(time.substr(0, 8));
+  } else {
+    const std::string hour = std::to_string(100 + s.clockHour - 12);
+    Print(hour.substr(hour.size() - 2) + time.substr(2, 6));
+  }
+  SetColours(0, 0);
+  s.lastSecondShown = s.clockSecond;
+}
+
+void DrawFrame() {
+  auto& s = g();
+  SetColours(s.headerBackground, s.screenBackground);
+  if (s.screenContext != 3) {
+    const int firstRow = s.screenContext == 1 ? 4 : 2;
+    for (int row = firstRow; row <= 24; ++row) {
+      Locate(row, 1, false);
+      Print("\xDD");
+    }
+    for (int row = firstRow; row <= 24; ++row) {
+      Locate(row, 80, false);
+      Print("\xDE");
+    }
+    s.extendedKey = 0;
+    s.cursorRow = 0;
+    s.cursorColumn = 0;
+  }
+  SetColours(s.headerForeground, s.headerBackground);
+  Locate(25, 1, false);
+  const std::string flag = std::to_string(s.logFlag);
+  Print("  F " + flag.substr(flag.size() - 1) + StatusBanner());
+  SetColours(s.headerForeground + 16, s.headerBackground);
+  Locate(25, 32, false);
+  Print("Enter");
+  s.screenContext = 0;
+}
+
+void ShowWaitScreen() {
+  auto& s = g();
+  SetColours(s.textForeground, s.screenBackground);
+  ClearScreen();
+  SetColours(s.headerForeground + 16, s.headerBackground);
+  Locate(1, 1, false);
+  Print(std::string(14, ' ') + s.waitBanner + std::string(14, ' '));
+}
+
+void ErrorBeep() {
+  auto& s = g();
+  for (int i = 0; i < 3; ++i) {
+    Tone(s.soundOn * s.clickFrequency, s.soundOn * kBeepTicks);
+    Tone(s.soundOn * kInaudibleHz, s.soundOn * kBeepTicks);
+  }
+  if (s.soundOn) platform::machine().speaker->errorSignal();
+  SetColours(s.entryForeground, s.entryBackground);
+}
+
+void Pause() {
+  const double seconds = g().pauseSeconds;
+  // A pause that would run past midnight first waits until midnight has passed.
+  double start = SecondsSinceMidnight();
+  while (start + seconds > kSecondsPerDay) {
+    WaitTakingEvents(kPauseSliceMs);
+    start = SecondsSinceMidnight();
+  }
+  for (;;) {
+    const double now = SecondsSinceMidnight();
+    // The clock can never reach 86400 itself: a pause ending exactly at midnight ends
+    // when the clock turns over, instead of waiting for ever.
+    if (now >= start + seconds || now < start) return;
+    WaitTakingEvents(kPauseSliceMs);
+  }
+}
+
+void WakeScreen() {
+  auto& s = g();
+  if (s.screenBlanked == 1) {
+    RestoreScreenBlock(1, 1, 25, 80);
+    if (s.idleMinutes > 0) SetTimer(true);
+    s.keyText.clear();
+    if (s.screenContext == 1) s.mainMenuKey.clear();
+    if (s.screenContext == 2) s.subMenuKey.clear();
+  }
+  s.screenBlanked = 0;
+  s.screenContext = 0;
+  s.functionKeysOff = 0;
+  s.idleSeconds = 0;
+}
+
+}  // namespace vorn::shell
