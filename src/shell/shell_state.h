@@ -74,6 +74,12 @@ struct ShellState {
   int cursorRow = 0, cursorColumn = 0;
   int insertMode = 0, entryMode = 0, entryChanged = 0;
   int defaultToggle = 0;
+  // Constant texts of the date, time and keyboard-typing entries (SetEntryTemplates).
+  std::string dateTemplate, timeTemplate, columnRuler;
+  // The DOS command shell's entry-line code of commands 1 to 25 (3 or 4: both lines).
+  std::array<int, 26> entryLineCode{};
+  // The DOS command shell's notice on the keyboard-typing screen (row 12, column 28).
+  std::string typingNoticeText;
 
   // Activity log
   int logFlag = 0;
