@@ -89,6 +89,14 @@ struct ShellState {
   int sortKey = 0;
   int printerEcho = 0;
   int pipeFilesUsed = 0;
+  std::array<std::string, 6> sortKeyNames{};  // by sortKey 0 to 5, 11 characters each
+  // Status banners of the utilities, 52 characters each.
+  std::string generatingPrintLinesText, searchingDiskDriveText, sortingDirectoryFilesText;
+  // Entry-line captions of the DOS command shell, 18 characters each.
+  std::string sourceCaption, targetCaption, attributeCaption;
+
+  // The program that starts in the shell's place when the run ends (empty: none).
+  std::string programToStart;
 };
 
 // The one shell state of this run.

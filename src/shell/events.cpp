@@ -1,0 +1,102 @@
+#include "shell/events.h"
+
+#include "services/keys.h"
+#include "services/screen_block.h"
+#include "services/video.h"
+#include "shell/screen_services.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+
+using namespace vorn::services;
+
+namespace {
+
+// An idle count above this is reset, so that 99 idle minutes or more never blank.
+constexpr int kIdleSecondsLimit = 5940;
+
+// Saves the whole screen and shows it blank; the entry colours stay in force.
+void BlankScreen() {
+  auto& s = g();
+  SaveScreenBlock(1, 1, 25, 80);
+  SetColours(0, 0);
+  ClearScreen();
+  SetColours(s.entryForeground, s.entryBackground);
+}
+
+}  // namespace
+
+void RearmIdleTimer() {
+  if (g().idleMinutes > 0) SetTimer(true);
+  g().idleSeconds = 0;
+}
+
+void ToggleBlank() {
+  auto& s = g();
+  if (s.blankingSuspended == 1) {
+    s.sharedStatus = 1;
+    s.idleSeconds = 0;
+    return;
+  }
+  if (s.screenBlanked == 0) {
+    s.screenBlanked = 1;
+    s.functionKeysOff = 1;
+    SetTimer(false);
+    BlankScreen();
+    s.idleSeconds = 0;
+    return;
+  }
+  s.screenBlanked = 0;
+  s.functionKeysOff = 0;
+  RearmIdleTimer();
+  s.idleSeconds = 0;
+  RestoreScreenBlock(1, 1, 25, 80);
+  SetColours(s.entryForeground, s.entryBackground);
+}
+
+void FunctionKeyTrap(int key) {
+  auto& s = g();
+  if (s.functionKeysOff != 0) return;
+  if (key >= 1 && key <= 8) s.functionKeyPressed = key;
+  // F9 belongs to the third screen of the DOS command shell only.
+  if (key == 9 && s.utilityScreen == 3) s.functionKeyPressed = 9;
+}
+
+void TimerTick() {
+  auto& s = g();
+  if (s.blankingSuspended == 1) {
+    s.idleSeconds = 0;
+    return;
+  }
+  ++s.idleSeconds;
+  if (s.idleMinutes >= 1 && s.idleSeconds >= 60 * s.idleMinutes + 1) {
+    if (s.screenBlanked == 1) {
+      KeyClick();
+      RearmIdleTimer();
+      s.idleSeconds = 0;
+    } else {
+      s.screenBlanked = 1;
+      KeyClick();
+      SetTimer(false);
+      s.idleSeconds = 0;
+      BlankScreen();
+    }
+  }
+  if (s.idleSeconds > kIdleSecondsLimit) s.idleSeconds = 0;
+}
+
+void TrapF10() {
+  Traps().onF10 = ToggleBlank;
+  Traps().f10On = true;
+}
+
+void StartIdleTimer() {
+  Traps().onTimer = TimerTick;
+  SetTimer(true);
+}
+
+void SetUpFunctionKeyTraps() { Traps().onFunctionKey = FunctionKeyTrap; }
+
+void SetFunctionKeyTraps(bool on) { Traps().functionKeysOn = on; }
+
+}  // namespace vorn::shell
