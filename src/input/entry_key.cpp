@@ -1,0 +1,24 @@
+#include "input/entry_key.h"
+
+#include <string>
+
+#include "services/keys.h"
+#include "services/video.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+
+void ReadEntryKey() {
+  ShellState& s = g();
+  s.extendedKey = 0;
+  s.sharedStatus = 0;
+  services::Locate(s.cursorRow, s.cursorColumn, true);
+  s.keyText = services::ReadKeyNoWait();
+  if (s.keyText.size() == 2) s.extendedKey = static_cast<unsigned char>(s.keyText[1]);
+}
+
+void FitToWidth(std::string& text, int width) { text.resize(width, ' '); }
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace vorn::shell

@@ -1,0 +1,16 @@
+#pragma once
+// One step of an entry's key loop: show the entry cursor and read a key without waiting.
+#include <string>
+
+namespace vorn::shell {
+
+// Sets extendedKey and sharedStatus to 0, shows the hardware cursor at cursorRow,
+// cursorColumn and reads a key into keyText ("" when none came); for a two-character key
+// extendedKey becomes the code of its second character.
+void ReadEntryKey();
+
+// Pads or cuts a text to exactly width characters; IsBlank: empty or only blanks.
+void FitToWidth(std::string& text, int width);
+bool IsBlank(const std::string& text);
+
+}  // namespace vorn::shell

@@ -1,0 +1,102 @@
+// The activity log: the flag file VNX-L001 (one number, telling the next start whether an
+// activity was left running) and the log file VNX-L002 (one line per launch, appended).
+// DOS errors while reading or writing go through the shell's general error handling.
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "input/entry_key.h"
+#include "services/dos_files.h"
+#include "services/text_fields.h"
+#include "services/video.h"
+#include "shell/access.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+namespace {
+
+constexpr int kIdentificationIndex = 891;
+
+std::string FlagFile() { return g().systemPath + "VNX-L001"; }
+std::string LogFile() { return g().systemPath + "VNX-L002"; }
+
+std::string Stamp() { return services::DateText() + services::TimeText(); }
+
+void AppendLine(const std::string& line) { services::AppendDosFile(LogFile(), line + "\r\n"); }
+
+void AppendPeriodEnd() { AppendLine("**" + Stamp()); }
+
+// The flag as the shell writes a number: a blank (or the sign), the digits, a blank.
+void RewriteFlagFile() { services::WriteDosFile(FlagFile(), services::IntegerText(g().logFlag) + "\r\n"); }
+
+// The first number of the flag file; an empty file is 0, text that is no number too.
+int ReadFlag() {
+  services::TouchDosFile(FlagFile());
+  services::TextFieldReader reader(services::ReadDosFile(FlagFile()));
+  if (reader.atEnd()) return 0;
+  const double value = reader.readNumber();
+  if (!std::isfinite(value) || value > INT_MAX || value < INT_MIN) return INT_MIN;  // "any other flag"
+  return static_cast<int>(std::lround(value));
+}
+
+bool IdentificationInUse() { return g().optionTable[9] == "1" || g().optionTable[9] == "2"; }
+
+}  // namespace
+
+void LogStartup() {
+  ShellState& s = g();
+  const bool expanded = s.optionTable[8] == "2";
+  int flag = ReadFlag();
+  bool shellStart = false;
+  if (flag == 2) {
+    flag = expanded ? 1 : 0;
+  } else if (flag == 4) {
+    shellStart = true;
+  } else {
+    if (flag != 0) {
+      AppendPeriodEnd();
+      flag = 0;
+    }
+    shellStart = expanded;
+  }
+  if (shellStart) {
+    AppendLine("Z0" + Stamp() + "** DOS VORN **");
+    flag = 1;
+  }
+  s.logFlag = flag;
+  RewriteFlagFile();
+  s.logRecordType = 0;
+}
+
+void WriteLog() {
+  ShellState& s = g();
+  const int type = s.logRecordType;
+  if (type == 3) {
+    s.logFlag = 2;
+    return RewriteFlagFile();
+  }
+  if (s.optionTable[8] == "N" && s.mainMenuKey == "X") {
+    s.logFlag = 0;
+    return RewriteFlagFile();
+  }
+  if (s.optionTable[8] == "2") AppendPeriodEnd();
+
+  std::string field = IdentificationInUse() ? s.textTable[kIdentificationIndex] : std::string();
+  std::string record;
+  if (type == 0) {
+    record = s.mainMenuKey + s.subMenuKey + Stamp() + field;
+  } else if (type == 1) {
+    if (s.optionTable[11] == "Y" && IsBlank(field)) field = "OTHER ACTIVITY";
+    record = "Y0" + Stamp() + field;
+  }
+  if (s.optionTable[11] == "N" && IsBlank(field)) return;  // unidentified: not logged
+  if (type == 2) {
+    s.logFlag = 0;
+    return RewriteFlagFile();
+  }
+  AppendLine(record);
+  s.logFlag = 1;
+  RewriteFlagFile();
+}
+
+}  // namespace vorn::shell

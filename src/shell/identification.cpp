@@ -1,0 +1,87 @@
+// The identification entry: who runs the activity, typed or fetched as the default (F1).
+#include <string>
+
+#include "input/edit_field.h"
+#include "input/entry_key.h"
+#include "services/video.h"
+#include "shell/access.h"
+#include "shell/screen_services.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+namespace {
+
+constexpr int kIdentificationIndex = 891;
+constexpr int kCodeWidth = 14;
+constexpr int kF1 = 59;
+
+std::string& IdentificationCode() { return g().textTable[kIdentificationIndex]; }
+
+// F1 fetches the default code, a second F1 blanks the entry again.
+void ToggleDefault() {
+  ShellState& s = g();
+  if (s.defaultToggle == 0) {
+    s.defaultToggle = 1;
+    IdentificationCode() = s.optionTable[10];
+  } else {
+    s.defaultToggle = 0;
+    IdentificationCode().clear();
+  }
+  FitToWidth(IdentificationCode(), kCodeWidth);
+  s.cursorRow = 4;
+  s.cursorColumn = 40;
+  services::SetColours(s.entryForeground, s.entryBackground);
+  services::Locate(4, 40, false);
+  services::Print(IdentificationCode());
+  s.insertMode = 0;
+  services::Tone(37, 0.1);
+}
+
+}  // namespace
+
+void EnterIdentification() {
+  ShellState& s = g();
+  services::SetColours(s.entryForeground, s.entryBackground);
+  s.cursorRow = 4;
+  s.cursorColumn = 40;
+  bool click = true;
+  for (;;) {
+    if (click) KeyClick();
+    click = false;
+    ReadEntryKey();
+    if (s.extendedKey == kF1 && s.functionKeysOff == 0) {
+      ToggleDefault();
+      continue;
+    }
+    if (s.keyText.empty()) continue;
+    WakeScreen();
+    if (s.keyText.empty()) continue;
+
+    if (s.keyText == "\r") {
+      if (s.optionTable[9] == "2" && IsBlank(IdentificationCode())) {
+        services::SetColours(s.headerForeground + 16, s.headerBackground);
+        services::Locate(4, 55, false);
+        services::Print("  Identification Error   ");
+        ErrorBeep();
+        continue;
+      }
+      s.entryMode = 0;
+      s.insertMode = 0;
+      s.defaultToggle = 0;
+      return;
+    }
+    if (s.keyText == "\x1b") {
+      s.entryMode = 0;
+      s.entryCancelled = 1;
+      s.insertMode = 0;
+      s.defaultToggle = 0;
+      IdentificationCode() = std::string(kCodeWidth, ' ');
+      return;
+    }
+    s.defaultToggle = 0;
+    EditField();
+    click = s.sharedStatus > 0;
+  }
+}
+
+}  // namespace vorn::shell

@@ -1,0 +1,112 @@
+// The passwords of the activities and their items: the password file VN5-S002, its
+// unscrambling and the masked password entry. A password is never shown in clear.
+#include <functional>
+#include <string>
+
+#include "input/edit_field.h"
+#include "input/entry_key.h"
+#include "services/dos_files.h"
+#include "services/password_scrambler.h"
+#include "services/text_fields.h"
+#include "services/video.h"
+#include "shell/access.h"
+#include "shell/screen_services.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+namespace {
+
+constexpr int kPasswordWidth = 8;
+constexpr int kPasswordIndex = 892;
+const char* const kPasswordFile = "VN5-S002";
+
+// Calls visit with each of the 216 password slots of textTable: for each activity its own
+// password, then those of its items 1 to 8.
+void ForEachPasswordSlot(const std::function<void(std::string&)>& visit) {
+  int k = 0;
+  for (int activity = 1; activity <= 24; ++activity)
+    for (int item = 0; item <= 8; ++item) {
+      k += item == 0 ? 5 : 4;
+      visit(g().textTable[k]);
+    }
+}
+
+std::string& PasswordEntry() { return g().textTable[kPasswordIndex]; }
+
+void EndEntry() {
+  ShellState& s = g();
+  s.entryMode = 0;
+  s.insertMode = 0;
+  PasswordEntry() = std::string(kPasswordWidth, ' ');
+}
+
+}  // namespace
+
+void LoadPasswords() {
+  services::TouchDosFile(kPasswordFile);
+  services::TextFieldReader reader(services::ReadDosFile(kPasswordFile));
+  ForEachPasswordSlot([&](std::string& slot) {
+    if (!reader.atEnd()) slot = reader.readText();
+    FitToWidth(slot, kPasswordWidth);
+  });
+  g().passwordsLoaded = 1;
+}
+
+void DecodePasswords() {
+  ForEachPasswordSlot([](std::string& slot) {
+    if (IsBlank(slot)) return;  // no password
+    std::string work = slot;
+    DecodePassword(work);
+    slot = work;
+  });
+}
+
+void DecodePassword(std::string& work) { work = services::UnscramblePassword(work); }
+
+void EnterPassword() {
+  ShellState& s = g();
+  services::SetColours(s.entryForeground, s.entryBackground);
+  const int storedIndex = s.activityBase + 4 * s.selectedItem + 4;
+  if (storedIndex < 1 || storedIndex > 888 || IsBlank(s.textTable[storedIndex])) {
+    s.entryMode = 0;
+    return;
+  }
+  std::string stored = s.textTable[storedIndex];
+  FitToWidth(stored, kPasswordWidth);
+
+  s.fieldSlot = 11;
+  s.textIndex = kPasswordIndex;
+  s.geometrySlot = 11;
+  AccessScreen();
+  s.cursorRow = 3;
+  s.cursorColumn = 40;
+
+  bool click = true;
+  for (;;) {
+    if (click) KeyClick();
+    click = false;
+    ReadEntryKey();
+    if (s.keyText.empty()) continue;
+    WakeScreen();
+    if (s.keyText.empty()) continue;
+
+    if (s.keyText == "\r") {
+      std::string typed = PasswordEntry();
+      FitToWidth(typed, kPasswordWidth);
+      if (typed == stored) return EndEntry();
+      services::SetColours(s.entryForeground + 16, s.entryBackground);
+      services::Locate(3, 49, false);
+      services::Print("        Password Error         ");
+      ErrorBeep();
+      continue;
+    }
+    if (s.keyText == "\x1b") {
+      s.entryCancelled = 1;
+      return EndEntry();
+    }
+    EditField();
+    click = s.sharedStatus > 0;
+  }
+}
+
+}  // namespace vorn::shell
