@@ -1,0 +1,21 @@
+#pragma once
+// The bodies of the DOS utilities; registry.cpp registers them by name. Each returns the
+// ERRORLEVEL DOS's own program leaves.
+#include "interpreter/command.h"
+
+namespace vorn::interpreter::utilities {
+
+int RunSort(CommandContext& ctx);
+int RunMore(CommandContext& ctx);
+int RunTree(CommandContext& ctx);
+int RunChkdsk(CommandContext& ctx);
+int RunLabel(CommandContext& ctx);
+int RunFormat(CommandContext& ctx);
+int RunDiskcopy(CommandContext& ctx);
+int RunDiskcomp(CommandContext& ctx);
+int RunComp(CommandContext& ctx);
+int RunBackup(CommandContext& ctx);
+int RunRestore(CommandContext& ctx);
+int RunRecover(CommandContext& ctx);
+
+}  // namespace vorn::interpreter::utilities

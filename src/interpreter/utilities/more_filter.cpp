@@ -1,0 +1,79 @@
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+constexpr int kScreenColumns = 80;
+constexpr int kRowsPerPage = 24;  // the 25th row holds the prompt
+
+}  // namespace
+
+// MORE: copies its input to the console a screenful at a time. Rows are counted as the
+// console fills them: a long line takes as many rows as it wraps into, a tab moves to the
+// next multiple of eight, and a page may end in the middle of a long line.
+int RunMore(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!args.params.empty() || !args.switches.empty()) {
+    ctx.printLine("Invalid parameter");
+    return 1;
+  }
+  auto text = ReadFilterInput(ctx);
+  if (!text) {
+    PrintBreak(ctx);
+    return 1;
+  }
+  int row = 0, column = 0;
+  bool pendingWrap = false;  // column 80 was written; the next character starts a new row
+  std::string chunk;
+  auto pauseIfFull = [&]() -> bool {
+    if (row < kRowsPerPage) return true;
+    ctx.print(chunk);
+    chunk.clear();
+    ctx.print("-- More --");
+    auto key = ctx.readKey();
+    ctx.printLine();
+    if (!key) {
+      PrintBreak(ctx);
+      return false;
+    }
+    row = 0;
+    return true;
+  };
+  for (char c : *text) {
+    if (c == '\n') {
+      if (!pauseIfFull()) return 1;
+      chunk += c;
+      ++row;
+      column = 0;
+      pendingWrap = false;
+      if (ctx.breakPressed()) {
+        ctx.print(chunk);
+        PrintBreak(ctx);
+        return 1;
+      }
+      continue;
+    }
+    if (c == '\r') {
+      chunk += c;
+      column = 0;
+      pendingWrap = false;
+      continue;
+    }
+    // A printable character (or tab) on a page that is already full waits for a key.
+    if (pendingWrap) {
+      ++row;
+      column = 0;
+      pendingWrap = false;
+    }
+    if (!pauseIfFull()) return 1;
+    chunk += c;
+    column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    if (column >= kScreenColumns) pendingWrap = true;
+  }
+  ctx.print(chunk);
+  return 0;
+}
+
+}  // namespace vorn::interpreter::utilities

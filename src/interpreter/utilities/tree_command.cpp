@@ -1,0 +1,76 @@
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+constexpr std::string_view kIndent = "                  ";  // under the first entry of a list
+
+bool Shown(const platform::DosDirEntry& e) {
+  return (e.attributes & (platform::kAttrHidden | platform::kAttrSystem)) == 0;
+}
+
+// One directory's block: its path, its sub-directories and, with /F, its files.
+void PrintDirectoryBlock(CommandContext& ctx, const std::string& dosPath, const fs::path& host, bool withFiles) {
+  auto entries = SortedEntries(host);
+  ctx.printLine();
+  ctx.printLine("Path: " + dosPath);
+  ctx.printLine();
+  auto printList = [&](std::string_view title, bool directories) {
+    bool first = true;
+    for (const auto& e : entries) {
+      if (!Shown(e) || ((e.attributes & platform::kAttrDirectory) != 0) != directories) continue;
+      ctx.printLine((first ? std::string(title) : std::string(kIndent)) + e.name);
+      first = false;
+    }
+    if (first) ctx.printLine(std::string(title) + "None");
+  };
+  printList("Sub-directories:  ", true);
+  if (withFiles) {
+    ctx.printLine();
+    printList("Files:            ", false);
+  }
+}
+
+}  // namespace
+
+// TREE [d:] [/F]: every directory of the drive with its sub-directories (and files).
+int RunTree(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"F"})) return 1;
+  if (args.params.size() > 1) {
+    ctx.printLine("Invalid number of parameters");
+    return 1;
+  }
+  auto& drives = DrivesOfPc();
+  char drive = drives.currentDrive();
+  if (!args.params.empty()) {
+    auto d = DriveOnly(args.params[0]);
+    if (!d) {
+      ctx.printLine("Invalid parameter");
+      return 1;
+    }
+    drive = *d;
+  }
+  if (!DriveUsable(ctx, drive, false)) return 1;
+  bool withFiles = args.has("F");
+  fs::path root = drives.find(drive)->root;
+
+  ctx.printLine();
+  ctx.printLine("                        DIRECTORY PATH LISTING");
+  PrintDirectoryBlock(ctx, "\\", root, withFiles);
+  bool completed = WalkTree(root, "\\", [&](const TreeEntry& t) {
+    if (ctx.breakPressed()) return false;
+    if ((t.entry.attributes & platform::kAttrDirectory) && Shown(t.entry))
+      PrintDirectoryBlock(ctx, t.dosPath, t.host, withFiles);
+    return true;
+  }, [](const TreeEntry& t) { return Shown(t.entry); });
+  if (!completed) {
+    PrintBreak(ctx);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vorn::interpreter::utilities

@@ -1,0 +1,323 @@
+#include "interpreter/utilities/utility_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+constexpr char kCtrlZ = '\x1A';
+}
+
+platform::Drives& DrivesOfPc() { return *platform::machine().drives; }
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Arguments::has(std::string_view sw) const {
+  return std::find(switches.begin(), switches.end(), sw) != switches.end();
+}
+
+std::optional<std::string> Arguments::valueOf(std::string_view prefix) const {
+  for (const auto& s : switches)
+    if (s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0) return s.substr(prefix.size());
+  return std::nullopt;
+}
+
+Arguments SplitArguments(const CommandContext& ctx) {
+  Arguments a;
+  for (const auto& arg : ctx.args) {
+    if (arg.empty()) continue;
+    if (arg[0] == '/')
+      a.switches.push_back(Upper(arg.substr(1)));
+    else
+      a.params.push_back(arg);
+  }
+  return a;
+}
+
+bool SwitchesAllowed(CommandContext& ctx, const Arguments& args, std::initializer_list<std::string_view> plain,
+                     std::initializer_list<std::string_view> prefixed) {
+  for (const auto& s : args.switches) {
+    bool ok = std::find(plain.begin(), plain.end(), s) != plain.end();
+    for (auto p : prefixed)
+      if (!ok && s.size() > p.size() && s.compare(0, p.size(), p) == 0) ok = true;
+    if (!ok) {
+      ctx.printLine("Invalid parameter");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<char> DriveOnly(std::string_view param) {
+  if (param.size() < 2 || param.size() > 3 || param[1] != ':') return std::nullopt;
+  if (!std::isalpha(static_cast<unsigned char>(param[0]))) return std::nullopt;
+  if (param.size() == 3 && param[2] != '\\') return std::nullopt;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(param[0])));
+}
+
+char DriveOfPath(std::string_view dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0])))
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
+  return DrivesOfPc().currentDrive();
+}
+
+bool DriveUsable(CommandContext& ctx, char drive, bool writing) {
+  auto& drives = DrivesOfPc();
+  if (!drives.exists(drive)) {
+    ctx.printLine("Invalid drive specification");
+    return false;
+  }
+  while (!drives.ready(drive)) {
+    if (ctx.criticalError("Not ready", writing, drive) != 'R') return false;
+  }
+  return true;
+}
+
+void PrintBreak(CommandContext& ctx) { ctx.printLine("^C"); }
+
+bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt) {
+  ctx.print(prompt);
+  auto key = ctx.readKey();
+  ctx.printLine();
+  return key.has_value();
+}
+
+bool WaitForEnter(CommandContext& ctx) {
+  for (;;) {
+    auto key = ctx.readKey();
+    if (!key) return false;
+    if (*key == "\r" || *key == "\n") return true;
+  }
+}
+
+char AskYesNo(CommandContext& ctx, std::string_view prompt) {
+  ctx.print(prompt);
+  for (;;) {
+    auto key = ctx.readKey();
+    if (!key) {
+      ctx.printLine();
+      return 0;
+    }
+    if (key->size() != 1) continue;
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
+    if (c == 'Y' || c == 'N') {
+      ctx.printLine(std::string(1, c));
+      return c;
+    }
+  }
+}
+
+std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
+  if (ctx.input()) {
+    std::string text = *ctx.input();
+    if (auto z = text.find(kCtrlZ); z != std::string::npos) text.resize(z);
+    return text;
+  }
+  std::string text;
+  for (;;) {
+    auto line = ctx.readLine();
+    if (!line) {
+      // No more keys can come: what was typed is the input. Ctrl+C discards it.
+      if (ctx.breakPressed()) return std::nullopt;
+      return text;
+    }
+    ctx.printLine();
+    if (auto z = line->find(kCtrlZ); z != std::string::npos) {
+      if (z > 0) text += line->substr(0, z) + "\r\n";
+      return text;
+    }
+    text += *line + "\r\n";
+  }
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string RightAligned(uint64_t value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) >= width) return digits;
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+std::string Hex(uint64_t value, int minDigits) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*llX", minDigits, static_cast<unsigned long long>(value));
+  return buf;
+}
+
+std::string DosDate(int64_t epochMs) {
+  auto d = platform::LocalFromEpochMs(epochMs);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", d.month % 100, d.day % 100, d.year % 100);
+  return buf;
+}
+
+std::string DosDateLong(int64_t epochMs) {
+  auto d = platform::LocalFromEpochMs(epochMs);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month % 100, d.day % 100, d.year % 10000);
+  return buf;
+}
+
+std::optional<int64_t> ParseDosDate(std::string_view text) {
+  int parts[3] = {0, 0, 0};
+  int digits[3] = {0, 0, 0};
+  int part = 0;
+  for (char c : text) {
+    if (c == '-' || c == '/' || c == '.') {
+      if (++part > 2) return std::nullopt;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (++digits[part] > 4) return std::nullopt;
+      parts[part] = parts[part] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (part != 2 || digits[0] == 0 || digits[1] == 0 || digits[2] == 0) return std::nullopt;
+  int month = parts[0], day = parts[1], year = parts[2];
+  if (digits[2] <= 2) year += year < 80 ? 2000 : 1900;
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+  platform::DosDateTime when{year, month, day, 0, 0, 0, 0, 0};
+  return platform::LocalEpochMs(when);
+}
+
+std::string JoinDosPath(std::string_view directory, std::string_view name) {
+  std::string out(directory);
+  if (out.empty() || out.back() != '\\') out += '\\';
+  out += name;
+  return out;
+}
+
+std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory) {
+  auto entries = DrivesOfPc().list(hostDirectory);
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return entries;
+}
+
+namespace {
+
+bool WalkFrom(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
+              const TreeVisitor& descend, int depth, std::set<fs::path>& seen) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(hostDirectory, ec);
+  if (ec || !seen.insert(canonical).second) return true;
+  for (auto& e : SortedEntries(hostDirectory)) {
+    TreeEntry item{JoinDosPath(dosDirectory, e.name), e, hostDirectory / e.hostName, depth};
+    if (!visit(item)) return false;
+    if ((e.attributes & platform::kAttrDirectory) && (!descend || descend(item)))
+      if (!WalkFrom(item.host, item.dosPath, visit, descend, depth + 1, seen)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
+              const TreeVisitor& descend, int depth) {
+  std::set<fs::path> seen;
+  return WalkFrom(hostDirectory, dosDirectory, visit, descend, depth, seen);
+}
+
+int64_t HostModifiedMs(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+void SetHostModifiedMs(const fs::path& path, int64_t epochMs) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // access time stays
+  int64_t secs = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
+  times[1].tv_sec = static_cast<time_t>(secs);
+  times[1].tv_nsec = static_cast<long>((epochMs - secs * 1000) * 1000000);
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+bool PathWithin(const fs::path& inner, const fs::path& outer) {
+  std::error_code ec;
+  fs::path a = fs::weakly_canonical(fs::absolute(inner, ec), ec);
+  fs::path b = fs::weakly_canonical(fs::absolute(outer, ec), ec);
+  auto ai = a.begin();
+  for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+    if (bi->empty()) continue;  // a trailing separator
+    if (ai == a.end() || *ai != *bi) return false;
+  }
+  return true;
+}
+
+char DriveInside(const fs::path& root, char except) {
+  for (const auto& d : DrivesOfPc().all())
+    if (d.letter != except && PathWithin(d.root, root)) return d.letter;
+  return 0;
+}
+
+platform::DosError CopyHostFile(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return platform::DosError::AccessDenied;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return platform::DosError::AccessDenied;
+  char buf[65536];
+  while (in) {
+    in.read(buf, sizeof buf);
+    if (in.gcount() > 0 && !out.write(buf, in.gcount())) return platform::DosError::DiskFull;
+  }
+  if (in.bad()) return platform::DosError::ReadFault;
+  out.close();
+  if (!out) return platform::DosError::DiskFull;
+  return platform::DosError::None;
+}
+
+bool ValidVolumeLabel(std::string_view label) {
+  if (label.size() > 11) return false;
+  static constexpr std::string_view kForbidden = "*?/\\|.,;:+=<>[]\"";
+  for (char c : label) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || kForbidden.find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> AskVolumeLabel(CommandContext& ctx) {
+  for (;;) {
+    ctx.print("Volume label (11 characters, ENTER for none)? ");
+    auto line = ctx.readLine(11);
+    ctx.printLine();
+    if (!line) return std::nullopt;
+    std::string label = Upper(*line);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    while (!label.empty() && label.front() == ' ') label.erase(label.begin());
+    if (ValidVolumeLabel(label)) return label;
+    ctx.printLine("Invalid characters in volume label");
+  }
+}
+
+}  // namespace vorn::interpreter::utilities

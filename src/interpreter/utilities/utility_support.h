@@ -1,0 +1,116 @@
+#pragma once
+// What the DOS utilities share: splitting their arguments into parameters and switches,
+// checking drives the way DOS does (with the critical-error prompt), the console prompts
+// they ask, DOS number and date formats, and a walk over a drive's directory tree.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/command.h"
+#include "platform/drives.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace fs = std::filesystem;
+
+platform::Drives& DrivesOfPc();
+
+std::string Upper(std::string_view text);
+
+struct Arguments {
+  std::vector<std::string> params;    // as typed
+  std::vector<std::string> switches;  // upper case, without the '/': "F", "+10", "D:01-02-88"
+  bool has(std::string_view sw) const;
+  // The text after "X:" of the first switch that starts with the prefix ("D:").
+  std::optional<std::string> valueOf(std::string_view prefix) const;
+};
+Arguments SplitArguments(const CommandContext& ctx);
+
+// True when every switch is one of `plain` or starts with one of `prefixed`; otherwise
+// prints "Invalid parameter".
+bool SwitchesAllowed(CommandContext& ctx, const Arguments& args, std::initializer_list<std::string_view> plain,
+                     std::initializer_list<std::string_view> prefixed = {});
+
+// The drive letter of a parameter that is just a drive ("A:", also "A:\"), upper case.
+std::optional<char> DriveOnly(std::string_view param);
+// The drive letter a DOS path names, or the current drive when it names none.
+char DriveOfPath(std::string_view dosPath);
+
+// The drive is known and ready. An unknown drive prints "Invalid drive specification";
+// a drive that is not ready asks Abort, Retry, Fail until it is ready or the user gives up.
+bool DriveUsable(CommandContext& ctx, char drive, bool writing);
+
+// Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
+void PrintBreak(CommandContext& ctx);
+// Shows the prompt and waits for any key; false when Ctrl+C ended the wait.
+bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt = "Strike any key when ready . . . ");
+// Waits for Enter (other keys are ignored, as FORMAT does); false on Ctrl+C.
+bool WaitForEnter(CommandContext& ctx);
+// Asks a Y/N question until Y or N is typed: 'Y', 'N', or 0 on Ctrl+C.
+char AskYesNo(CommandContext& ctx, std::string_view prompt);
+
+// The text a filter reads: piped or redirected input, else lines typed at the keyboard up
+// to Ctrl+Z. Either stops at the first Ctrl+Z. nullopt when Ctrl+C stopped the typing.
+std::optional<std::string> ReadFilterInput(CommandContext& ctx);
+// Lines of a text, without their line ends (CR LF, LF or CR); a last line without a line
+// end counts, an empty text has no lines.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// A number right-aligned in `width` columns.
+std::string RightAligned(uint64_t value, int width);
+std::string Hex(uint64_t value, int minDigits = 1);
+// mm-dd-yy and mm-dd-yyyy of a host time (ms since 1970), in local time.
+std::string DosDate(int64_t epochMs);
+std::string DosDateLong(int64_t epochMs);
+// A date typed as mm-dd-yy or mm-dd-yyyy: local midnight of that day in ms, or nullopt.
+std::optional<int64_t> ParseDosDate(std::string_view text);
+
+// "\" joined with a name: "\" + "DOS" = "\DOS", "\DOS" + "X.COM" = "\DOS\X.COM".
+std::string JoinDosPath(std::string_view directory, std::string_view name);
+
+struct TreeEntry {
+  std::string dosPath;  // from the drive's root, without the drive: "\DOS\FORMAT.COM"
+  platform::DosDirEntry entry;
+  fs::path host;
+  int depth = 1;  // 1 for the entries of the root directory
+};
+// The entries of a host directory sorted by their DOS names.
+std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory);
+// Visits every entry below a directory, depth first, each directory before its contents,
+// in DOS name order. A directory reached twice (a link back up the tree) is not entered
+// again. The visitor returns false to stop the walk; WalkTree then returns false. When
+// `descend` is given, a directory is entered only if it returns true for it.
+using TreeVisitor = std::function<bool(const TreeEntry&)>;
+bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
+              const TreeVisitor& descend = {}, int depth = 1);
+
+// Host modification time of a path in ms since 1970 (0 when it cannot be read).
+int64_t HostModifiedMs(const fs::path& path);
+void SetHostModifiedMs(const fs::path& path, int64_t epochMs);
+
+// True when `inner` is `outer` or lies inside it (host paths, made absolute).
+bool PathWithin(const fs::path& inner, const fs::path& outer);
+// Another configured drive whose host directory lies within `root` (erasing `root` would
+// erase that drive too), or 0.
+char DriveInside(const fs::path& root, char except);
+
+// Copies the bytes of a host file; false (with the DOS error) when it fails.
+platform::DosError CopyHostFile(const fs::path& from, const fs::path& to);
+
+}  // namespace vorn::interpreter::utilities
+
+namespace vorn::interpreter::utilities {
+
+// A volume label DOS accepts: at most 11 characters, none of * ? / \ | . , ; : + = < > [ ] "
+// and no control characters.
+bool ValidVolumeLabel(std::string_view label);
+// Asks "Volume label (11 characters, ENTER for none)? " until a valid label (upper case,
+// possibly empty) is typed; nullopt on Ctrl+C.
+std::optional<std::string> AskVolumeLabel(CommandContext& ctx);
+
+}  // namespace vorn::interpreter::utilities
