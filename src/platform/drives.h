@@ -40,7 +40,8 @@ struct DosDirEntry {
 };
 
 struct ResolvedPath {
-  DosError error = DosError::None;  // InvalidDrive, NotReady, PathNotFound
+  DosError error = DosError::None;  // InvalidDrive, NotReady, PathNotFound; AccessDenied when
+                                    // a new name is held on the host by something DOS cannot see
   char drive = 'C';
   std::string dosPath;  // canonical: "C:\DIR\FILE.EXT" (root "C:\")
   fs::path host;        // the host path; its last part may not exist yet

@@ -23,8 +23,11 @@ class TextFieldReader {
  private:
   void skipLeadingBlanks();
   void skipFieldEnd();
+  // One past the last character that is neither a blank nor a line end (found once).
+  size_t contentEnd() const;
   std::string data_;
   size_t pos_ = 0;
+  mutable size_t contentEnd_ = std::string::npos;
 };
 
 }  // namespace vorn::services

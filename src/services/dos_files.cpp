@@ -1,0 +1,145 @@
+#include "services/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/drives.h"
+#include "platform/machine.h"
+
+namespace vorn::services {
+namespace {
+
+using platform::DosError;
+using platform::DosException;
+
+[[noreturn]] void ThrowErrno(int err) { throw DosException(platform::DosErrorFromErrno(err)); }
+
+// The resolved name; its directory must exist.
+platform::ResolvedPath Resolve(const std::string& name) {
+  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  if (r.error != DosError::None) throw DosException(r.error);
+  if (r.name.empty()) throw DosException(DosError::AccessDenied);  // a root is no file
+  return r;
+}
+
+bool IsDirectory(const platform::fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes all bytes, continuing after a short write; false with errno on failure.
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+std::string ReadDosFile(const std::string& name) {
+  platform::ResolvedPath r = Resolve(name);
+  if (!r.exists) throw DosException(DosError::FileNotFound);
+  if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
+  int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) ThrowErrno(errno);
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ThrowErrno(err);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void TouchDosFile(const std::string& name) {
+  platform::ResolvedPath r = Resolve(name);
+  if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
+  int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) ThrowErrno(errno);
+  if (::close(fd) != 0) ThrowErrno(errno);
+}
+
+void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerOnly) {
+  platform::ResolvedPath r = Resolve(name);
+  platform::fs::path target = r.host;
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (r.exists) {
+    std::error_code ec;
+    platform::fs::path real = platform::fs::canonical(r.host, ec);  // write through a link, not over it
+    if (!ec) target = real;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) ThrowErrno(errno);
+    if (S_ISDIR(st.st_mode)) throw DosException(DosError::AccessDenied);
+    if (!(st.st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
+    mode = st.st_mode & 07777;
+  }
+  if (ownerOnly) mode = 0600;
+
+  std::string temp = (target.parent_path() / ".vorn-write.XXXXXX").string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) ThrowErrno(errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    ThrowErrno(err);
+  };
+  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (!WriteAll(fd, bytes)) fail(errno);
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    ThrowErrno(err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    ThrowErrno(err);
+  }
+}
+
+void AppendDosFile(const std::string& name, const std::string& bytes) {
+  platform::ResolvedPath r = Resolve(name);
+  if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
+  int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) ThrowErrno(errno);
+  // One write() with O_APPEND: a line lands whole even when programs append together.
+  if (!WriteAll(fd, bytes)) {
+    int err = errno;
+    ::close(fd);
+    ThrowErrno(err);
+  }
+  if (::close(fd) != 0) ThrowErrno(errno);
+}
+
+std::string HostPathOf(const std::string& name) {
+  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  if (r.error != DosError::None) return {};
+  return r.host.string();
+}
+
+}  // namespace vorn::services

@@ -1,0 +1,155 @@
+#include "services/dos_services.h"
+
+#include <cstring>
+
+#include "platform/drives.h"
+#include "platform/machine.h"
+#include "platform/pc_state.h"
+
+namespace vorn::services {
+namespace {
+
+using platform::DosError;
+
+platform::Drives& drives() { return *platform::machine().drives; }
+
+// Names DOS takes: up to 63 characters (a 64-byte buffer with the terminating zero).
+constexpr size_t kDosNameMax = 63;
+
+// The drive a drive text names by DOS's drive-number rule: the low five bits of its
+// first character (1 = A); 0 or an empty text is the current drive. 0 = no drive.
+char DriveOfNumber(const std::string& drive) {
+  if (drive.empty()) return drives().currentDrive();
+  int number = static_cast<unsigned char>(drive[0]) & 0x1F;
+  if (number == 0) return drives().currentDrive();
+  if (number > 26) return 0;
+  return static_cast<char>('A' + number - 1);
+}
+
+// The drive of a drive text by its letter (lower case turned into upper case).
+char DriveOfLetter(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x61) u = static_cast<unsigned char>(u - 0x20);
+  return static_cast<char>(u);
+}
+
+}  // namespace
+
+void CapsLockOn() { platform::pcState().keyboardFlags |= 0x40; }
+
+void DiskFreeSpace(const std::string& drive, int& availableClusters, int& totalClusters, int& bytesPerSector,
+                   int& sectorsPerCluster) {
+  char letter = DriveOfNumber(drive);
+  if (!letter || !drives().ready(letter)) {
+    sectorsPerCluster = -1;
+    return;
+  }
+  platform::FreeSpace space = drives().freeSpace(letter);
+  // The smallest cluster for which the whole drive counts in 32767 clusters, as DOS
+  // formats drives; the space is already clamped to what 128 sectors a cluster hold.
+  constexpr uint64_t kSector = 512;
+  int sectors = 1;
+  while (sectors < 128 && space.totalBytes / (kSector * sectors) > 32767) sectors *= 2;
+  uint64_t cluster = kSector * static_cast<uint64_t>(sectors);
+  totalClusters = static_cast<int>(space.totalBytes / cluster);
+  availableClusters = static_cast<int>(space.freeBytes / cluster);
+  bytesPerSector = static_cast<int>(kSector);
+  sectorsPerCluster = sectors;
+}
+
+void FileExists(const std::string& name, int& found) {
+  found = 0;
+  if (name.empty() || name.size() > kDosNameMax) return;
+  DosError error = DosError::None;
+  if (!drives().find(name, 0, &error).empty()) found = -1;
+}
+
+void ReadAttributes(const std::string& name, int& attributes) {
+  if (name.empty() || name.size() > kDosNameMax) {
+    attributes = -1;
+    return;
+  }
+  platform::ResolvedPath r = drives().resolve(name);
+  if (r.error != DosError::None || !r.exists || r.name.empty()) {
+    attributes = -1;
+    return;
+  }
+  attributes = drives().attributes(r.host);
+}
+
+void WriteAttributes(const std::string& name, int& attributes) {
+  if (name.empty() || name.size() > kDosNameMax || attributes < 0) {
+    attributes = -1;
+    return;
+  }
+  platform::ResolvedPath r = drives().resolve(name);
+  if (r.error != DosError::None || !r.exists || r.name.empty() ||
+      drives().setAttributes(r.host, static_cast<uint8_t>(attributes & 0xFF)) != DosError::None)
+    attributes = -1;
+}
+
+void PrinterReady(int printer, int& ready) {
+  platform::Printer* p = platform::machine().printer;
+  ready = (printer == 1 && p && p->ready()) ? -1 : 0;
+}
+
+void DriveReady(const std::string& drive, int& ready) {
+  char letter = drive.empty() ? drives().currentDrive() : DriveOfLetter(drive[0]);
+  // A letter that is not mapped raises no critical error on DOS either: it is "ready".
+  ready = (!drives().exists(letter) || drives().ready(letter)) ? -1 : 0;
+}
+
+void CurrentDirectory(const std::string& drive, std::string& path) {
+  if (path.size() < 64) return;
+  char letter = drive.empty() ? drives().currentDrive() : DriveOfLetter(drive[0]);
+  if (!drives().exists(letter)) return;
+  std::string current = drives().currentDirectory(letter);
+  if (current.size() >= path.size()) return;
+  std::memcpy(path.data(), current.data(), current.size());
+  path[current.size()] = '\0';
+}
+
+void CurrentDrive(int& driveCode) { driveCode = drives().currentDrive(); }
+
+void ChangeDrive(const std::string& drive) {
+  if (drive.empty()) return;
+  drives().setCurrentDrive(DriveOfLetter(drive[0]));
+}
+
+void RenameEntry(const std::string& oldName, const std::string& newName, int& status) {
+  status = -1;
+  // Each name fills an FCB name field: at most 8 characters, no extension, no path.
+  auto fcbName = [](const std::string& name, std::string& out) {
+    out = name.substr(0, 8);
+    if (out.empty()) return false;
+    return out.find_first_of(":\\/.*?") == std::string::npos;
+  };
+  std::string from, to;
+  if (!fcbName(oldName, from) || !fcbName(newName, to)) return;
+  // Trailing blanks are the FCB's padding.
+  while (!from.empty() && from.back() == ' ') from.pop_back();
+  while (!to.empty() && to.back() == ' ') to.pop_back();
+  if (from.empty() || to.empty()) return;
+
+  platform::Drives& d = drives();
+  platform::fs::path dir = d.currentHostDirectory();
+  if (dir.empty()) return;
+  std::string wantedOld = platform::Drives::HostNameForNew(from);
+  std::string wantedNew = platform::Drives::HostNameForNew(to);
+  const platform::DosDirEntry* source = nullptr;
+  auto entries = d.list(dir);
+  for (const auto& e : entries) {
+    if (e.name == wantedNew) return;  // the new name exists
+    if (e.name == wantedOld && !(e.attributes & (platform::kAttrHidden | platform::kAttrSystem))) source = &e;
+  }
+  if (!source) return;
+  platform::fs::path target = dir / wantedNew;
+  std::error_code ec;
+  if (platform::fs::exists(platform::fs::symlink_status(target, ec))) return;  // taken on the host
+  platform::fs::rename(dir / source->hostName, target, ec);
+  if (!ec) status = 0;
+}
+
+int ChangeDirectory(const std::string& path) { return static_cast<int>(drives().changeDirectory(path)); }
+
+}  // namespace vorn::services
