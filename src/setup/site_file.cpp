@@ -1,1 +1,489 @@
-// set-up program library
+#include "setup/site_file.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "platform/cp437.h"
+#include "services/password_scrambler.h"
+
+namespace vorn::setup {
+namespace {
+
+int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int value = 0;
+    for (size_t j = i; j < i + 2; ++j) {
+      const int c = std::toupper(static_cast<unsigned char>(hex[j]));
+      if (!std::isxdigit(c)) return std::nullopt;
+      value = value * 16 + (std::isdigit(c) ? c - '0' : c - 'A' + 10);
+    }
+    out += static_cast<char>(value);
+  }
+  return out;
+}
+
+// UTF-8 to CP437, refusing what the PC cannot show; nullopt on a character without a
+// CP437 glyph (its code point goes to `bad`).
+std::optional<std::string> ToCp437(std::string_view utf8, char32_t& bad) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    const auto byte = platform::UnicodeToCp437(cp);
+    if (!byte || (cp < 0x80 && *byte != cp)) {
+      bad = cp;
+      return std::nullopt;
+    }
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+bool ValidDosPath(const std::string& path, bool finalBackslash) {
+  if (path.size() < 3 || path.size() > 66) return false;
+  if (!std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\') return false;
+  if (finalBackslash != (path.back() == '\\')) return finalBackslash ? false : path.size() == 3;
+  if (path.find("\\\\") != std::string::npos) return false;
+  for (size_t i = 3; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c <= ' ' || std::string_view("\"*?<>|:+=;,[]/").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+std::string ActivityLabel(int activity, int item) {
+  if (activity < 0) return "the system password";
+  std::string label = std::string("activity ") + ActivityLetter(activity);
+  if (item > 0) label += " item " + std::to_string(item);
+  return label;
+}
+
+class SiteChecker {
+ public:
+  explicit SiteChecker(SiteParseResult& result) : result_(result), site_(result.config) {}
+
+  void check(const toml::table& root) {
+    onlyKeys(root, {"system", "colours", "options", "activity", "reserved"}, "");
+    checkSystem(section(root, "system"));
+    checkColours(section(root, "colours"));
+    checkOptions(section(root, "options"));
+    checkReserved(section(root, "reserved"));
+    if (const toml::node* node = root.get("activity")) {
+      if (const toml::table* activities = node->as_table()) checkActivities(*activities);
+      else error(*node, "'activity' must be a table of activities [activity.A] ...");
+    }
+    warnUnusedPasswords();
+  }
+
+ private:
+  void error(int line, std::string message) { result_.errors.push_back({line, std::move(message)}); }
+  void error(const toml::node& node, std::string message) { error(LineOf(node), std::move(message)); }
+  void warning(int line, std::string message) { result_.warnings.push_back({line, std::move(message)}); }
+
+  const toml::table* section(const toml::table& root, const char* name) {
+    const toml::node* node = root.get(name);
+    if (!node) return nullptr;
+    if (!node->is_table()) {
+      error(*node, std::string("'") + name + "' must be a section [" + name + "]");
+      return nullptr;
+    }
+    return node->as_table();
+  }
+
+  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> allowed, const std::string& where) {
+    for (const auto& [key, node] : table) {
+      if (std::find(allowed.begin(), allowed.end(), key.str()) == allowed.end())
+        error(node, "unknown key '" + std::string(key.str()) + "'" + (where.empty() ? "" : " in " + where));
+    }
+  }
+
+  // A text: a TOML string of PC characters without double quotes or control characters.
+  std::optional<std::string> text(const toml::table* table, const char* key, size_t maxLength) {
+    if (!table) return std::nullopt;
+    const toml::node* node = table->get(key);
+    if (!node) return std::nullopt;
+    const auto* value = node->as_string();
+    if (!value) {
+      error(*node, std::string("'") + key + "' must be a text in quotes");
+      return std::nullopt;
+    }
+    char32_t bad = 0;
+    auto cp437 = ToCp437(value->get(), bad);
+    if (!cp437) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
+      error(*node, std::string("'") + key + "' holds a character the PC cannot show (" + code + ")");
+      return std::nullopt;
+    }
+    for (unsigned char c : *cp437) {
+      if (c == '"') {
+        error(*node, std::string("'") + key + "' holds a double quote, which the configuration file cannot hold");
+        return std::nullopt;
+      }
+      if (c < ' ' || c == 0x7F) {
+        error(*node, std::string("'") + key + "' holds a control character (tab or line end)");
+        return std::nullopt;
+      }
+    }
+    if (cp437->size() > maxLength) {
+      error(*node, std::string("'") + key + "' is " + std::to_string(cp437->size()) + " characters long; at most " +
+                       std::to_string(maxLength) + " fit");
+      return std::nullopt;
+    }
+    return cp437;
+  }
+
+  std::optional<std::string> directory(const toml::table* table, const char* key, bool finalBackslash) {
+    auto value = text(table, key, 66);
+    if (!value || value->empty()) return value;
+    if (!ValidDosPath(*value, finalBackslash)) {
+      error(*table->get(key), std::string("'") + key + "' must be a drive letter, colon, backslash and path" +
+                                  (finalBackslash ? " ending with a backslash, like 'C:\\SYS\\'" : ", like 'C:\\WORK'"));
+      return std::nullopt;
+    }
+    (*value)[0] = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
+    return value;
+  }
+
+  std::optional<long long> integer(const toml::table* table, const char* key, long long low, long long high) {
+    if (!table) return std::nullopt;
+    const toml::node* node = table->get(key);
+    if (!node) return std::nullopt;
+    const auto* value = node->as_integer();
+    if (!value || value->get() < low || value->get() > high) {
+      error(*node, std::string("'") + key + "' must be a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high));
+      return std::nullopt;
+    }
+    return value->get();
+  }
+
+  std::optional<double> number(const toml::table* table, const char* key, double low, double high) {
+    if (!table) return std::nullopt;
+    const toml::node* node = table->get(key);
+    if (!node) return std::nullopt;
+    std::optional<double> value;
+    if (const auto* i = node->as_integer()) value = static_cast<double>(i->get());
+    if (const auto* f = node->as_floating_point()) value = f->get();
+    if (!value || !(*value >= low && *value <= high)) {
+      error(*node, std::string("'") + key + "' must be a number from " + std::to_string(static_cast<int>(low)) +
+                       " to " + std::to_string(static_cast<int>(high)));
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  std::optional<bool> boolean(const toml::table* table, const char* key) {
+    if (!table) return std::nullopt;
+    const toml::node* node = table->get(key);
+    if (!node) return std::nullopt;
+    const auto* value = node->as_boolean();
+    if (!value) {
+      error(*node, std::string("'") + key + "' must be true or false");
+      return std::nullopt;
+    }
+    return value->get();
+  }
+
+  // One of a few texts; the option text to store for each.
+  std::optional<std::string> choice(const toml::table* table, const char* key,
+                                    std::initializer_list<std::pair<const char*, const char*>> values) {
+    auto value = text(table, key, 20);
+    if (!value) return std::nullopt;
+    std::string allowed;
+    for (const auto& [name, stored] : values) {
+      if (*value == name) return std::string(stored);
+      allowed += (allowed.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    }
+    error(*table->get(key), std::string("'") + key + "' must be one of " + allowed);
+    return std::nullopt;
+  }
+
+  void password(const toml::table& table, int activity, int item, std::string& slot) {
+    const toml::node* plain = table.get("password");
+    const toml::node* scrambled = table.get("password_scrambled");
+    const toml::node* ask = table.get("ask_password");
+    const int given = (plain ? 1 : 0) + (scrambled ? 1 : 0) + (ask ? 1 : 0);
+    if (given > 1) {
+      error(plain ? *plain : *scrambled, "give only one of password, password_scrambled and ask_password");
+      return;
+    }
+    if (plain) {
+      const auto* value = plain->as_string();
+      if (!value) return error(*plain, "'password' must be a text in quotes");
+      const std::string problem = CheckPlainPassword(value->get());
+      if (!problem.empty()) return error(*plain, "password of " + ActivityLabel(activity, item) + ": " + problem);
+      slot = ScrambledForFiles(value->get());
+    } else if (scrambled) {
+      const auto* value = scrambled->as_string();
+      const auto bytes = value ? FromHex(value->get()) : std::nullopt;
+      if (!bytes || (bytes->size() != kPasswordLength && !bytes->empty()))
+        return error(*scrambled, "'password_scrambled' must be 16 hexadecimal digits as VN5-B010 writes them");
+      if (bytes->find_first_of("\"\r\n") != std::string::npos)
+        return error(*scrambled, "'password_scrambled' holds a character the password file cannot hold");
+      slot = *bytes == std::string(kPasswordLength, ' ') ? std::string() : *bytes;
+    } else if (ask) {
+      const auto* value = ask->as_boolean();
+      if (!value) return error(*ask, "'ask_password' must be true or false");
+      if (value->get())
+        result_.passwordRequests.push_back({LineOf(*ask), activity, item, ActivityLabel(activity, item)});
+    }
+  }
+
+  void checkSystem(const toml::table* system) {
+    if (system) onlyKeys(*system, {"title", "system_path", "home_directory", "password", "password_scrambled", "ask_password"}, "[system]");
+    if (auto title = text(system, "title", kSystemTitleMax)) site_.title = *title;
+    if (auto path = directory(system, "system_path", true)) site_.systemPath = *path;
+    if (auto home = directory(system, "home_directory", false)) site_.homeDirectory = *home;
+    if (system) password(*system, -1, 0, site_.masterPassword);
+    if (site_.systemPath.empty()) error(system ? LineOf(*system) : 0, "[system] needs a system_path, like 'C:\\SYS\\'");
+    if (site_.homeDirectory.empty()) error(system ? LineOf(*system) : 0, "[system] needs a home_directory, like 'C:\\SHELL'");
+  }
+
+  void checkColours(const toml::table* colours) {
+    if (colours)
+      onlyKeys(*colours, {"header_foreground", "header_background", "accent_foreground", "text_foreground",
+                          "screen_background", "colour_display"}, "[colours]");
+    struct Colour { const char* key; Option option; int high; };
+    for (const Colour& c : {Colour{"header_foreground", kHeaderForeground, 15}, Colour{"header_background", kHeaderBackground, 7},
+                            Colour{"accent_foreground", kAccentForeground, 15}, Colour{"text_foreground", kTextForeground, 15},
+                            Colour{"screen_background", kScreenBackground, 7}}) {
+      if (auto value = integer(colours, c.key, 0, c.high)) site_.options[c.option] = std::to_string(*value);
+    }
+    if (auto colour = boolean(colours, "colour_display")) site_.options[kDisplay] = *colour ? "C" : "M";
+  }
+
+  void checkOptions(const toml::table* options) {
+    if (options)
+      onlyKeys(*options, {"idle_minutes", "activity_log", "expanded_log", "identification", "default_identification",
+                          "log_non_identified", "sound", "click_frequency", "click_duration", "printer_blank_lines",
+                          "alternate_drive"}, "[options]");
+    std::string* o = site_.options.data();
+    if (auto minutes = integer(options, "idle_minutes", 0, 1440)) o[kIdleMinutes] = std::to_string(*minutes);
+    if (auto log = boolean(options, "activity_log")) o[kActivityLog] = *log ? "Y" : "N";
+    if (auto expanded = choice(options, "expanded_log", {{"N", "N"}, {"1", "1"}, {"2", "2"}})) o[kExpandedLog] = *expanded;
+    if (auto id = choice(options, "identification", {{"none", "N"}, {"optional", "1"}, {"required", "2"}}))
+      o[kIdentification] = *id;
+    if (auto code = text(options, "default_identification", kIdentificationMax)) o[kDefaultIdentification] = *code;
+    if (auto log = boolean(options, "log_non_identified")) o[kLogNonIdentified] = *log ? "Y" : "N";
+    if (auto sound = boolean(options, "sound")) o[kSound] = *sound ? "Y" : "N";
+    if (auto hz = number(options, "click_frequency", 0, 32767)) site_.clickFrequency = *hz;
+    if (auto ticks = number(options, "click_duration", 0, 100)) site_.clickDuration = *ticks;
+    if (auto lines = integer(options, "printer_blank_lines", 0, 60)) o[kPrinterBlankLines] = std::to_string(*lines);
+    if (auto drive = text(options, "alternate_drive", 1)) {
+      if (!drive->empty() && !std::isalpha(static_cast<unsigned char>((*drive)[0])))
+        error(*options->get("alternate_drive"), "'alternate_drive' must be a drive letter or \"\"");
+      else
+        o[kAlternateDrive] = drive->empty() ? "" : std::string(1, static_cast<char>(std::toupper((*drive)[0])));
+    }
+  }
+
+  void checkReserved(const toml::table* reserved) {
+    if (!reserved) return;
+    onlyKeys(*reserved, {"text", "display_flag", "option_13", "option_17", "option_18", "option_19", "option_20",
+                         "option_21", "option_22"}, "[reserved]");
+    if (auto value = text(reserved, "text", 255)) site_.reserved = *value;
+    if (auto flag = integer(reserved, "display_flag", -32768, 32767)) site_.displayFlag = static_cast<int>(*flag);
+    for (int option : {13, 17, 18, 19, 20, 21, 22}) {
+      const std::string key = "option_" + std::to_string(option);
+      if (auto value = text(reserved, key.c_str(), 255)) site_.options[option] = *value;
+    }
+  }
+
+  void checkEntry(const toml::table& table, MenuEntry& entry, size_t titleMax, int activity, int item) {
+    if (auto title = text(&table, "title", titleMax)) entry.title = *title;
+    if (auto dir = directory(&table, "directory", false)) entry.directory = *dir;
+    if (auto command = text(&table, "command", 127)) entry.command = *command;
+    password(table, activity, item, entry.password);
+    if (!entry.command.empty() && entry.directory.empty())
+      warning(LineOf(table), ActivityLabel(activity, item) +
+                                 " has a command but no directory: it runs only through its own batch file");
+  }
+
+  void checkActivities(const toml::table& activities) {
+    for (const auto& [key, node] : activities) {
+      const std::string letter(key.str());
+      const toml::table* table = node.as_table();
+      const bool isLetter = letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0]));
+      const int index = isLetter ? std::toupper(static_cast<unsigned char>(letter[0])) - 'A' : -1;
+      if (!isLetter || index >= kActivities) {
+        error(node, "'" + letter + "' is no activity: activities are the letters A to V");
+        continue;
+      }
+      if (!table) {
+        error(node, "activity " + letter + " must be a section [activity." + letter + "]");
+        continue;
+      }
+      if (!seen_.insert(index).second) {
+        error(node, "activity " + std::string(1, ActivityLetter(index)) + " is given twice");
+        continue;
+      }
+      checkActivity(*table, index);
+    }
+  }
+
+  void checkActivity(const toml::table& table, int index) {
+    Activity& activity = site_.activities[index];
+    const std::string where = std::string("[activity.") + ActivityLetter(index) + "]";
+    const bool builtIn = index >= kConfiguredActivities;
+    if (builtIn) {
+      // W and X are built into the shell; only their passwords are the site's.
+      onlyKeys(table, {"password", "password_scrambled", "ask_password", "item"}, where + " (built in: passwords only)");
+    } else {
+      onlyKeys(table, {"title", "directory", "command", "sub_menu", "item", "password", "password_scrambled", "ask_password"}, where);
+    }
+    checkEntry(table, activity.entry, kActivityTitleMax, index, 0);
+    const toml::node* items = table.get("item");
+    const auto subMenu = builtIn ? std::nullopt : boolean(&table, "sub_menu");
+    activity.subMenu = subMenu.value_or(items != nullptr);
+    if (subMenu && !*subMenu && items)
+      warning(LineOf(*table.get("sub_menu")), "sub_menu = false: the items of this activity are not shown");
+    if (!items) return;
+    const toml::table* itemTable = items->as_table();
+    if (!itemTable) return error(*items, "items must be sections [activity.X.item.1] to [activity.X.item.8]");
+    const int maxItem = index == 'W' - 'A' ? 0 : index == 'X' - 'A' ? 7 : kItems;
+    for (const auto& [key, node] : *itemTable) {
+      const std::string number(key.str());
+      const int n = number.size() == 1 && std::isdigit(static_cast<unsigned char>(number[0])) ? number[0] - '0' : 0;
+      if (n < 1 || n > maxItem) {
+        error(node, maxItem ? "items are numbered 1 to " + std::to_string(maxItem) + " (a sub menu holds at most " +
+                                  std::to_string(maxItem) + ")"
+                            : std::string("activity W has no sub menu"));
+        continue;
+      }
+      const toml::table* entry = node.as_table();
+      if (!entry) {
+        error(node, "item " + number + " must be a section [" + where.substr(1, where.size() - 2) + ".item." + number + "]");
+        continue;
+      }
+      const std::string itemWhere = where.substr(0, where.size() - 1) + ".item." + number + "]";
+      if (builtIn) onlyKeys(*entry, {"password", "password_scrambled", "ask_password"}, itemWhere + " (built in: passwords only)");
+      else onlyKeys(*entry, {"title", "directory", "command", "password", "password_scrambled", "ask_password"}, itemWhere);
+      checkEntry(*entry, activity.items[n - 1], kItemTitleMax, index, n);
+    }
+  }
+
+  void warnUnusedPasswords() {
+    const bool systemPassword = !site_.masterPassword.empty() ||
+                                std::any_of(result_.passwordRequests.begin(), result_.passwordRequests.end(),
+                                            [](const PasswordRequest& r) { return r.activity < 0; });
+    SiteConfig withoutSystem = site_;
+    withoutSystem.masterPassword.clear();
+    const bool others = withoutSystem.holdsPasswords() ||
+                        std::any_of(result_.passwordRequests.begin(), result_.passwordRequests.end(),
+                                    [](const PasswordRequest& r) { return r.activity >= 0; });
+    if (others && !systemPassword)
+      warning(0, "activity passwords are set, but they are in force only when the system password is set");
+  }
+
+  SiteParseResult& result_;
+  SiteConfig& site_;
+  std::set<int> seen_;
+};
+
+}  // namespace
+
+SiteConfig DefaultSite() {
+  SiteConfig site;
+  site.title = "DOS VORN";
+  site.systemPath = "C:\\SYS\\";
+  site.homeDirectory = "C:\\SHELL";
+  site.options[kHeaderForeground] = "15";
+  site.options[kHeaderBackground] = "1";
+  site.options[kAccentForeground] = "14";
+  site.options[kTextForeground] = "7";
+  site.options[kScreenBackground] = "0";
+  site.options[kIdleMinutes] = "5";
+  site.options[kActivityLog] = "N";
+  site.options[kExpandedLog] = "N";
+  site.options[kIdentification] = "N";
+  site.options[kLogNonIdentified] = "N";
+  site.options[kSound] = "Y";
+  site.options[kPrinterBlankLines] = "3";
+  site.options[kDisplay] = "C";
+  site.clickFrequency = 1000;
+  site.clickDuration = 0.2;
+  return site;
+}
+
+SiteParseResult ParseSiteFile(std::string_view text) {
+  SiteParseResult result;
+  result.config = DefaultSite();
+  toml::table root;
+  try {
+    root = toml::parse(text);
+  } catch (const toml::parse_error& e) {
+    result.errors.push_back({static_cast<int>(e.source().begin.line), std::string(e.description())});
+    return result;
+  }
+  SiteChecker(result).check(root);
+  return result;
+}
+
+std::string CheckPlainPassword(const std::string& plain) {
+  if (plain.size() > static_cast<size_t>(kPasswordLength)) return "at most 8 characters";
+  for (unsigned char c : plain)
+    if (c < ' ' || c > '~') return "only letters, digits, blanks and the signs of the keyboard";
+  return {};
+}
+
+std::string ScrambledForFiles(const std::string& plain) {
+  std::string upper = plain;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.find_first_not_of(' ') == std::string::npos) return {};
+  return services::ScramblePassword(upper);
+}
+
+void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::string& scrambled) {
+  if (where.activity < 0) {
+    site.masterPassword = scrambled;
+    return;
+  }
+  Activity& activity = site.activities[where.activity];
+  (where.item == 0 ? activity.entry : activity.items[where.item - 1]).password = scrambled;
+}
+
+std::string ScrambledPasswordLine(const std::string& scrambled) {
+  return "password_scrambled = \"" + Hex(scrambled) + "\"";
+}
+
+std::string ReplaceLine(const std::string& text, int line, const std::string& replacement) {
+  size_t start = 0;
+  for (int n = 1; n < line; ++n) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return text;
+    ++start;
+  }
+  size_t end = text.find('\n', start);
+  if (end == std::string::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  const size_t indent = text.find_first_not_of(" \t", start);
+  const size_t keep = indent == std::string::npos || indent > end ? end : indent;
+  return text.substr(0, keep) + replacement + text.substr(end);
+}
+
+}  // namespace vorn::setup

@@ -1,0 +1,185 @@
+#include "setup/setup_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_error.h"
+#include "setup/config_files.h"
+
+namespace vorn::setup {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Described(const fs::path& file, int err) { return file.string() + ": " + std::strerror(err); }
+
+fs::path DirectoryOf(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path FileInDirectory(const fs::path& directory, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(directory, ec))
+    if (Upper(entry.path().filename().string()) == Upper(name)) return entry.path();
+  return directory / Upper(name);
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return data.str();
+}
+
+std::string WriteWholeFile(const fs::path& file, const std::string& data, bool ownerOnly) {
+  // Written beside the file and renamed over it: a full disk or a crash leaves the
+  // old file as it was. A file meant for the owner only is never readable by others,
+  // not even for a moment.
+  const fs::path temporary = file.string() + ".new";
+  mode_t mode = ownerOnly ? 0600 : 0644;
+  struct stat old {};
+  if (!ownerOnly && ::stat(file.c_str(), &old) == 0) mode = old.st_mode & 0777;
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+  if (fd < 0) return Described(file, errno);
+  bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  const int err = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int renameErr = ok ? errno : err;
+    ::unlink(temporary.c_str());
+    return Described(file, renameErr ? renameErr : EIO);
+  }
+  return {};
+}
+
+SetupOutcome CheckSite(const fs::path& siteFile) {
+  SetupOutcome outcome;
+  const auto text = ReadWholeFile(siteFile);
+  if (!text) {
+    outcome.failure = Described(siteFile, errno ? errno : ENOENT);
+    return outcome;
+  }
+  SiteParseResult parsed = ParseSiteFile(*text);
+  outcome.errors = parsed.errors;
+  outcome.warnings = parsed.warnings;
+  outcome.ok = parsed.ok();
+  return outcome;
+}
+
+SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
+  SetupOutcome outcome;
+  auto text = ReadWholeFile(siteFile);
+  if (!text) {
+    outcome.failure = Described(siteFile, errno ? errno : ENOENT);
+    return outcome;
+  }
+  SiteParseResult parsed = ParseSiteFile(*text);
+  outcome.errors = parsed.errors;
+  outcome.warnings = parsed.warnings;
+  if (!parsed.ok()) return outcome;
+
+  // Passwords asked for are put into the site file scrambled, so that they are asked once.
+  std::string updated = *text;
+  for (const PasswordRequest& request : parsed.passwordRequests) {
+    std::optional<std::string> plain = ask ? ask(request.label) : std::nullopt;
+    if (!plain) {
+      outcome.errors.push_back({request.line, "no password was typed for " + request.label});
+      continue;
+    }
+    const std::string problem = CheckPlainPassword(*plain);
+    std::fill(plain->begin(), plain->end(), '\0');
+    if (!problem.empty()) {
+      outcome.errors.push_back({request.line, "password of " + request.label + ": " + problem});
+      continue;
+    }
+    const std::string scrambled = ScrambledForFiles(*plain);
+    SetPassword(parsed.config, request, scrambled);
+    updated = ReplaceLine(updated, request.line,
+                          scrambled.empty() ? std::string("# no password") : ScrambledPasswordLine(scrambled));
+  }
+  if (!outcome.errors.empty()) return outcome;
+
+  const fs::path home = DirectoryOf(siteFile);
+  for (const auto& [name, data] : {std::pair{kConfigurationFile, FormatConfigurationFile(parsed.config)},
+                                   std::pair{kPasswordFile, FormatPasswordFile(parsed.config)}}) {
+    outcome.failure = WriteWholeFile(FileInDirectory(home, name), data, true);
+    if (!outcome.failure.empty()) return outcome;
+  }
+  if (updated != *text) {
+    outcome.failure = WriteWholeFile(siteFile, updated, true);
+    if (!outcome.failure.empty()) return outcome;
+  } else if (parsed.config.holdsPasswords()) {
+    ::chmod(siteFile.c_str(), 0600);
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+SetupOutcome DecompileSite(const fs::path& siteFile) {
+  SetupOutcome outcome;
+  const fs::path home = DirectoryOf(siteFile);
+  const fs::path s001 = FileInDirectory(home, kConfigurationFile);
+  const auto configuration = ReadWholeFile(s001);
+  if (!configuration) {
+    outcome.failure = Described(s001, errno ? errno : ENOENT);
+    return outcome;
+  }
+  const std::string passwords = ReadWholeFile(FileInDirectory(home, kPasswordFile)).value_or("");
+  SiteConfig site;
+  try {
+    site = ParseConfigurationFiles(*configuration, passwords);
+  } catch (const platform::DosException& e) {
+    outcome.failure = s001.string() + ": " + e.what() + " (the file is incomplete)";
+    return outcome;
+  }
+  std::error_code ec;
+  if (fs::exists(siteFile, ec)) {
+    fs::path backup = siteFile;
+    backup.replace_extension(".BAK");
+    if (auto old = ReadWholeFile(siteFile)) {
+      outcome.failure = WriteWholeFile(backup, *old, true);
+      if (!outcome.failure.empty()) return outcome;
+    }
+  }
+  outcome.failure = WriteWholeFile(siteFile, FormatSiteFile(site), site.holdsPasswords());
+  outcome.ok = outcome.failure.empty();
+  return outcome;
+}
+
+bool HasConfiguration(const fs::path& homeDirectory) {
+  const auto configuration = ReadWholeFile(FileInDirectory(homeDirectory, kConfigurationFile));
+  if (!configuration) return false;
+  try {
+    return !ParseConfigurationFiles(*configuration, "").options[kHeaderForeground].empty();
+  } catch (const platform::DosException&) {
+    return false;
+  }
+}
+
+}  // namespace vorn::setup

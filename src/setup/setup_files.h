@@ -1,0 +1,50 @@
+#pragma once
+// The set-up program's work on the host files of a home directory: compiling the site
+// file into VN5-S001 and VN5-S002, and writing a site file back out of them. Files are
+// replaced whole (written beside and renamed), so that a failure leaves the old ones.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/site_file.h"
+
+namespace vorn::setup {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kConfigurationFile = "VN5-S001";
+inline constexpr const char* kPasswordFile = "VN5-S002";
+
+// The file of that name in a directory, matched without regard to case (DOS names);
+// the upper-case name when there is none.
+fs::path FileInDirectory(const fs::path& directory, const std::string& name);
+std::optional<std::string> ReadWholeFile(const fs::path& file);
+// Writes a file whole; `ownerOnly` gives it the permissions 0600. Empty on success, else
+// what went wrong.
+std::string WriteWholeFile(const fs::path& file, const std::string& data, bool ownerOnly);
+
+// Asks for a password on the terminal without showing it; nullopt when none was given.
+using PasswordAsker = std::function<std::optional<std::string>(const std::string& label)>;
+
+struct SetupOutcome {
+  bool ok = false;
+  std::vector<SiteProblem> errors;    // site-file problems with their lines
+  std::vector<SiteProblem> warnings;
+  std::string failure;                // a file could not be read or written
+};
+
+// Checks the site file only.
+SetupOutcome CheckSite(const fs::path& siteFile);
+// Checks the site file and, when it is valid, writes VN5-S001 and VN5-S002 beside it.
+// Passwords the file asks for are asked through `ask` (none: an error) and then kept
+// scrambled in the site file.
+SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask = {});
+// Writes the site file from VN5-S001 and VN5-S002 beside it; an existing site file is
+// kept as SITE.BAK first.
+SetupOutcome DecompileSite(const fs::path& siteFile);
+// True when the directory holds a configuration the shell would use (option 1 set).
+bool HasConfiguration(const fs::path& homeDirectory);
+
+}  // namespace vorn::setup

@@ -1,0 +1,53 @@
+#pragma once
+// The site file: the readable, editable form of a site's configuration (TOML). It is
+// checked field by field; every problem is reported with its line so that the site
+// manager can fix it, and only a file without errors gives a configuration.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/site_config.h"
+
+namespace vorn::setup {
+
+inline constexpr const char* kSiteFileName = "SITE.TOM";
+
+struct SiteProblem {
+  int line = 0;  // 0: the file as a whole
+  std::string message;
+};
+
+// A password the site file asks to be typed at compile time (ask_password = true).
+struct PasswordRequest {
+  int line = 0;
+  int activity = -1;  // -1: the system password; else 0..23 (A to X)
+  int item = 0;       // 0: the activity itself; 1..8: an item of its sub menu
+  std::string label;  // "activity E item 2" (never the password)
+};
+
+struct SiteParseResult {
+  SiteConfig config;
+  std::vector<SiteProblem> errors;
+  std::vector<SiteProblem> warnings;  // valid, but probably not what was meant
+  std::vector<PasswordRequest> passwordRequests;
+  bool ok() const { return errors.empty(); }
+};
+
+SiteParseResult ParseSiteFile(std::string_view text);
+std::string FormatSiteFile(const SiteConfig& site);
+// A fresh site for a PC without configuration: defaults and no activities.
+SiteConfig DefaultSite();
+
+// A typed password as the shell compares it: capitals, at most 8 characters of the
+// printable ASCII range. Gives the error text, or empty when it is acceptable.
+std::string CheckPlainPassword(const std::string& plain);
+// Scrambles a checked plain password for the files (empty or blanks: no password).
+std::string ScrambledForFiles(const std::string& plain);
+// Stores a scrambled password in the place a request names.
+void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::string& scrambled);
+// The site-file line that keeps a scrambled password, for the line of an ask_password.
+std::string ScrambledPasswordLine(const std::string& scrambled);
+// Replaces line `line` (1-based) of a text, keeping its indentation and line end.
+std::string ReplaceLine(const std::string& text, int line, const std::string& replacement);
+
+}  // namespace vorn::setup

@@ -1,0 +1,79 @@
+#include "setup/terminal_prompts.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/pc_state.h"
+
+namespace vorn::setup {
+
+struct UserTerminal::Saved {
+  struct termios mode;
+};
+
+UserTerminal::UserTerminal() {
+  platform::PcState& state = platform::pcState();
+  if (!state.terminalShared || !state.userTerminalValid || !::isatty(STDIN_FILENO)) return;
+  saved_ = new Saved;
+  if (::tcgetattr(STDIN_FILENO, &saved_->mode) != 0) return;
+  changed_ = ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.userTerminal) == 0;
+}
+
+UserTerminal::~UserTerminal() {
+  if (changed_) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_->mode);
+    platform::pcState().shownValid = 0;  // what we printed is not the PC's screen
+  }
+  delete saved_;
+}
+
+bool InteractiveTerminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
+std::optional<std::string> AskLine(const std::string& prompt) {
+  std::cout << prompt << std::flush;
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+namespace {
+
+std::optional<std::string> ReadHidden(const std::string& prompt) {
+  struct termios mode {};
+  if (::tcgetattr(STDIN_FILENO, &mode) != 0) return std::nullopt;
+  struct termios hidden = mode;
+  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  hidden.c_lflag |= ICANON;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+  std::cout << prompt << std::flush;
+  std::string line;
+  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+  std::cout << "\n";
+  if (!got) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> AskPassword(const std::string& label) {
+  if (!::isatty(STDIN_FILENO)) return std::nullopt;
+  UserTerminal terminal;
+  auto first = ReadHidden("Password for " + label + " (not shown; empty for none): ");
+  if (!first) return std::nullopt;
+  auto second = ReadHidden("Type it again: ");
+  if (!second || *first != *second) {
+    std::cout << "The two entries differ.\n";
+    std::fill(first->begin(), first->end(), '\0');
+    return std::nullopt;
+  }
+  std::fill(second->begin(), second->end(), '\0');
+  return first;
+}
+
+}  // namespace vorn::setup
