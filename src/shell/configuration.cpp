@@ -51,6 +51,11 @@ void LoadConfiguration() {
   if (s.masterPassword != kEightBlanks) DecodePassword(s.masterPassword);
 }
 
+bool PasswordsConfigured() {
+  const std::string& password = g().masterPassword;
+  return password != kEightBlanks && !password.starts_with("*");
+}
+
 void DeriveSettings() {
   auto& s = g();
   int* colours[] = {&s.headerForeground, &s.headerBackground, &s.accentForeground, &s.textForeground,

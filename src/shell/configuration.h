@@ -11,6 +11,8 @@ inline constexpr const char* kConfigurationFile = "VN5-S001";
 void LoadConfiguration();
 // Colours, sound, display and alternate-drive settings from the options (start-up only).
 void DeriveSettings();
+// The system password is set: not 8 blanks and not beginning with "*".
+bool PasswordsConfigured();
 // The built-in records of W ("Utilities") and X ("Disk Operating System").
 void SetBuiltInActivities();
 

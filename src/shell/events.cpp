@@ -12,7 +12,8 @@ using namespace vorn::services;
 
 namespace {
 
-// An idle count above this is reset, so that 99 idle minutes or more never blank.
+// The idle count is reset when it reaches this, before it can reach 60 x 99 + 1: an idle
+// time of 99 minutes or more never blanks the screen.
 constexpr int kIdleSecondsLimit = 5940;
 
 // Saves the whole screen and shows it blank; the entry colours stay in force.
@@ -82,7 +83,7 @@ void TimerTick() {
       BlankScreen();
     }
   }
-  if (s.idleSeconds > kIdleSecondsLimit) s.idleSeconds = 0;
+  if (s.idleSeconds >= kIdleSecondsLimit) s.idleSeconds = 0;
 }
 
 void TrapF10() {

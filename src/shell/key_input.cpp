@@ -1,0 +1,20 @@
+#include "shell/key_input.h"
+
+#include "platform/machine.h"
+#include "services/keys.h"
+
+namespace vorn::shell {
+
+std::string ReadShellKey() {
+  std::string key = services::ReadKeyNoWait();
+  if (key.empty() && platform::machine().keyboard->endOfInput()) throw KeyboardEnded{};
+  return services::UpperKey(std::move(key));
+}
+
+std::string UpperText(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+}  // namespace vorn::shell

@@ -1,0 +1,17 @@
+#pragma once
+// Key reading for the shell's own key loops.
+#include <string>
+
+namespace vorn::shell {
+
+// Thrown when no key can ever come again (standard input has ended): a key loop would
+// otherwise wait for ever. RunShell ends the run in order.
+struct KeyboardEnded {};
+
+// ReadKeyNoWait, upper-cased as the key loops store it; "" when no key is there.
+std::string ReadShellKey();
+
+// Letters a to z of a whole text in capitals, as BASIC's UCASE$ does.
+std::string UpperText(std::string text);
+
+}  // namespace vorn::shell

@@ -1,0 +1,22 @@
+#pragma once
+// Small pieces shared by the main menu and the sub menus.
+#include <string>
+
+namespace vorn::shell {
+
+inline constexpr int kRecordLength = 37;
+inline constexpr int kUtilitiesBase = 37 * 23 + 1;  // record of X, the utilities menu
+inline constexpr int kIdentificationText = 891;
+
+// The record of a letter "A" to "X".
+inline int ActivityBaseOf(char letter) { return kRecordLength * (letter - 'A') + 1; }
+
+// Option 9 is "1" (optional) or "2" (required).
+bool IdentificationInUse();
+// The identification entry of a launch: true when the user left it with Esc (the flag
+// entryCancelled is then set back to 0 and the choice must not go on).
+bool IdentificationCancelled();
+// The password entry of the current choice (activityBase, selectedItem), same result.
+bool PasswordCancelled();
+
+}  // namespace vorn::shell

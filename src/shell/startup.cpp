@@ -1,0 +1,82 @@
+#include <string>
+
+#include "services/dos_services.h"
+#include "services/video.h"
+#include "shell/access.h"
+#include "shell/configuration.h"
+#include "shell/events.h"
+#include "shell/numeric_value.h"
+#include "shell/screen_services.h"
+#include "shell/shell_state.h"
+#include "shell/stages.h"
+
+namespace vorn::shell {
+
+using namespace vorn::services;
+
+namespace {
+
+std::string Centred(const std::string& words, int width) {
+  const int right = (width - static_cast<int>(words.size())) / 2;
+  const int left = width - right - static_cast<int>(words.size());
+  return std::string(left, ' ') + words + std::string(right, ' ');
+}
+
+// The access screens need the slots of the password and identification entries before
+// the utilities load the whole table.
+void SetAccessFieldSlots() {
+  auto& slots = g().fieldSlots;
+  slots[9] = {19, 40, 8};
+  slots[10] = {4, 40, 14};
+  slots[11] = {3, 40, 8};
+}
+
+void SetFixedTexts() {
+  auto& s = g();
+  s.blankLine = std::string(80, ' ');
+  s.messageLineText = Centred("Message Line", 52);
+  s.waitBanner = Centred("Stand By", 52);
+}
+
+
+// No configuration: hand over to the set-up program when it is in the current directory.
+Stage StartSetupProgram() {
+  auto& s = g();
+  s.pauseSeconds = 1.5;
+  Pause();
+  SetColours(7, 0);
+  ClearScreen();
+  s.workFileName = "VN5-B010.EXE";
+  int found = 0;
+  FileExists(s.workFileName, found);
+  s.sharedStatus = found;
+  if (found != 0) s.programToStart = s.workFileName;
+  return Stage::EndProgram;
+}
+
+}  // namespace
+
+Stage StartUp() {
+  auto& s = g();
+  SetAccessFieldSlots();
+  // The password scrambler's table is built into the scrambling service; the screen
+  // rectangle of the whole-screen save is rows 1 to 25, columns 1 to 80 at every call.
+  SetFixedTexts();
+  TrapF10();
+  SetBuiltInActivities();
+  LoadConfiguration();
+  if (s.optionTable[1].empty()) return StartSetupProgram();
+  DeriveSettings();
+  TitleScreen();
+  if (PasswordsConfigured()) {
+    s.passwordsActive = 1;
+    LoadPasswords();
+    DecodePasswords();
+  }
+  if (s.optionTable[7] == "Y") LogStartup();
+  s.idleMinutes = RoundedValue(s.optionTable[6]);
+  if (s.idleMinutes > 0) StartIdleTimer();
+  return Stage::MainMenuDraw;
+}
+
+}  // namespace vorn::shell
