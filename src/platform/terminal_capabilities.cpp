@@ -1,0 +1,87 @@
+#include "platform/terminal_display.h"
+
+// Only this file sees terminfo: <term.h> defines macros with everyday names.
+#include <curses.h>
+#include <term.h>
+
+namespace vorn::platform {
+namespace {
+
+std::string Csi(const std::string& body) { return "\x1b[" + body; }
+
+std::string TerminfoString(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+std::string Param2(const std::string& format, int a, int b) {
+  if (format.empty()) return {};
+  char* value = tiparm(format.c_str(), a, b);
+  return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+TerminalCapabilities TerminalCapabilities::Xterm() {
+  TerminalCapabilities caps;
+  caps.enterScreen = Csi("?1049h");
+  caps.exitScreen = Csi("?1049l");
+  caps.hideCursor = Csi("?25l");
+  caps.showCursor = Csi("?25h");
+  caps.resetAttributes = Csi("0m");
+  caps.blink = Csi("5m");
+  caps.bold = Csi("1m");
+  caps.clearScreen = Csi("H") + Csi("2J");
+  caps.sixteenColours = true;
+  caps.moveTo.resize(kRows * kColumns);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      caps.moveTo[r * kColumns + c] = Csi(std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H");
+  for (int i = 0; i < 8; ++i) {
+    caps.foreground[i] = Csi(std::to_string(30 + i) + "m");
+    caps.foreground[8 + i] = Csi(std::to_string(90 + i) + "m");
+    caps.background[i] = Csi(std::to_string(40 + i) + "m");
+  }
+  return caps;
+}
+
+TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
+  TerminalCapabilities caps = Xterm();
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != OK) return caps;
+  auto take = [](std::string& field, const char* name) {
+    if (std::string value = TerminfoString(name); !value.empty()) field = value;
+  };
+  take(caps.enterScreen, "smcup");
+  take(caps.exitScreen, "rmcup");
+  take(caps.hideCursor, "civis");
+  take(caps.showCursor, "cnorm");
+  take(caps.resetAttributes, "sgr0");
+  take(caps.blink, "blink");
+  take(caps.bold, "bold");
+  take(caps.clearScreen, "clear");
+  if (std::string cup = TerminfoString("cup"); !cup.empty()) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c)
+        if (std::string at = Param2(cup, r, c); !at.empty()) caps.moveTo[r * kColumns + c] = at;
+  }
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  const std::string setaf = TerminfoString("setaf");
+  const std::string setab = TerminfoString("setab");
+  if (colours >= 8 && !setaf.empty() && !setab.empty()) {
+    caps.sixteenColours = colours >= 16;
+    for (int i = 0; i < 8; ++i) {
+      caps.foreground[i] = Param2(setaf, i, 0);
+      caps.background[i] = Param2(setab, i, 0);
+      if (caps.sixteenColours) caps.foreground[8 + i] = Param2(setaf, 8 + i, 0);
+    }
+  }
+  return caps;
+}
+
+std::string TerminalRestoreBytes(const TerminalCapabilities& caps) {
+  return caps.resetAttributes + caps.showCursor + caps.exitScreen;
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,254 @@
+#include "platform/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/pc_state.h"
+#include "platform/terminal_session.h"
+
+namespace vorn::platform {
+namespace {
+
+// PC colour order (black blue green cyan red magenta brown grey) to ANSI order
+// (black red green yellow blue magenta cyan white).
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Runs of unchanged cells at most this long between changed ones are rewritten rather
+// than jumped over: a cursor move costs more bytes.
+constexpr int kJoinGap = 4;
+
+volatile sig_atomic_t gResized = 1;
+void OnWindowChange(int) { gResized = 1; }
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(TerminalCapabilities caps, int inFd, int outFd)
+    : caps_(std::move(caps)), inFd_(inFd), outFd_(outFd) {
+  if (::isatty(outFd_)) {
+    struct sigaction action {};
+    action.sa_handler = OnWindowChange;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+  }
+  gResized = 1;
+}
+
+TerminalDisplay::~TerminalDisplay() = default;
+
+void TerminalDisplay::setTerminalSize(int rows, int columns) {
+  fixedSize_ = rows > 0;
+  if (fixedSize_) {
+    rows_ = rows;
+    columns_ = columns;
+  }
+  gResized = 1;
+}
+
+void TerminalDisplay::checkSize(PcState& state) {
+  if (!gResized && !fixedSize_) return;
+  gResized = 0;
+  int rows = rows_, columns = columns_;
+  if (!fixedSize_) {
+    struct winsize size {};
+    if (::ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      rows = size.ws_row;
+      columns = size.ws_col;
+    }
+  }
+  if (rows != rows_ || columns != columns_ || noticeShown_) {
+    // Terminals may reflow or clear on a resize: what they show is no longer known.
+    state.shownValid = 0;
+    noticeShown_ = noticeShown_ && (rows == rows_ && columns == columns_);
+  }
+  rows_ = rows;
+  columns_ = columns;
+}
+
+void TerminalDisplay::present(PcState& state) {
+  checkSize(state);
+  if (rows_ < kRows || columns_ < kColumns) {
+    state.shownValid = 0;  // repaint in full once the size is right
+    if (!noticeShown_) {
+      noticeShown_ = writeOut(noticeFrame());
+      pen_ = Pen{};
+      cursorRow_ = cursorColumn_ = -1;
+    }
+    return;
+  }
+  noticeShown_ = false;
+  std::string bytes = frame(state);
+  if (!bytes.empty() && !writeOut(bytes)) {
+    state.shownValid = 0;  // the terminal got some part of it at most
+    pen_ = Pen{};
+    cursorRow_ = cursorColumn_ = -1;
+  }
+}
+
+std::string TerminalDisplay::noticeFrame() {
+  // Word-wrapped into the width there is, from the top left.
+  std::string out = caps_.resetAttributes + caps_.clearScreen + caps_.hideCursor;
+  std::string notice = kTooSmallNotice;
+  notice += " (now " + std::to_string(columns_) + "x" + std::to_string(rows_) + ").";
+  const size_t width = columns_ > 0 ? static_cast<size_t>(columns_) : 1;
+  std::string line;
+  size_t start = 0;
+  int row = 0;
+  auto emit = [&](const std::string& text) {
+    if (row >= rows_ || row >= kRows) return;
+    out += caps_.cursorTo(row++, 0) + text;
+  };
+  while (start < notice.size()) {
+    size_t end = notice.find(' ', start);
+    std::string word = notice.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? notice.size() : end + 1;
+    while (word.size() > width) {  // a word longer than the row is cut
+      if (!line.empty()) emit(line), line.clear();
+      emit(word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (line.empty()) line = word;
+    else if (line.size() + 1 + word.size() <= width) line += " " + word;
+    else emit(line), line = word;
+  }
+  if (!line.empty()) emit(line);
+  return out;
+}
+
+void TerminalDisplay::setAttribute(std::string& out, uint8_t attr) {
+  const int pcForeground = attr & 0x0f;
+  const bool bright = pcForeground & 8;
+  const bool blink = attr & 0x80;
+  const bool bold = bright && !caps_.sixteenColours;
+  const int foreground = kPcToAnsi[pcForeground & 7] + (bright && caps_.sixteenColours ? 8 : 0);
+  const int background = kPcToAnsi[(attr >> 4) & 7];
+  if (!pen_.known || (pen_.bold && !bold) || (pen_.blink && !blink)) {
+    out += caps_.resetAttributes;
+    pen_ = Pen{};
+    pen_.known = true;
+  }
+  if (bold && !pen_.bold) out += caps_.bold;
+  if (blink && !pen_.blink) out += caps_.blink;
+  if (pen_.foreground != foreground) out += caps_.foreground[foreground];
+  if (pen_.background != background) out += caps_.background[background];
+  pen_.bold = bold;
+  pen_.blink = blink;
+  pen_.foreground = foreground;
+  pen_.background = background;
+}
+
+void TerminalDisplay::moveCursor(std::string& out, int row0, int column0) {
+  if (cursorRow_ == row0 && cursorColumn_ == column0) return;
+  out += caps_.cursorTo(row0, column0);
+  cursorRow_ = row0;
+  cursorColumn_ = column0;
+}
+
+std::string TerminalDisplay::frame(PcState& state) {
+  std::string out;
+  const bool full = !state.shownValid;
+  ScreenBuffer& screen = state.screen;
+  ScreenBuffer& shown = state.shown;
+  // Whatever another program of the PC last sent, the pen and cursor are not known here.
+  pen_ = Pen{};
+  cursorRow_ = cursorColumn_ = -1;
+
+  const bool wantVisible = screen.cursorVisible != 0;
+  const bool visibilityChanged = full || wantVisible != (shown.cursorVisible != 0);
+  if (visibilityChanged && !wantVisible) out += caps_.hideCursor;
+  if (full) {
+    out += caps_.resetAttributes + caps_.clearScreen;
+    cursorRow_ = cursorColumn_ = -1;
+  }
+
+  bool wrote = false;
+  int lastAttr = -1;  // the attribute the terminal writes with now
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = screen.cells[r][c];
+      if (!full && cell == shown.cells[r][c]) continue;
+      // Bridge a short gap of unchanged cells in the current colours instead of moving.
+      if (cursorRow_ == r && cursorColumn_ >= 0 && cursorColumn_ < c && c - cursorColumn_ <= kJoinGap) {
+        bool samePen = lastAttr >= 0;
+        for (int g = cursorColumn_; g < c && samePen; ++g) samePen = screen.cells[r][g].attr == lastAttr;
+        if (samePen) {
+          for (int g = cursorColumn_; g < c; ++g) AppendUtf8(out, Cp437ToUnicode(screen.cells[r][g].ch));
+          cursorColumn_ = c;
+        }
+      }
+      moveCursor(out, r, c);
+      setAttribute(out, cell.attr);
+      lastAttr = cell.attr;
+      AppendUtf8(out, Cp437ToUnicode(cell.ch));
+      wrote = true;
+      // After the last column the terminal's cursor waits to wrap: its place is unknown.
+      if (c + 1 < kColumns) cursorColumn_ = c + 1;
+      else cursorRow_ = cursorColumn_ = -1;
+    }
+  }
+
+  const int row = screen.cursorRow < kRows ? screen.cursorRow : kRows - 1;
+  const int column = screen.cursorColumn < kColumns ? screen.cursorColumn : kColumns - 1;
+  const bool moved = screen.cursorRow != shown.cursorRow || screen.cursorColumn != shown.cursorColumn;
+  if (wantVisible && (full || wrote || moved || visibilityChanged)) {
+    cursorRow_ = cursorColumn_ = -1;  // always place it: the terminal's cursor is exact
+    moveCursor(out, row, column);
+  }
+  if (visibilityChanged && wantVisible) out += caps_.showCursor;
+
+  shown = screen;
+  state.shownValid = 1;
+  return out;
+}
+
+bool TerminalDisplay::writeOut(const std::string& bytes) {
+  ++writes_;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(outFd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      bytesWritten_ += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd p {outFd_, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) > 0) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+void TerminalDisplay::releaseTerminal() {
+  PcState& state = pcState();
+  writeOut(TerminalRestoreBytes(caps_));
+  if (state.userTerminalValid && ::isatty(inFd_)) ::tcsetattr(inFd_, TCSADRAIN, &state.userTerminal);
+  pen_ = Pen{};
+  cursorRow_ = cursorColumn_ = -1;
+}
+
+void TerminalDisplay::reclaimTerminal() {
+  PcState& state = pcState();
+  if (::isatty(inFd_)) {
+    struct termios mode {};
+    if (state.userTerminalValid) mode = state.userTerminal;
+    else ::tcgetattr(inFd_, &mode);
+    struct termios raw = RawTerminalMode(mode);
+    ::tcsetattr(inFd_, TCSADRAIN, &raw);
+  }
+  writeOut(caps_.enterScreen + caps_.hideCursor);
+  state.shownValid = 0;
+  gResized = 1;  // the size may have changed while the other program ran
+}
+
+}  // namespace vorn::platform

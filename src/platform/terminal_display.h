@@ -1,0 +1,82 @@
+#pragma once
+// Shows the PC's text page in a terminal. Only the cells that differ from the frame last
+// flushed (kept in the PC state, so that a child program continues where its parent
+// stopped) are written, in one write() per flush.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace vorn::platform {
+
+// The control strings of the terminal, from terminfo where it has them, else xterm's.
+struct TerminalCapabilities {
+  std::string enterScreen;      // smcup: the alternate screen
+  std::string exitScreen;       // rmcup
+  std::string hideCursor;       // civis
+  std::string showCursor;       // cnorm
+  std::string resetAttributes;  // sgr0
+  std::string blink;
+  std::string bold;
+  std::string clearScreen;
+  bool sixteenColours = true;     // bright foregrounds as colours 8-15, else bold
+  std::vector<std::string> moveTo;       // cup for every cell, row-major (kRows x kColumns)
+  std::array<std::string, 16> foreground;  // by ANSI colour number
+  std::array<std::string, 8> background;
+
+  const std::string& cursorTo(int row0, int column0) const { return moveTo[row0 * kColumns + column0]; }
+
+  // For the terminal named by TERM on this fd; missing capabilities fall back to xterm's.
+  static TerminalCapabilities FromTerminfo(int fd);
+  // xterm's sequences with 16 colours.
+  static TerminalCapabilities Xterm();
+};
+
+// What the terminal is asked to show to go back to the user's own state at the end.
+std::string TerminalRestoreBytes(const TerminalCapabilities& caps);
+
+class TerminalDisplay : public Display {
+ public:
+  explicit TerminalDisplay(TerminalCapabilities caps, int inFd = 0, int outFd = 1);
+  ~TerminalDisplay() override;
+
+  void present(PcState& state) override;
+  void releaseTerminal() override;
+  void reclaimTerminal() override;
+
+  // The bytes that bring the terminal from state.shown to state.screen; updates shown.
+  // (present() writes them; tests decode them.)
+  std::string frame(PcState& state);
+  // Uses this size instead of asking the terminal (tests; 0 rows: ask again).
+  void setTerminalSize(int rows, int columns);
+
+  long long bytesWritten() const { return bytesWritten_; }
+  int writes() const { return writes_; }
+
+  static constexpr const char* kTooSmallNotice =
+      "DOS VORN needs a terminal of at least 80 columns and 25 rows - please enlarge this window";
+
+ private:
+  struct Pen {
+    int foreground = -1, background = -1;
+    bool bold = false, blink = false, known = false;
+  };
+  void checkSize(PcState& state);
+  std::string noticeFrame();
+  void setAttribute(std::string& out, uint8_t attr);
+  void moveCursor(std::string& out, int row0, int column0);
+  bool writeOut(const std::string& bytes);
+
+  TerminalCapabilities caps_;
+  int inFd_, outFd_;
+  int rows_ = kRows, columns_ = kColumns;
+  bool fixedSize_ = false;
+  bool noticeShown_ = false;
+  Pen pen_;
+  int cursorRow_ = -1, cursorColumn_ = -1;  // where the terminal's cursor is (-1 unknown)
+  long long bytesWritten_ = 0;
+  int writes_ = 0;
+};
+
+}  // namespace vorn::platform

@@ -1,0 +1,134 @@
+#include "platform/terminal_session.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vorn::platform {
+namespace {
+
+// Everything the restore needs, prepared beforehand so that a signal handler can use it:
+// only tcsetattr and write run there, both async-signal-safe.
+struct RestorePlan {
+  volatile sig_atomic_t armed = 0;
+  int inFd = 0;
+  int outFd = 1;
+  struct termios user {};
+  char bytes[512];
+  size_t length = 0;
+  PcState* state = nullptr;
+};
+RestorePlan gPlan;
+
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void RestoreNow() {
+  if (!gPlan.armed) return;
+  gPlan.armed = 0;
+  ::tcsetattr(gPlan.inFd, TCSADRAIN, &gPlan.user);
+  size_t done = 0;
+  while (done < gPlan.length) {
+    ssize_t n = ::write(gPlan.outFd, gPlan.bytes + done, gPlan.length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (gPlan.state) {
+    gPlan.state->terminalShared = 0;
+    gPlan.state->terminalOwnerPid = 0;
+    gPlan.state->shownValid = 0;
+  }
+}
+
+void OnFatalSignal(int signal) {
+  const int savedErrno = errno;
+  RestoreNow();
+  errno = savedErrno;
+  // The handler was reset on entry (SA_RESETHAND): the signal now takes its default
+  // action once this handler returns.
+  ::raise(signal);
+}
+
+void InstallHandler(int signal, bool respectIgnored) {
+  struct sigaction old {};
+  sigaction(signal, nullptr, &old);
+  if (respectIgnored && old.sa_handler == SIG_IGN) return;  // started with it ignored
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(signal, &action, nullptr);
+}
+
+bool ProcessAlive(int32_t pid) {
+  if (pid <= 0) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+struct termios RawTerminalMode(const struct termios& user) {
+  struct termios raw = user;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& caps, int inFd, int outFd)
+    : state_(state) {
+  const int32_t self = static_cast<int32_t>(::getpid());
+  // A program that replaced the owner in place (exec) keeps its pid and its duty.
+  const bool inherited = state.terminalOwnerPid == self;
+  if (!inherited && ProcessAlive(state.terminalOwnerPid)) return;  // a child of the PC
+  owner_ = true;
+
+  // Settings saved by an owner that died are still the user's; the terminal's present
+  // ones may be our own raw mode.
+  if (!state.userTerminalValid && ::tcgetattr(inFd, &state.userTerminal) == 0) state.userTerminalValid = 1;
+
+  std::string restoreBytes = TerminalRestoreBytes(caps);
+  gPlan.armed = 0;
+  gPlan.inFd = inFd;
+  gPlan.outFd = outFd;
+  gPlan.user = state.userTerminal;
+  gPlan.length = std::min(restoreBytes.size(), sizeof gPlan.bytes);
+  std::memcpy(gPlan.bytes, restoreBytes.data(), gPlan.length);
+  gPlan.state = &state;
+
+  if (!inherited) {
+    struct termios raw = RawTerminalMode(state.userTerminal);
+    ::tcsetattr(inFd, TCSADRAIN, &raw);
+    std::string setup = caps.enterScreen + caps.hideCursor;
+    if (::write(outFd, setup.data(), setup.size()) < 0) {
+      // Nothing more to do: the display repaints in full and reports its own failures.
+    }
+    state.shownValid = 0;
+  }
+  state.terminalOwnerPid = self;
+  state.terminalShared = 1;
+  if (state.userTerminalValid) gPlan.armed = 1;
+
+  static bool atExitInstalled = false;
+  if (!atExitInstalled) {
+    std::atexit(RestoreNow);
+    atExitInstalled = true;
+  }
+  for (int s : kExitSignals) InstallHandler(s, true);
+  for (int s : kCrashSignals) InstallHandler(s, false);
+}
+
+TerminalSession::~TerminalSession() { restore(); }
+
+void TerminalSession::restore() {
+  if (owner_) RestoreNow();
+}
+
+}  // namespace vorn::platform

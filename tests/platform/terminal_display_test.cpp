@@ -1,0 +1,247 @@
+#include "platform/terminal_display.h"
+
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/pc_state.h"
+
+namespace vorn::platform {
+namespace {
+
+// A terminal emulator that the renderer's bytes are fed into; reads cells back as PC
+// characters and attributes.
+class Emulator {
+ public:
+  explicit Emulator(int rows = kRows, int columns = kColumns) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible = value->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  // The cell as the PC would hold it: CP437 character and attribute.
+  Cell cell(int row0, int column0) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row0, column0}, &c);
+    uint8_t ch = c.chars[0] ? UnicodeToCp437(c.chars[0]).value_or('?') : ' ';
+    int fg = Pc(c.fg, 7) | (c.attrs.bold ? 8 : 0);
+    int bg = Pc(c.bg, 0) & 7;
+    return Cell{ch, static_cast<uint8_t>((c.attrs.blink ? 0x80 : 0) | (bg << 4) | fg)};
+  }
+  std::string row(int row0, int columns = kColumns) const {
+    std::string text;
+    for (int c = 0; c < columns; ++c) text += static_cast<char>(cell(row0, c).ch);
+    return text;
+  }
+  VTermPos cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  bool cursorVisible = true;
+
+ private:
+  static int Pc(const VTermColor& colour, int fallback) {
+    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) return fallback;
+    int index = colour.indexed.idx;
+    return kAnsiToPc[index & 7] | (index >= 8 ? 8 : 0);
+  }
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+void ExpectScreenShown(const Emulator& emulator, const ScreenBuffer& screen) {
+  int wrong = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      Cell want = screen.cells[r][c];
+      if (want.ch == 0) want.ch = ' ';
+      Cell got = emulator.cell(r, c);
+      if (!(got == want) && ++wrong <= 5)
+        ADD_FAILURE() << "cell " << r << "," << c << ": got ch " << int(got.ch) << " attr 0x" << std::hex
+                      << int(got.attr) << ", want ch " << std::dec << int(want.ch) << " attr 0x" << std::hex
+                      << int(want.attr);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A page with every character and many attributes.
+void FillPattern(ScreenBuffer& screen) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      screen.cells[r][c] = Cell{static_cast<uint8_t>((r * kColumns + c) % 256),
+                                static_cast<uint8_t>((r * 7 + c * 3) % 256)};
+}
+
+TerminalCapabilities EightColours() {
+  TerminalCapabilities caps = TerminalCapabilities::Xterm();
+  caps.sixteenColours = false;
+  return caps;
+}
+
+class RendererWithCapabilities : public ::testing::TestWithParam<bool> {
+ protected:
+  TerminalCapabilities caps() const { return GetParam() ? TerminalCapabilities::Xterm() : EightColours(); }
+};
+
+TEST_P(RendererWithCapabilities, FullRepaintShowsEveryGlyphAndColour) {
+  PcState state;
+  ResetPcState(state);
+  FillPattern(state.screen);
+  state.shownValid = 0;
+  TerminalDisplay display(caps(), -1, -1);
+  Emulator emulator;
+  emulator.feed(display.frame(state));
+  ExpectScreenShown(emulator, state.screen);
+  EXPECT_EQ(state.shownValid, 1);
+  EXPECT_EQ(emulator.row(0, 4), std::string("    ").replace(1, 3, "\x01\x02\x03"));
+  EXPECT_EQ(emulator.cell(2, 45).ch, 0xcd);  // a box-drawing double line
+}
+
+TEST_P(RendererWithCapabilities, IncrementalFramesKeepTheTerminalInStep) {
+  PcState state;
+  ResetPcState(state);
+  state.shownValid = 0;
+  TerminalDisplay display(caps(), -1, -1);
+  Emulator emulator;
+  emulator.feed(display.frame(state));
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (int round = 0; round < 40; ++round) {
+    // Scattered cells, short runs, runs to the end of a row and blink on and off.
+    int changes = 1 + next() % 60;
+    for (int i = 0; i < changes; ++i) {
+      int r = next() % kRows, c = next() % kColumns, run = 1 + next() % 6;
+      uint8_t attr = static_cast<uint8_t>(next());
+      for (int k = 0; k < run && c + k < kColumns; ++k)
+        state.screen.cells[r][c + k] = Cell{static_cast<uint8_t>(next()), attr};
+    }
+    emulator.feed(display.frame(state));
+    ExpectScreenShown(emulator, state.screen);
+    if (HasFailure()) FAIL() << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, RendererWithCapabilities, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Sixteen" : "EightWithBold"; });
+
+TEST(TerminalDisplay, OneChangedCellWritesFewBytesAndNoChangeWritesNothing) {
+  PcState state;
+  ResetPcState(state);
+  FillPattern(state.screen);
+  state.screen.cursorVisible = 0;
+  state.shownValid = 0;
+  TerminalDisplay display(TerminalCapabilities::Xterm(), -1, -1);
+  Emulator emulator;
+  std::string full = display.frame(state);
+  EXPECT_GT(full.size(), 4000u);
+  emulator.feed(full);
+
+  EXPECT_EQ(display.frame(state), "");
+  state.screen.cells[12][40] = Cell{'X', 0x4f};
+  std::string one = display.frame(state);
+  EXPECT_LT(one.size(), 30u) << one.size();
+  emulator.feed(one);
+  EXPECT_EQ(emulator.cell(12, 40), (Cell{'X', 0x4f}));
+  ExpectScreenShown(emulator, state.screen);
+}
+
+TEST(TerminalDisplay, CursorFollowsTheScreenAndIsShownOnlyWhenAsked) {
+  PcState state;
+  ResetPcState(state);
+  state.shownValid = 0;
+  state.screen.cursorRow = 9;
+  state.screen.cursorColumn = 19;
+  state.screen.cursorVisible = 1;
+  TerminalDisplay display(TerminalCapabilities::Xterm(), -1, -1);
+  Emulator emulator;
+  emulator.feed(display.frame(state));
+  EXPECT_TRUE(emulator.cursorVisible);
+  EXPECT_EQ(emulator.cursor().row, 9);
+  EXPECT_EQ(emulator.cursor().col, 19);
+
+  // Writing a cell elsewhere must leave the cursor where the program put it.
+  state.screen.cells[0][0] = Cell{'A', 0x07};
+  emulator.feed(display.frame(state));
+  EXPECT_EQ(emulator.cursor().row, 9);
+  EXPECT_EQ(emulator.cursor().col, 19);
+
+  state.screen.cursorVisible = 0;
+  std::string hide = display.frame(state);
+  emulator.feed(hide);
+  EXPECT_FALSE(emulator.cursorVisible);
+  EXPECT_EQ(display.frame(state), "");  // hidden and unchanged: nothing to say
+}
+
+TEST(TerminalDisplay, ChildContinuesFromTheSharedShownFrame) {
+  PcState state;
+  ResetPcState(state);
+  state.shownValid = 0;
+  Emulator emulator;
+  {
+    TerminalDisplay parent(TerminalCapabilities::Xterm(), -1, -1);
+    FillPattern(state.screen);
+    emulator.feed(parent.frame(state));
+  }
+  TerminalDisplay child(TerminalCapabilities::Xterm(), -1, -1);
+  state.screen.cells[24][79] = Cell{'Z', 0x1e};
+  std::string update = child.frame(state);
+  EXPECT_LT(update.size(), 30u) << "the child must not repaint everything";
+  emulator.feed(update);
+  ExpectScreenShown(emulator, state.screen);
+}
+
+TEST(TerminalDisplay, TooSmallTerminalGetsANoticeThenAFullRepaint) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  auto drain = [&] {
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n > 0) bytes.assign(buffer, static_cast<size_t>(n));
+    return bytes;
+  };
+  PcState state;
+  ResetPcState(state);
+  FillPattern(state.screen);
+  state.shownValid = 1;  // as if an earlier frame were on the terminal
+  TerminalDisplay display(TerminalCapabilities::Xterm(), -1, pipeFds[1]);
+
+  display.setTerminalSize(20, 60);
+  display.present(state);
+  EXPECT_EQ(state.shownValid, 0);
+  Emulator small(20, 60);
+  small.feed(drain());
+  std::string shown;
+  for (int r = 0; r < 4; ++r) shown += small.row(r, 60) + "|";
+  EXPECT_NE(shown.find("DOS VORN needs a terminal of at least 80 columns and 25 rows"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("enlarge this window"), std::string::npos) << shown;
+  const int writesBefore = display.writes();
+  display.present(state);  // still too small: no flood of notices
+  EXPECT_EQ(display.writes(), writesBefore);
+
+  display.setTerminalSize(30, 100);
+  display.present(state);
+  EXPECT_EQ(display.writes(), writesBefore + 1) << "one write per flush";
+  EXPECT_EQ(state.shownValid, 1);
+  Emulator large(30, 100);
+  large.feed(drain());
+  ExpectScreenShown(large, state.screen);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+}  // namespace
+}  // namespace vorn::platform
