@@ -1,0 +1,134 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+#include "platform/clock.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+// Conventional memory of the PC, and what DOS and the command interpreter keep of it.
+constexpr uint64_t kTotalMemory = 655360;
+constexpr uint64_t kResidentMemory = 57344;
+
+struct DiskCount {
+  uint64_t hiddenFiles = 0, hiddenBytes = 0;
+  uint64_t directories = 0, directoryBytes = 0;
+  uint64_t userFiles = 0, userBytes = 0;
+};
+
+uint64_t HostDirectorySize(const fs::path& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// " Volume NAME        created Mmm dd, yyyy hh:mma" of DOS, dated by the drive's root.
+std::string VolumeLine(const std::string& label, const fs::path& root) {
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto d = platform::LocalFromEpochMs(HostModifiedMs(root));
+  int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "Volume %-11s created %s %d, %d %d:%02d%c", label.c_str(),
+                kMonths[(d.month + 11) % 12], d.day, d.year, hour12, d.minute, d.hour < 12 ? 'a' : 'p');
+  return buf;
+}
+
+}  // namespace
+
+// CHKDSK [d:][path][name] [/F] [/V]: the space report of a drive. A host file system keeps
+// itself consistent, so there is never anything to fix; /V lists every file, and a file
+// name asks whether those files are contiguous (on the host: always).
+int RunChkdsk(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"F", "V"})) return 1;
+  if (args.params.size() > 1) {
+    ctx.printLine("Invalid number of parameters");
+    return 1;
+  }
+  auto& drives = DrivesOfPc();
+  std::string spec = args.params.empty() ? std::string() : args.params[0];
+  char drive = DriveOfPath(spec);
+  if (!DriveUsable(ctx, drive, false)) return 1;
+  bool listAll = args.has("V");
+  fs::path root = drives.find(drive)->root;
+  std::string driveText = std::string(1, drive) + ":";
+
+  // A file part names files whose fragmentation DOS would report.
+  std::vector<platform::DosDirEntry> named;
+  bool fileSpec = !spec.empty() && !DriveOnly(spec);
+  if (fileSpec) {
+    auto resolved = drives.resolve(spec);
+    if (resolved.error != platform::DosError::None) {
+      ctx.printLine(platform::DosErrorMessage(resolved.error));
+      return 1;
+    }
+    if (resolved.exists && (drives.attributes(resolved.host) & platform::kAttrDirectory))
+      fileSpec = false;  // a directory: only the report
+    else
+      named = drives.find(spec, platform::kAttrHidden | platform::kAttrSystem);
+  }
+
+  ctx.printLine();
+  std::string label = drives.label(drive);
+  if (!label.empty()) {
+    ctx.printLine(VolumeLine(label, root));
+    ctx.printLine();
+  }
+  if (args.has("F")) {
+    ctx.printLine("No errors found");
+    ctx.printLine();
+  }
+  DiskCount count;
+  if (listAll) ctx.printLine("Directory " + driveText + "\\");
+  bool completed = WalkTree(root, "\\", [&](const TreeEntry& t) {
+    if (ctx.breakPressed()) return false;
+    const auto& e = t.entry;
+    if (e.attributes & platform::kAttrDirectory) {
+      ++count.directories;
+      count.directoryBytes += HostDirectorySize(t.host);
+      if (listAll) ctx.printLine("Directory " + driveText + t.dosPath);
+    } else {
+      if (e.attributes & platform::kAttrHidden) {
+        ++count.hiddenFiles;
+        count.hiddenBytes += e.size;
+      } else {
+        ++count.userFiles;
+        count.userBytes += e.size;
+      }
+      if (listAll) ctx.printLine(driveText + t.dosPath);
+    }
+    return true;
+  });
+  if (!completed) {
+    PrintBreak(ctx);
+    return 1;
+  }
+  if (listAll) ctx.printLine();
+
+  auto space = drives.freeSpace(drive);
+  auto line = [&](uint64_t bytes, const std::string& what) { ctx.printLine(RightAligned(bytes, 9) + " bytes " + what); };
+  line(space.totalBytes, "total disk space");
+  if (count.hiddenFiles) line(count.hiddenBytes, "in " + std::to_string(count.hiddenFiles) + " hidden files");
+  if (count.directories) line(count.directoryBytes, "in " + std::to_string(count.directories) + " directories");
+  line(count.userBytes, "in " + std::to_string(count.userFiles) + " user files");
+  line(space.freeBytes, "available on disk");
+  ctx.printLine();
+  line(kTotalMemory, "total memory");
+  line(kTotalMemory - kResidentMemory, "free");
+
+  if (fileSpec) {
+    ctx.printLine();
+    if (named.empty()) {
+      ctx.printLine("File not found");
+      return 1;
+    }
+    ctx.printLine("All specified file(s) are contiguous");
+  }
+  return 0;
+}
+
+}  // namespace vorn::interpreter::utilities

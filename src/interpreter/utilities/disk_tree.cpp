@@ -1,0 +1,128 @@
+#include "interpreter/utilities/disk_tree.h"
+
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+struct Collected {
+  std::map<std::string, TreeEntry> entries;  // by DOS path
+  bool stopped = false;
+};
+
+Collected Collect(const fs::path& root, const std::function<bool()>& stop) {
+  Collected c;
+  c.stopped = !WalkTree(root, "\\", [&](const TreeEntry& t) {
+    if (stop()) return false;
+    c.entries.emplace(t.dosPath, t);
+    return true;
+  });
+  return c;
+}
+
+}  // namespace
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  char ba[65536], bb[65536];
+  for (;;) {
+    fa.read(ba, sizeof ba);
+    fb.read(bb, sizeof bb);
+    if (fa.gcount() != fb.gcount()) return false;
+    if (std::char_traits<char>::compare(ba, bb, static_cast<size_t>(fa.gcount())) != 0) return false;
+    if (!fa || !fb) return fa.eof() && fb.eof();
+  }
+}
+
+TreeResult CopyDriveTree(char source, char target, const std::function<bool()>& stop, platform::DosError& error) {
+  auto& drives = DrivesOfPc();
+  fs::path from = drives.find(source)->root;
+  fs::path to = drives.find(target)->root;
+  std::error_code ec;
+  for (fs::directory_iterator it(to, ec), end; !ec && it != end; it.increment(ec)) fs::remove_all(it->path(), ec);
+  if (ec) {
+    error = platform::DosErrorFromErrno(ec.value());
+    return TreeResult::Failed;
+  }
+  // Directories get their attributes and dates once their contents are in place.
+  std::vector<std::pair<fs::path, platform::DosDirEntry>> directories;
+  error = platform::DosError::None;
+  bool completed = WalkTree(from, "\\", [&](const TreeEntry& t) {
+    if (stop()) return false;
+    fs::path dest = to / t.host.lexically_relative(from);
+    if (t.entry.attributes & platform::kAttrDirectory) {
+      fs::create_directory(dest, ec);
+      if (ec) error = platform::DosErrorFromErrno(ec.value());
+      directories.emplace_back(dest, t.entry);
+    } else {
+      error = CopyHostFile(t.host, dest);
+      if (error == platform::DosError::None) {
+        SetHostModifiedMs(dest, t.entry.modifiedMs);
+        error = drives.setAttributes(dest, t.entry.attributes);
+      }
+    }
+    return error == platform::DosError::None;
+  });
+  for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
+    drives.setAttributes(it->first, it->second.attributes);
+    SetHostModifiedMs(it->first, it->second.modifiedMs);
+  }
+  if (error != platform::DosError::None) return TreeResult::Failed;
+  if (!completed) return TreeResult::Stopped;
+  error = drives.setLabel(target, drives.label(source));
+  return error == platform::DosError::None ? TreeResult::Done : TreeResult::Failed;
+}
+
+TreeResult CompareDriveTrees(char first, char second, const std::function<bool()>& stop,
+                             std::vector<TreeDifference>& differences) {
+  auto& drives = DrivesOfPc();
+  std::string secondText = std::string(1, second) + ":";
+  std::string firstText = std::string(1, first) + ":";
+  if (drives.label(first) != drives.label(second)) differences.push_back({0, "", "volume labels differ"});
+  Collected a = Collect(drives.find(first)->root, stop);
+  if (a.stopped) return TreeResult::Stopped;
+  Collected b = Collect(drives.find(second)->root, stop);
+  if (b.stopped) return TreeResult::Stopped;
+
+  std::map<std::string, int> positions;  // the union of both trees' paths, in order
+  for (const auto& [path, _] : a.entries) positions[path] = 0;
+  for (const auto& [path, _] : b.entries) positions[path] = 0;
+  int next = 1;
+  for (auto& [path, pos] : positions) pos = next++;
+
+  for (const auto& [path, pos] : positions) {
+    if (stop()) return TreeResult::Stopped;
+    auto ia = a.entries.find(path);
+    auto ib = b.entries.find(path);
+    std::string what;
+    if (ib == b.entries.end()) {
+      what = "missing on drive " + secondText;
+    } else if (ia == a.entries.end()) {
+      what = "missing on drive " + firstText;
+    } else {
+      const auto& ea = ia->second.entry;
+      const auto& eb = ib->second.entry;
+      bool dirA = ea.attributes & platform::kAttrDirectory, dirB = eb.attributes & platform::kAttrDirectory;
+      if (dirA != dirB)
+        what = dirA ? "a directory on drive " + firstText + " only" : "a directory on drive " + secondText + " only";
+      else if (ea.attributes != eb.attributes)
+        what = "attributes differ";
+      else if (!dirA && ea.size != eb.size)
+        what = "sizes differ";
+      else if (!dirA && ea.modifiedMs / 2000 != eb.modifiedMs / 2000)
+        what = "dates differ";
+      else if (!dirA && !SameBytes(ia->second.host, ib->second.host))
+        what = "contents differ";
+    }
+    if (!what.empty()) differences.push_back({pos, path, what});
+  }
+  return TreeResult::Done;
+}
+
+}  // namespace vorn::interpreter::utilities

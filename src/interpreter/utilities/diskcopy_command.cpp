@@ -1,0 +1,147 @@
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/disk_tree.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+// The two drives of DISKCOPY and DISKCOMP: the ones named, the current drive for one left
+// out. nullopt (message shown) when a parameter is no drive.
+std::optional<std::pair<char, char>> TwoDrives(CommandContext& ctx, const Arguments& args) {
+  if (args.params.size() > 2) {
+    ctx.printLine("Invalid number of parameters");
+    return std::nullopt;
+  }
+  char drives[2] = {DrivesOfPc().currentDrive(), DrivesOfPc().currentDrive()};
+  for (size_t i = 0; i < args.params.size(); ++i) {
+    auto d = DriveOnly(args.params[i]);
+    if (!d) {
+      ctx.printLine("Invalid drive specification");
+      return std::nullopt;
+    }
+    drives[i] = *d;
+  }
+  for (char d : drives)
+    if (!DrivesOfPc().exists(d)) {
+      ctx.printLine("Invalid drive specification");
+      return std::nullopt;
+    }
+  return std::pair{drives[0], drives[1]};
+}
+
+}  // namespace
+
+// DISKCOPY [d: [d:]] [/1]: makes the target diskette a copy of the source diskette. Only a
+// removable drive can be the target, and not one whose directory overlaps the source's or
+// holds another drive (emptying it first would destroy them).
+int RunDiskcopy(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"1"})) return 4;
+  auto pair = TwoDrives(ctx, args);
+  if (!pair) return 4;
+  auto [source, target] = *pair;
+  auto& drives = DrivesOfPc();
+  if (!drives.removable(target)) {
+    ctx.printLine("Invalid drive specification");
+    ctx.printLine("Specified drive does not exist");
+    ctx.printLine("or is non-removable");
+    return 4;
+  }
+  if (source == target) {
+    ctx.printLine("Source and target drives are the same");
+    return 4;
+  }
+  fs::path sourceRoot = drives.find(source)->root, targetRoot = drives.find(target)->root;
+  char inner = DriveInside(targetRoot, target);
+  if (PathWithin(sourceRoot, targetRoot) || PathWithin(targetRoot, sourceRoot) || inner) {
+    ctx.printLine(std::string("DISKCOPY refuses drive ") + target + ": it overlaps drive " +
+                  (inner ? inner : source) + ":");
+    return 4;
+  }
+
+  for (;;) {
+    ctx.printLine();
+    ctx.printLine(std::string("Insert SOURCE diskette in drive ") + source + ":");
+    ctx.printLine();
+    ctx.printLine(std::string("Insert TARGET diskette in drive ") + target + ":");
+    ctx.printLine();
+    if (!WaitForAnyKey(ctx)) {
+      PrintBreak(ctx);
+      return 2;
+    }
+    if (!DriveUsable(ctx, source, false) || !DriveUsable(ctx, target, true)) {
+      ctx.printLine("Copy process ended");
+      return 3;
+    }
+    ctx.printLine();
+    platform::DosError error{};
+    auto result = CopyDriveTree(source, target, [&] { return ctx.breakPressed(); }, error);
+    if (result == TreeResult::Stopped) {
+      PrintBreak(ctx);
+      return 2;
+    }
+    if (result == TreeResult::Failed) {
+      ctx.printLine(platform::DosErrorMessage(error));
+      ctx.printLine("Target diskette may be unusable");
+      ctx.printLine("Copy process ended");
+      return 3;
+    }
+    char again = AskYesNo(ctx, "Copy another diskette (Y/N)? ");
+    if (again == 0) {
+      PrintBreak(ctx);
+      return 2;
+    }
+    if (again == 'N') return 0;
+  }
+}
+
+// DISKCOMP [d: [d:]] [/1] [/8]: compares two diskettes. A difference is reported as DOS
+// does, "Compare error on side s, track t", where the place is the difference's position
+// among the paths of both trees (position p: track p / 2, side p mod 2; the volume label is
+// position 0), followed by the file it concerns and how it differs.
+int RunDiskcomp(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"1", "8"})) return 4;
+  auto pair = TwoDrives(ctx, args);
+  if (!pair) return 4;
+  auto [first, second] = *pair;
+  int level = 0;
+  for (;;) {
+    ctx.printLine();
+    ctx.printLine(std::string("Insert FIRST diskette in drive ") + first + ":");
+    ctx.printLine();
+    ctx.printLine(std::string("Insert SECOND diskette in drive ") + second + ":");
+    ctx.printLine();
+    if (!WaitForAnyKey(ctx)) {
+      PrintBreak(ctx);
+      return 2;
+    }
+    if (!DriveUsable(ctx, first, false) || !DriveUsable(ctx, second, false)) {
+      ctx.printLine("Compare process ended");
+      return 3;
+    }
+    ctx.printLine();
+    std::vector<TreeDifference> differences;
+    if (CompareDriveTrees(first, second, [&] { return ctx.breakPressed(); }, differences) == TreeResult::Stopped) {
+      PrintBreak(ctx);
+      return 2;
+    }
+    for (const auto& d : differences) {
+      ctx.printLine("Compare error on side " + std::to_string(d.position % 2) + ", track " +
+                    std::to_string(d.position / 2));
+      ctx.printLine("  " + (d.dosPath.empty() ? std::string("Volume label") : d.dosPath) + ": " + d.what);
+    }
+    if (differences.empty()) ctx.printLine("Compare OK");
+    level = differences.empty() ? 0 : 1;
+    ctx.printLine();
+    char again = AskYesNo(ctx, "Compare another diskette (Y/N) ?");
+    if (again == 0) {
+      PrintBreak(ctx);
+      return 2;
+    }
+    if (again == 'N') return level;
+  }
+}
+
+}  // namespace vorn::interpreter::utilities

@@ -1,0 +1,143 @@
+#include <fstream>
+#include <system_error>
+
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+// A tiny COMMAND.COM for a system diskette when the current drive has none to copy: a
+// .COM program that prints its name through INT 21h function 9 and returns.
+std::string CommandComStub() {
+  static const unsigned char kCode[] = {0xB4, 0x09, 0xBA, 0x08, 0x01, 0xCD, 0x21, 0xC3};
+  return std::string(reinterpret_cast<const char*>(kCode), sizeof kCode) + "DOS VORN\r\n$";
+}
+
+// Erases everything in a drive's host directory; the first failure is returned.
+platform::DosError EraseAll(const fs::path& root) {
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::remove_all(it->path(), ec);
+    if (ec) break;
+  }
+  return ec ? platform::DosErrorFromErrno(ec.value()) : platform::DosError::None;
+}
+
+// Puts COMMAND.COM on the new diskette: the current drive's own, else the stub.
+platform::DosError TransferSystem(char target, const fs::path& root, uint64_t& bytes) {
+  auto& drives = DrivesOfPc();
+  fs::path to = root / "COMMAND.COM";
+  auto source = drives.resolve(std::string(1, drives.currentDrive()) + ":\\COMMAND.COM");
+  platform::DosError error = platform::DosError::None;
+  if (drives.currentDrive() != target && source.error == platform::DosError::None && source.exists) {
+    error = CopyHostFile(source.host, to);
+  } else {
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    std::string stub = CommandComStub();
+    if (!out.write(stub.data(), static_cast<std::streamsize>(stub.size()))) error = platform::DosError::DiskFull;
+  }
+  std::error_code ec;
+  bytes = error == platform::DosError::None ? fs::file_size(to, ec) : 0;
+  return error;
+}
+
+}  // namespace
+
+// FORMAT d: [/S] [/V] [/1] [/4] [/8] [/B]: makes a removable drive an empty diskette.
+// Drives that pc.ini does not mark removable are refused, and so is a drive whose host
+// directory holds another drive's directory (erasing it would erase that drive too).
+// /1 /4 /8 /B name diskette geometries a host directory does not have: they are accepted
+// and the report gives the real space of the drive.
+int RunFormat(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"S", "V", "1", "4", "8", "B"})) return 4;
+  if (args.params.empty()) {
+    ctx.printLine("Drive letter must be specified");
+    return 4;
+  }
+  auto driveParam = DriveOnly(args.params[0]);
+  if (args.params.size() > 1 || !driveParam) {
+    ctx.printLine("Invalid parameter");
+    return 4;
+  }
+  if ((args.has("B") && args.has("S")) || (args.has("V") && args.has("8"))) {
+    ctx.printLine("Parameters not compatible");
+    return 4;
+  }
+  auto& drives = DrivesOfPc();
+  char drive = *driveParam;
+  std::string driveText = std::string(1, drive) + ":";
+  if (!drives.exists(drive)) {
+    ctx.printLine("Invalid drive specification");
+    return 4;
+  }
+  if (!drives.removable(drive)) {
+    ctx.printLine("FORMAT refuses drive " + driveText + " it is not a removable drive");
+    return 4;
+  }
+  fs::path root = drives.find(drive)->root;
+  if (char inner = DriveInside(root, drive)) {
+    ctx.printLine("FORMAT refuses drive " + driveText + " it holds drive " + std::string(1, inner) + ":");
+    return 4;
+  }
+
+  for (;;) {
+    ctx.printLine("Insert new diskette for drive " + driveText);
+    ctx.print("and strike ENTER when ready");
+    bool go = WaitForEnter(ctx);
+    ctx.printLine();
+    if (!go) {
+      PrintBreak(ctx);
+      return 3;
+    }
+    if (!DriveUsable(ctx, drive, true)) {
+      ctx.printLine("Format failure");
+      return 4;
+    }
+    ctx.printLine();
+    auto error = EraseAll(root);
+    if (error == platform::DosError::None) error = drives.setLabel(drive, "");
+    if (error != platform::DosError::None) {
+      ctx.printLine(platform::DosErrorMessage(error));
+      ctx.printLine("Format failure");
+      return 4;
+    }
+    ctx.printLine("Format complete");
+    uint64_t systemBytes = 0;
+    if (args.has("S")) {
+      error = TransferSystem(drive, root, systemBytes);
+      if (error != platform::DosError::None) {
+        ctx.printLine(platform::DosErrorMessage(error));
+        ctx.printLine("System transfer failed");
+        return 4;
+      }
+      ctx.printLine("System transferred");
+    }
+    if (args.has("V")) {
+      ctx.printLine();
+      auto label = AskVolumeLabel(ctx);
+      if (!label) {
+        PrintBreak(ctx);
+        return 3;
+      }
+      if (auto e = drives.setLabel(drive, *label); e != platform::DosError::None)
+        ctx.printLine(platform::DosErrorMessage(e));
+    }
+    auto space = drives.freeSpace(drive);
+    ctx.printLine();
+    ctx.printLine(RightAligned(space.totalBytes, 9) + " bytes total disk space");
+    if (args.has("S")) ctx.printLine(RightAligned(systemBytes, 9) + " bytes used by system");
+    ctx.printLine(RightAligned(space.freeBytes, 9) + " bytes available on disk");
+    ctx.printLine();
+    char again = AskYesNo(ctx, "Format another (Y/N)?");
+    if (again == 0) {
+      PrintBreak(ctx);
+      return 3;
+    }
+    if (again == 'N') return 0;
+  }
+}
+
+}  // namespace vorn::interpreter::utilities
