@@ -1,0 +1,208 @@
+// Centring, the header clock, the frame's status row, the error beep, the pause and
+// waking a blanked screen.
+#include <gtest/gtest.h>
+
+#include "services/keys.h"
+#include "services/screen_block.h"
+#include "services/video.h"
+#include "shell/events.h"
+#include "shell/screen_services.h"
+#include "shell_fixture.h"
+
+namespace vorn::shell::testing {
+namespace {
+
+using ScreenServicesTest = ShellTest;
+
+TEST_F(ScreenServicesTest, CentreTextPadsToTheContextWidthWithTheOddBlankLeft) {
+  struct Case {
+    std::string text;
+    int context;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ABC", 1, std::string(19, ' ') + "ABC" + std::string(18, ' ')},
+      {"ABC", 2, std::string(39, ' ') + "ABC" + std::string(38, ' ')},
+      {"   AB  ", 1, std::string(19, ' ') + "AB" + std::string(19, ' ')},
+      {"", 2, std::string(80, ' ')},
+      {std::string(45, 'T'), 1, std::string(40, 'T')},  // never longer than its width
+  };
+  for (const Case& c : cases) {
+    g().centredText = c.text;
+    g().screenContext = c.context;
+    CentreText();
+    EXPECT_EQ(g().centredText, c.expected) << "'" << c.text << "' in context " << c.context;
+    EXPECT_EQ(g().screenContext, 0);
+  }
+}
+
+TEST_F(ScreenServicesTest, ClockShowsTwelveHourTimeWithoutMark) {
+  struct Case {
+    int hour, minute, second;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, 15, 30, "00:15:30"}, {12, 5, 0, "12:05:00"}, {13, 5, 0, "01:05:00"}, {23, 59, 59, "11:59:59"}};
+  g().headerForeground = 15;
+  g().headerBackground = 1;
+  for (const Case& c : cases) {
+    pc.clock.set(At(c.hour, c.minute, c.second));
+    g().lastSecondShown = -1;
+    ClockTick();
+    EXPECT_EQ(textAt(2, 71, 8), c.shown);
+    EXPECT_EQ(attrAt(2, 71), attr(15, 1));
+  }
+}
+
+TEST_F(ScreenServicesTest, ClockRedrawsOnlyOnANewSecondOrDuringSecondZero) {
+  pc.clock.set(At(9, 0, 7));
+  ClockTick();
+  services::Locate(2, 71);
+  services::Print("xxxxxxxx");
+  ClockTick();  // same second: nothing drawn
+  EXPECT_EQ(textAt(2, 71, 8), "xxxxxxxx");
+  pc.clock.set(At(9, 1, 0));
+  ClockTick();
+  services::Locate(2, 71);
+  services::Print("xxxxxxxx");
+  ClockTick();  // second 0 redraws on every call
+  EXPECT_EQ(textAt(2, 71, 8), "09:01:00");
+
+  g().functionKeysOff = 1;  // the screen is blanked by F10: the clock stays off
+  pc.clock.set(At(9, 1, 5));
+  services::Locate(2, 71);
+  services::Print("xxxxxxxx");
+  ClockTick();
+  EXPECT_EQ(textAt(2, 71, 8), "xxxxxxxx");
+  EXPECT_EQ(g().clockSecond, 5);
+}
+
+TEST_F(ScreenServicesTest, StatusRowShowsLogFlagAndPromptAtItsColumns) {
+  g().headerForeground = 15;
+  g().headerBackground = 1;
+  g().screenBackground = 0;
+  g().logFlag = 1;
+  g().screenContext = 1;
+  g().extendedKey = 33;
+  DrawFrame();
+  EXPECT_EQ(textAt(25, 1, 5), "  F 1");
+  EXPECT_EQ(textAt(25, 32, 19), "Enter Activity Code");
+  EXPECT_EQ(attrAt(25, 32), attr(15 + 16, 1));  // "Enter" blinks
+  EXPECT_EQ(attrAt(25, 37), attr(15, 1));
+  EXPECT_EQ(textAt(3, 1, 1), " ");  // main menu: bars from row 4
+  EXPECT_EQ(textAt(4, 1, 1), "\xDD");
+  EXPECT_EQ(textAt(24, 80, 1), "\xDE");
+  EXPECT_EQ(attrAt(4, 1), attr(1, 0));
+  EXPECT_EQ(g().extendedKey, 0);
+  EXPECT_EQ(g().screenContext, 0);
+
+  services::SetColours(7, 0);
+  services::ClearScreen();
+  g().screenContext = 3;  // exit confirmation: row 25 only
+  DrawFrame();
+  EXPECT_EQ(textAt(2, 1, 1), " ");
+  EXPECT_EQ(textAt(25, 32, 5), "Enter");
+}
+
+TEST_F(ScreenServicesTest, ErrorBeepSoundsThreeTonesAndGapsAndLeavesEntryColours) {
+  g().clickFrequency = 800;
+  g().soundOn = 1;
+  g().entryForeground = 0;
+  g().entryBackground = 7;
+  ErrorBeep();
+  ASSERT_EQ(pc.speaker.tones.size(), 6u);
+  EXPECT_EQ(pc.speaker.tones[0].hz, 800);
+  EXPECT_EQ(pc.speaker.tones[1].hz, 32767);
+  EXPECT_DOUBLE_EQ(pc.speaker.tones[5].ticks, 2.275);
+  EXPECT_EQ(pc.speaker.errorSignals, 1);
+  services::Print("x");
+  EXPECT_EQ(attrAt(1, 1), attr(0, 7));
+
+  g().soundOn = 0;
+  const int64_t before = pc.clock.monotonicMs();
+  ErrorBeep();
+  EXPECT_EQ(pc.speaker.tones.size(), 6u);
+  EXPECT_EQ(pc.speaker.errorSignals, 1);
+  EXPECT_EQ(pc.clock.monotonicMs(), before);  // silent and takes no time
+}
+
+TEST_F(ScreenServicesTest, PauseWaitsItsTimeAndRunsPastMidnightFirst) {
+  pc.keyboard.wait(1000);
+  pc.clock.set(At(8, 0, 0));
+  g().pauseSeconds = 0.2;
+  Pause();
+  const double waited = services::SecondsSinceMidnight() - 8 * 3600;
+  EXPECT_GE(waited, 0.2);
+  EXPECT_LT(waited, 0.25);
+
+  pc.clock.set(At(23, 59, 59));
+  g().pauseSeconds = 1.5;
+  Pause();
+  const double after = services::SecondsSinceMidnight();
+  EXPECT_GE(after, 1.5);  // midnight first, then the whole pause
+  EXPECT_LT(after, 1.6);
+}
+
+TEST_F(ScreenServicesTest, PauseEndingExactlyAtMidnightEnds) {
+  pc.keyboard.wait(1000);
+  pc.clock.set(At(23, 59, 59));
+  g().pauseSeconds = 1;
+  Pause();
+  EXPECT_LT(services::SecondsSinceMidnight(), 0.1);
+}
+
+TEST_F(ScreenServicesTest, PauseTakesTrappedEvents) {
+  TrapF10();
+  pc.keyboard.extended(68).wait(1000);
+  g().pauseSeconds = 0.1;
+  Pause();
+  EXPECT_EQ(g().screenBlanked, 1);
+}
+
+TEST_F(ScreenServicesTest, WakeScreenRestoresBlankScreenAndSwallowsTheKey) {
+  services::Locate(10, 10);
+  services::Print("MENU");
+  ToggleBlank();
+  ASSERT_EQ(textAt(10, 10, 4), "    ");
+  g().idleMinutes = 2;
+  g().keyText = "A";
+  g().mainMenuKey = "A";
+  g().subMenuKey = "3";
+  g().screenContext = 1;
+  g().idleSeconds = 17;
+  WakeScreen();
+  EXPECT_EQ(textAt(10, 10, 4), "MENU");
+  EXPECT_EQ(g().keyText, "");
+  EXPECT_EQ(g().mainMenuKey, "");
+  EXPECT_EQ(g().subMenuKey, "3");
+  EXPECT_TRUE(services::Traps().timerOn);
+  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(g().functionKeysOff, 0);
+  EXPECT_EQ(g().idleSeconds, 0);
+}
+
+TEST_F(ScreenServicesTest, WakeScreenOnAShownScreenKeepsTheKeys) {
+  g().keyText = "Y";
+  g().subMenuKey = "6";
+  g().screenContext = 2;
+  g().functionKeysOff = 1;
+  g().idleSeconds = 40;
+  WakeScreen();
+  EXPECT_EQ(g().keyText, "Y");
+  EXPECT_EQ(g().subMenuKey, "6");
+  EXPECT_EQ(g().functionKeysOff, 0);
+  EXPECT_EQ(g().idleSeconds, 0);
+  EXPECT_EQ(g().screenContext, 0);
+}
+
+TEST_F(ScreenServicesTest, WaitScreenBlinksStandByOnRowOne) {
+  g().headerForeground = 15;
+  g().headerBackground = 1;
+  g().waitBanner = std::string(22, ' ') + "Stand By" + std::string(22, ' ');
+  ShowWaitScreen();
+  EXPECT_EQ(textAt(1, 1, 80), std::string(36, ' ') + "Stand By" + std::string(36, ' '));
+  EXPECT_EQ(attrAt(1, 1), attr(31, 1));
+}
+
+}  // namespace
+}  // namespace vorn::shell::testing
