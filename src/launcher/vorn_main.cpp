@@ -1,1 +1,81 @@
-int main() { return 0; }
+// vorn: boots a DOS VORN PC, makes a new one, or runs one command line on one.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: vorn [--pc DIR] [--command LINE]\n"
+    "       vorn --init DIR\n"
+    "       vorn --help\n";
+
+const char* kHelp =
+    "vorn boots a DOS VORN PC: a directory whose pc.ini maps drive letters to host\n"
+    "directories and names the printer and the sound. The PC runs C:\\AUTOEXEC.BAT,\n"
+    "which starts the DOS VORN menu shell; when the shell is left for good you are at\n"
+    "the DOS prompt, where VORN starts the shell again and EXIT leaves vorn.\n"
+    "\n"
+    "  vorn                     boot the PC in $XDG_DATA_HOME/vorn/pc (default\n"
+    "                           ~/.local/share/vorn/pc), making the demo PC there first\n"
+    "                           when there is none\n"
+    "  vorn --pc DIR            boot the PC in DIR\n"
+    "  vorn --pc DIR --command LINE\n"
+    "                           run one DOS command line on the PC without booting it\n"
+    "                           (no AUTOEXEC.BAT), on drive C: in its root directory;\n"
+    "                           what it shows goes to standard output (UTF-8) and vorn\n"
+    "                           exits with its ERRORLEVEL\n"
+    "  vorn --init DIR          make a new demo PC in DIR (DIR must not exist or be\n"
+    "                           empty; an existing PC is never overwritten)\n"
+    "  vorn --help              this text\n"
+    "\n"
+    "Exit codes: 0 done (or the command's ERRORLEVEL), 1 the PC could not be made or\n"
+    "loaded, 2 bad arguments.\n";
+
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vorn::launcher;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<std::string> pc, command, init;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      if (args.size() != 1) return Usage();
+      std::cout << kHelp;
+      return 0;
+    }
+    std::optional<std::string>* target = arg == "--pc" ? &pc : arg == "--command" ? &command : arg == "--init" ? &init : nullptr;
+    if (!target || *target || i + 1 >= args.size() || args[i + 1].empty()) return Usage();
+    *target = args[++i];
+  }
+  if (init) {
+    if (pc || command) return Usage();
+    const std::string failure = InitPc(*init);
+    if (!failure.empty()) {
+      std::cerr << "vorn: " << failure << "\n";
+      return 1;
+    }
+    std::cout << "A new PC is in " << *init << "; boot it with: vorn --pc " << *init << "\n";
+    return 0;
+  }
+
+  fs::path directory = pc ? fs::path(*pc) : DefaultPcDirectory();
+  if (!pc && IsFreeForPc(directory)) {
+    // First use: the demo PC is made where vorn looks for its PC.
+    const std::string failure = InitPc(directory);
+    if (!failure.empty()) {
+      std::cerr << "vorn: " << failure << "\n";
+      return 1;
+    }
+  }
+  return command ? RunCommandOnPc(directory, *command) : BootPc(directory);
+}

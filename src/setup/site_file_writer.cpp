@@ -174,6 +174,7 @@ std::string FormatSiteFile(const SiteConfig& site) {
       out.key("sub_menu", activity.subMenu ? "true" : "false");
     for (int j = 0; j < kItems; ++j) {
       if (IsEmpty(activity.items[j])) continue;
+      out.line();
       out.line("[" + section + ".item." + std::to_string(j + 1) + "]");
       out.entry(activity.items[j]);
     }

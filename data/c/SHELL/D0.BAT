@@ -1,0 +1,11 @@
+ECHO OFF
+CLS
+ECHO Disk report of drive C:
+ECHO.
+DIR C:\
+ECHO.
+TREE C:\
+PAUSE
+C:
+CD\SHELL
+VORN

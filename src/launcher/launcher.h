@@ -1,0 +1,37 @@
+#pragma once
+// The `vorn` program: making a new PC (--init), booting one, and running one command
+// line on one (--command).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/pc_config.h"
+
+namespace vorn::launcher {
+
+namespace fs = std::filesystem;
+
+// $XDG_DATA_HOME/vorn/pc, else ~/.local/share/vorn/pc.
+fs::path DefaultPcDirectory();
+// Where the demo PC's files are: $VORN_DATA_DIR, the installed share/vorn beside the
+// programs, or the source tree's data/ directory.
+fs::path FindDataDirectory();
+
+// Makes a demo PC in `directory`, which must not exist or be empty; never touches an
+// existing PC. Empty on success, else the message.
+std::string InitPc(const fs::path& directory);
+// True when the directory is missing or empty.
+bool IsFreeForPc(const fs::path& directory);
+
+// Writes (or refreshes) the stubs of the system's programs on the PC: C:\COMMAND.COM,
+// the system directory's VN5-R000.EXE, VN5-B010.EXE (and VN5-R021.EXE once built), and
+// VN5-B010.EXE in the home directory. Gives the problems (empty: all written).
+std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config);
+
+// Boots the PC: AUTOEXEC.BAT, then the DOS prompt until EXIT. Returns the exit code.
+int BootPc(const fs::path& directory);
+// Runs one command line on the PC without booting it; output to stdout as UTF-8.
+// Returns the command's ERRORLEVEL (1 when the PC cannot be loaded).
+int RunCommandOnPc(const fs::path& directory, const std::string& line);
+
+}  // namespace vorn::launcher
