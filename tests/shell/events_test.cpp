@@ -1,0 +1,111 @@
+// F10 blanking and restoring, the idle timer and the function-key trap.
+#include <gtest/gtest.h>
+
+#include "services/keys.h"
+#include "services/video.h"
+#include "shell/events.h"
+#include "shell/shell_state.h"
+#include "shell_fixture.h"
+
+namespace vorn::shell::testing {
+namespace {
+
+using EventsTest = ShellTest;
+
+TEST_F(EventsTest, F10TwiceRestoresExactlyTheScreenShown) {
+  services::SetColours(14, 1);
+  services::Locate(2, 71);
+  services::Print("10:30:00");
+  g().entryForeground = 0;
+  g().entryBackground = 7;
+  g().idleMinutes = 1;
+  ToggleBlank();
+  EXPECT_EQ(g().screenBlanked, 1);
+  EXPECT_EQ(g().functionKeysOff, 1);
+  EXPECT_FALSE(services::Traps().timerOn);
+  EXPECT_EQ(textAt(2, 71, 8), "        ");
+  EXPECT_EQ(attrAt(2, 71), attr(0, 0));
+  EXPECT_TRUE(pc.speaker.tones.empty());  // F10 blanking sounds nothing
+  ToggleBlank();
+  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(g().functionKeysOff, 0);
+  EXPECT_TRUE(services::Traps().timerOn);
+  EXPECT_EQ(textAt(2, 71, 8), "10:30:00");
+  EXPECT_EQ(attrAt(2, 71), attr(14, 1));
+  services::Locate(3, 1);
+  services::Print("x");  // the entry colours stay in force
+  EXPECT_EQ(attrAt(3, 1), attr(0, 7));
+}
+
+TEST_F(EventsTest, F10WhileAUtilityOwnsItOnlyReportsItself) {
+  services::Print("KEEP");
+  g().blankingSuspended = 1;
+  g().idleSeconds = 30;
+  ToggleBlank();
+  EXPECT_EQ(g().sharedStatus, 1);
+  EXPECT_EQ(g().idleSeconds, 0);
+  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(textAt(1, 1, 4), "KEEP");
+}
+
+TEST_F(EventsTest, IdleTimerBlanksAfterSixtyTimesMinutesPlusOneSeconds) {
+  struct Case {
+    int idleMinutes, ticks;
+    bool blanked;
+  };
+  const Case cases[] = {{1, 60, false}, {1, 61, true}, {2, 121, true}, {99, 20000, false}, {0, 100, false}};
+  for (const Case& c : cases) {
+    ResetShellState();
+    services::SetColours(7, 0);
+    services::ClearScreen();
+    services::Print("MENU");
+    g().idleMinutes = c.idleMinutes;
+    g().clickFrequency = 800;
+    g().clickDuration = 1;
+    pc.speaker.tones.clear();
+    for (int i = 0; i < c.ticks && g().screenBlanked == 0; ++i) TimerTick();
+    EXPECT_EQ(g().screenBlanked == 1, c.blanked) << c.idleMinutes << " minutes, " << c.ticks << " ticks";
+    EXPECT_EQ(textAt(1, 1, 4) == "    ", c.blanked);
+    EXPECT_EQ(clicks(), c.blanked ? 1 : 0);
+    EXPECT_EQ(g().functionKeysOff, 0);  // the timer's blanking leaves F1 to F9 alone
+  }
+}
+
+TEST_F(EventsTest, IdleSecondsAreNotCountedWhileAUtilityOwnsF10) {
+  g().idleMinutes = 1;
+  g().blankingSuspended = 1;
+  for (int i = 0; i < 100; ++i) TimerTick();
+  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(g().idleSeconds, 0);
+}
+
+TEST_F(EventsTest, MainMenuIdleBlankingThroughTheRealTimer) {
+  SiteConfig site;
+  site.options[6] = "1";
+  loadSite(site);
+  g().idleMinutes = 1;
+  StartIdleTimer();
+  pc.keyboard.wait(60500);
+  EXPECT_FALSE(runUntilEnd(Stage::MainMenuDraw));
+  EXPECT_EQ(g().screenBlanked, 0);
+  pc.keyboard.wait(1000);
+  EXPECT_FALSE(runUntilEnd(Stage::MainMenuKeysNoClick));
+  EXPECT_EQ(g().screenBlanked, 1);
+  EXPECT_EQ(textAt(5, 35, 13), std::string(13, ' '));
+}
+
+TEST_F(EventsTest, FunctionKeysReportTheirNumberOnlyWhenSwitchedOnAndAllowed) {
+  FunctionKeyTrap(3);
+  EXPECT_EQ(g().functionKeyPressed, 3);
+  FunctionKeyTrap(9);  // F9 belongs to the third DOS command shell screen only
+  EXPECT_EQ(g().functionKeyPressed, 3);
+  g().utilityScreen = 3;
+  FunctionKeyTrap(9);
+  EXPECT_EQ(g().functionKeyPressed, 9);
+  g().functionKeysOff = 1;
+  FunctionKeyTrap(2);
+  EXPECT_EQ(g().functionKeyPressed, 9);
+}
+
+}  // namespace
+}  // namespace vorn::shell::testing
