@@ -126,12 +126,14 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostName
     }
   }
 
-  // New aliases: the lowest free number for the name's base and extension.
+  // New aliases: the lowest free number. Names whose bases share the first six
+  // characters (and the extension) run through the same aliases, so they share the
+  // number to start searching from.
   std::map<std::pair<std::string, std::string>, int> nextNumber;
   for (size_t i : order) {
     if (!result[i].empty()) continue;
     AliasParts parts = AliasPartsOf(hostNames[i]);
-    int& n = nextNumber[{parts.base, parts.ext}];
+    int& n = nextNumber[{parts.base.substr(0, 6), parts.ext}];
     if (n == 0) n = 1;
     for (; n < 1000000; ++n) {
       std::string alias = MakeAlias(parts, n);

@@ -1,0 +1,268 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/machine.h"
+
+namespace vorn::platform {
+namespace {
+
+struct TempTree {
+  TempTree() {
+    std::string t = (fs::temp_directory_path() / "vorn-drives-XXXXXX").string();
+    base = ::mkdtemp(t.data());
+  }
+  ~TempTree() {
+    std::error_code ec;
+    fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(base, ec);
+  }
+  void file(const fs::path& rel, const std::string& text = "x") {
+    fs::create_directories((base / rel).parent_path());
+    std::ofstream(base / rel, std::ios::binary) << text;
+  }
+  fs::path base;
+};
+
+// Drive C: with long, mixed-case and linked names; drive D: mapped to a missing directory.
+class DrivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.file("c/readme.txt");
+    tree.file("c/Sub Dir/inner.dat");
+    tree.file("c/DOCS/LETTER.TXT", "hello");
+    tree.file("c/testlongname.txt");
+    tree.file("c/.vorn-label", "SYSTEM\n");
+    tree.file("outside/secret.txt");
+    fs::create_directory_symlink(tree.base / "outside", tree.base / "c/escape");
+    fs::create_directory_symlink(tree.base / "c/DOCS", tree.base / "c/lnk");
+    fs::create_symlink("/etc/passwd", tree.base / "c/PASSWD");
+    pc.drives.configure({{'C', tree.base / "c", false}, {'D', tree.base / "missing", true}});
+  }
+  fs::path c() const { return tree.base / "c"; }
+  TempTree tree;
+  HeadlessPc pc;
+};
+
+TEST_F(DrivesTest, Resolve) {
+  struct Case {
+    const char* cwd;
+    const char* path;
+    DosError error;
+    const char* dosPath;
+    bool exists;
+    const char* hostRel;  // relative to drive C's root
+  } cases[] = {
+      {"", "C:\\README.TXT", DosError::None, "C:\\README.TXT", true, "readme.txt"},
+      {"", "readme.TXT", DosError::None, "C:\\README.TXT", true, "readme.txt"},
+      {"", "c:docs\\letter.txt", DosError::None, "C:\\DOCS\\LETTER.TXT", true, "DOCS/LETTER.TXT"},
+      {"", "\\SUBDIR~1\\INNER.DAT", DosError::None, "C:\\SUBDIR~1\\INNER.DAT", true, "Sub Dir/inner.dat"},
+      {"", "C:\\", DosError::None, "C:\\", true, ""},
+      {"", "C:\\DOCS\\..\\..\\..\\README.TXT", DosError::None, "C:\\README.TXT", true, "readme.txt"},
+      {"", "..\\.\\DOCS\\", DosError::None, "C:\\DOCS", true, "DOCS"},
+      {"DOCS", "LETTER.TXT", DosError::None, "C:\\DOCS\\LETTER.TXT", true, "DOCS/LETTER.TXT"},
+      {"DOCS", "..\\README.TXT", DosError::None, "C:\\README.TXT", true, "readme.txt"},
+      {"DOCS", "\\README.TXT", DosError::None, "C:\\README.TXT", true, "readme.txt"},
+      {"", "new.txt", DosError::None, "C:\\NEW.TXT", false, "NEW.TXT"},
+      {"", "longfilename.text", DosError::None, "C:\\LONGFILE.TEX", false, "LONGFILE.TEX"},
+      {"", "LNK\\LETTER.TXT", DosError::None, "C:\\LNK\\LETTER.TXT", true, "lnk/LETTER.TXT"},
+      {"", "C:\\NOPE\\X.TXT", DosError::PathNotFound, "", false, ""},
+      {"", "README.TXT\\X", DosError::PathNotFound, "", false, ""},
+      {"", "ESCAPE\\SECRET.TXT", DosError::PathNotFound, "", false, ""},
+      {"", "ESCAPE", DosError::None, "C:\\ESCAPE", false, "ESCAPE"},  // a new name beside the link "escape"
+      {"", "PASSWD", DosError::AccessDenied, "", false, ""},  // the host name is held by a link out
+      {"", "DOCS/LETTER.TXT", DosError::PathNotFound, "", false, ""},
+      {"", "Q:\\X", DosError::InvalidDrive, "", false, ""},
+      {"", "1:\\X", DosError::InvalidDrive, "", false, ""},
+      {"", "D:\\X", DosError::NotReady, "", false, ""},
+  };
+  for (const auto& k : cases) {
+    std::strcpy(pc.state().currentDirectory['C' - 'A'], k.cwd);
+    ResolvedPath r = pc.drives.resolve(k.path);
+    SCOPED_TRACE(std::string(k.cwd) + " | " + k.path);
+    EXPECT_EQ(r.error, k.error);
+    if (k.error != DosError::None) continue;
+    EXPECT_EQ(r.dosPath, k.dosPath);
+    EXPECT_EQ(r.exists, k.exists);
+    EXPECT_EQ(r.host, *k.hostRel ? c() / k.hostRel : c());
+  }
+}
+
+TEST_F(DrivesTest, NamesWithControlBytesNeverReachTheHost) {
+  for (std::string path : {std::string("..\0\\X", 5), std::string("A\0B", 3), std::string("A\nB")})
+    EXPECT_EQ(pc.drives.resolve(path).error, DosError::PathNotFound);
+}
+
+TEST_F(DrivesTest, ListShowsDosNamesAndHidesOwnFilesAndEscapingLinks) {
+  std::map<std::string, std::string> seen;
+  for (const auto& e : pc.drives.list(c())) seen[e.name] = e.hostName;
+  std::map<std::string, std::string> expected = {{"DOCS", "DOCS"},        {"LNK", "lnk"},
+                                                 {"README.TXT", "readme.txt"}, {"SUBDIR~1", "Sub Dir"},
+                                                 {"TESTLO~1.TXT", "testlongname.txt"}};
+  EXPECT_EQ(seen, expected);
+  auto docs = pc.drives.list(c() / "DOCS");
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0].size, 5u);
+  EXPECT_GT(docs[0].modifiedMs, 0);
+}
+
+TEST_F(DrivesTest, AliasesStayStableAcrossProgramsAndDeletions) {
+  tree.file("c/testlongother.txt");
+  tree.file("c/testlongthird.txt");
+  auto names = [&](const Drives& d) {
+    std::map<std::string, std::string> m;
+    for (const auto& e : d.list(c()))
+      if (e.name.find('~') != std::string::npos) m[e.hostName] = e.name;
+    return m;
+  };
+  auto first = names(pc.drives);
+  Drives other;  // another program of the same PC
+  other.configure(pc.drives.all());
+  EXPECT_EQ(names(other), first);
+
+  ASSERT_EQ(first["testlongname.txt"], "TESTLO~1.TXT");
+  fs::remove(c() / "testlongname.txt");
+  auto after = names(other);
+  EXPECT_EQ(after["testlongother.txt"], first["testlongother.txt"]);
+  EXPECT_EQ(after["testlongthird.txt"], first["testlongthird.txt"]);
+  tree.file("c/testlongzzz.txt");
+  EXPECT_EQ(names(pc.drives)["testlongzzz.txt"], "TESTLO~1.TXT");  // lowest free number
+}
+
+TEST(WildcardMatch, DosFcbRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README.TXT", true},  {"*.*", "NOEXT", true},       {"*", "NOEXT", true},
+      {"*", "README.TXT", false},   {"*.", "NOEXT", true},        {"*.TXT", "README.TXT", true},
+      {"*.TXT", "README.TX", false}, {"R*.T*", "README.TXT", true}, {"R*E.TXT", "RX.TXT", true},  // after * ignored
+      {"FILE.?", "FILE.C", true},   {"FILE.?", "FILE", true},     {"FILE.?", "FILE.CC", false},
+      {"FIL?", "FIL", true},        {"FIL?", "FILE", true},       {"FIL?", "FILES", false},
+      {"??????.TXT", "README.TXT", true}, {"readme.txt", "README.TXT", true}, {"A?C", "ABC", true},
+      {"A?C", "AC", false},         {"", "A", false},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(Drives::WildcardMatch(k.pattern, k.name), k.match) << k.pattern << " vs " << k.name;
+}
+
+TEST_F(DrivesTest, FindMatchesPatternsAndAttributeMask) {
+  auto names = [&](const char* pattern, uint8_t mask, DosError* err = nullptr) {
+    std::vector<std::string> out;
+    for (const auto& e : pc.drives.find(pattern, mask, err)) out.push_back(e.name);
+    return out;
+  };
+  EXPECT_EQ(names("C:\\*.TXT", 0), (std::vector<std::string>{"README.TXT", "TESTLO~1.TXT"}));
+  EXPECT_EQ(names("*.*", 0), (std::vector<std::string>{"README.TXT", "TESTLO~1.TXT"}));
+  EXPECT_EQ(names("*.*", kAttrDirectory),
+            (std::vector<std::string>{"DOCS", "LNK", "README.TXT", "SUBDIR~1", "TESTLO~1.TXT"}));
+  EXPECT_EQ(names("DOCS\\L*.*", 0), (std::vector<std::string>{"LETTER.TXT"}));
+  DosError err = DosError::None;
+  EXPECT_TRUE(names("NOPE\\*.*", 0, &err).empty());
+  EXPECT_EQ(err, DosError::PathNotFound);
+  EXPECT_TRUE(names("*.BAK", 0, &err).empty());
+  EXPECT_EQ(err, DosError::FileNotFound);
+}
+
+// Hidden, system and archive live in user.DOSATTRIB; a file system that refuses user
+// attributes still gets read-only and directory right.
+TEST_F(DrivesTest, AttributesFromPermissionsAndXattr) {
+  fs::path f = c() / "readme.txt";
+  bool xattrs = ::setxattr(f.c_str(), "user.vorn-probe", "1", 1, 0) == 0;
+  EXPECT_EQ(pc.drives.attributes(f), kAttrArchive);  // no stored value: archive
+  EXPECT_EQ(pc.drives.attributes(c() / "DOCS"), kAttrDirectory);
+
+  EXPECT_EQ(pc.drives.setAttributes(f, kAttrReadOnly | kAttrHidden), DosError::None);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_FALSE(st.st_mode & S_IWUSR);
+  EXPECT_TRUE(pc.drives.attributes(f) & kAttrReadOnly);
+  if (xattrs) {
+    EXPECT_EQ(pc.drives.attributes(f), kAttrReadOnly | kAttrHidden);
+    char buf[16] = {};
+    ASSERT_GT(::getxattr(f.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1), 0);
+    EXPECT_STREQ(buf, "0x3");
+    // A hidden file is left out unless the mask asks for it.
+    EXPECT_TRUE(pc.drives.find("README.TXT", 0).empty());
+    EXPECT_EQ(pc.drives.find("README.TXT", kAttrHidden).size(), 1u);
+    // A foreign value with extra bits is masked.
+    ASSERT_EQ(::setxattr((c() / "DOCS").c_str(), "user.DOSATTRIB", "0xff", 4, 0), 0);
+    EXPECT_EQ(pc.drives.attributes(c() / "DOCS"), kAttrDirectory | kAttrHidden | kAttrSystem | kAttrArchive);
+  } else {
+    GTEST_LOG_(INFO) << "file system refuses user xattrs; hidden/system not checked";
+  }
+  EXPECT_EQ(pc.drives.setAttributes(f, kAttrArchive), DosError::None);
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_EQ(pc.drives.attributes(f), kAttrArchive);
+  EXPECT_EQ(pc.drives.setAttributes(c() / "gone.txt", 0), DosError::FileNotFound);
+}
+
+TEST_F(DrivesTest, CurrentDirectoryAndDrive) {
+  EXPECT_EQ(pc.drives.changeDirectory("subdir~1"), DosError::None);
+  EXPECT_EQ(pc.drives.currentDirectory('C'), "SUBDIR~1");
+  EXPECT_EQ(pc.drives.currentHostDirectory(), c() / "Sub Dir");
+  EXPECT_EQ(pc.drives.changeDirectory("..\\DOCS"), DosError::None);
+  EXPECT_EQ(pc.drives.currentDirectory('c'), "DOCS");
+  EXPECT_EQ(pc.drives.changeDirectory("C:\\README.TXT"), DosError::PathNotFound);
+  EXPECT_EQ(pc.drives.changeDirectory("C:\\NOPE"), DosError::PathNotFound);
+  EXPECT_EQ(pc.drives.changeDirectory("Q:\\"), DosError::InvalidDrive);
+  EXPECT_EQ(pc.drives.currentDirectory('C'), "DOCS");
+  EXPECT_EQ(pc.drives.changeDirectory("\\"), DosError::None);
+  EXPECT_EQ(pc.drives.currentDirectory('C'), "");
+
+  EXPECT_EQ(pc.drives.currentDrive(), 'C');
+  EXPECT_FALSE(pc.drives.setCurrentDrive('Q'));
+  EXPECT_TRUE(pc.drives.setCurrentDrive('d'));
+  EXPECT_EQ(pc.drives.currentDrive(), 'D');
+  EXPECT_FALSE(pc.drives.ready('D'));
+  EXPECT_TRUE(pc.drives.ready('C'));
+  EXPECT_TRUE(pc.drives.removable('D'));
+  EXPECT_FALSE(pc.drives.removable('C'));
+}
+
+TEST_F(DrivesTest, DosPathOfHostPaths) {
+  EXPECT_EQ(pc.drives.dosPathOf(c() / "Sub Dir" / "inner.dat"), "C:\\SUBDIR~1\\INNER.DAT");
+  EXPECT_EQ(pc.drives.dosPathOf(c()), "C:\\");
+  EXPECT_EQ(pc.drives.dosPathOf(tree.base / "outside"), std::nullopt);
+}
+
+TEST_F(DrivesTest, LabelAndFreeSpace) {
+  EXPECT_EQ(pc.drives.label('C'), "SYSTEM");
+  EXPECT_EQ(pc.drives.setLabel('C', "work disk"), DosError::None);
+  EXPECT_EQ(pc.drives.label('C'), "WORK DISK");
+  EXPECT_EQ(pc.drives.setLabel('C', ""), DosError::None);
+  EXPECT_EQ(pc.drives.label('C'), "");
+  EXPECT_EQ(pc.drives.setLabel('D', "X"), DosError::NotReady);
+  EXPECT_EQ(pc.drives.setLabel('Q', "X"), DosError::InvalidDrive);
+
+  FreeSpace space = pc.drives.freeSpace('C');
+  EXPECT_GT(space.totalBytes, 0u);
+  EXPECT_LE(space.totalBytes, 2147483648u);
+  EXPECT_LE(space.freeBytes, space.totalBytes);
+}
+
+TEST(DosError, MessagesAndErrnoMapping) {
+  EXPECT_EQ(DosErrorMessage(DosError::FileNotFound), "File not found");
+  EXPECT_EQ(DosErrorMessage(DosError::InvalidDrive), "Invalid drive specification");
+  EXPECT_EQ(DosErrorMessage(DosError::DiskFull), "Insufficient disk space");
+  EXPECT_EQ(DosErrorMessage(DosError::InputPastEnd), "Input past end of file");
+  struct Case {
+    int err;
+    DosError dos;
+  } cases[] = {{ENOENT, DosError::FileNotFound}, {ENOTDIR, DosError::PathNotFound}, {EACCES, DosError::AccessDenied},
+               {EROFS, DosError::AccessDenied},  {ENOSPC, DosError::DiskFull},      {EEXIST, DosError::FileExists},
+               {EIO, DosError::GeneralFailure}};
+  for (const auto& k : cases) EXPECT_EQ(DosErrorFromErrno(k.err), k.dos) << std::strerror(k.err);
+}
+
+}  // namespace
+}  // namespace vorn::platform
