@@ -129,3 +129,67 @@ TEST(KeyDecoder, UnfinishedUtf8TimesOutWithoutStrayBytes) {
 
 }  // namespace
 }  // namespace vorn::platform
+
+// The keyboards over a file descriptor, fed through a pipe.
+#include <unistd.h>
+
+#include "platform/pc_state.h"
+#include "platform/terminal_keyboard.h"
+
+namespace vorn::platform {
+namespace {
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(::pipe(fds), 0); }
+  ~Pipe() {
+    ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+  }
+  void send(std::string_view bytes) { EXPECT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void close() { ::close(fds[1]), fds[1] = -1; }
+  int fds[2];
+};
+
+TEST(TerminalKeyboard, DecodesCapsLockBreakLoneEscAndEnd) {
+  PcState& state = pcState();
+  ResetPcState(state);
+  Pipe pipe;
+  TerminalKeyboard keyboard(pipe.fds[0]);
+  EXPECT_EQ(keyboard.readKey(0), std::nullopt);
+
+  state.keyboardFlags = 0x40;  // Caps Lock on
+  EXPECT_EQ(state.breakRequested, 0);
+  pipe.send("a\x1b[A\x03");
+  EXPECT_EQ(keyboard.readKey(100), "A");
+  EXPECT_EQ(keyboard.readKey(0), ExtendedKey(72));
+  EXPECT_EQ(keyboard.readKey(0), "\x03");
+  EXPECT_EQ(state.breakRequested, 1);
+  state.keyboardFlags = 0;
+
+  // A lone Esc comes even to a caller that does not wait.
+  pipe.send("\x1b");
+  EXPECT_EQ(keyboard.readKey(0), "\x1b");
+
+  pipe.send("z");
+  pipe.close();
+  EXPECT_EQ(keyboard.readKey(100), "z");
+  EXPECT_FALSE(keyboard.endOfInput());
+  EXPECT_EQ(keyboard.readKey(100), std::nullopt);
+  EXPECT_TRUE(keyboard.endOfInput());
+  ResetPcState(state);
+}
+
+TEST(StreamKeyboard, BytesAreKeysLineEndsAreEnterAndTheEndDoesNotWait) {
+  Pipe pipe;
+  StreamKeyboard keyboard(pipe.fds[0]);
+  pipe.send("a\nb\r\nc");
+  pipe.close();
+  std::vector<std::string> keys;
+  while (auto key = keyboard.readKey(1000)) keys.push_back(*key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "\r", "b", "\r", "c"}));
+  EXPECT_TRUE(keyboard.endOfInput());
+  EXPECT_EQ(keyboard.readKey(60000), std::nullopt);  // returns at once, or the test hangs
+}
+
+}  // namespace
+}  // namespace vorn::platform

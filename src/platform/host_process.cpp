@@ -1,0 +1,205 @@
+#include "platform/host_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/machine.h"
+
+namespace vorn::platform {
+namespace {
+
+constexpr size_t kLongestStubLine = 4096;
+
+// The target named by a stub's first line, if the file is a stub at all.
+std::optional<std::filesystem::path> StubTarget(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  char head[2] = {};
+  if (!in.read(head, 2) || head[0] != '#' || head[1] != '!') return std::nullopt;
+  std::string line;
+  char c;
+  while (in.get(c) && c != '\n' && c != '\r') {
+    line += c;
+    if (line.size() > kLongestStubLine) return std::nullopt;
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  std::filesystem::path target(line);
+  if (!target.is_absolute()) return std::nullopt;
+  return target;
+}
+
+struct Launch {
+  std::filesystem::path executable;  // what is executed
+  std::vector<std::string> argv;
+  bool own = false;
+};
+
+Launch Prepare(const HostCommand& command) {
+  Launch launch;
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::absolute(command.program, ec);
+  if (ec) program = command.program;
+  launch.executable = ResolveProgram(program);
+  launch.own = IsOwnProgram(launch.executable);
+  launch.argv.push_back(launch.executable.string());
+  for (const std::string& a : command.args) launch.argv.push_back(a);
+  return launch;
+}
+
+std::vector<char*> ArgvPointers(std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void ResetChildSignals() {
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP}) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void WriteErrnoAndExit(int fd, int error) {
+  ssize_t ignored = ::write(fd, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::filesystem::path OwnProgramDirectory() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path();
+}
+
+bool IsOwnProgram(const std::filesystem::path& executable) {
+  std::error_code ec;
+  const std::filesystem::path own = std::filesystem::weakly_canonical(OwnProgramDirectory(), ec);
+  if (ec || own.empty()) return false;
+  const std::filesystem::path target = std::filesystem::canonical(executable, ec);
+  if (ec) return false;
+  return target.parent_path() == own && std::filesystem::is_regular_file(target, ec);
+}
+
+std::filesystem::path ResolveProgram(const std::filesystem::path& file) {
+  // Only a "#!" line naming one of our own programs makes a stub: a host script
+  // ("#!/bin/sh") must run as the script it is.
+  if (auto target = StubTarget(file); target && IsOwnProgram(*target)) return *target;
+  return file;
+}
+
+bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesystem::path& executable) {
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::absolute(executable, ec);
+  if (ec) return false;
+  std::string aside = stubFile.string() + ".new-XXXXXX";
+  int fd = ::mkstemp(aside.data());
+  if (fd < 0) return false;
+  const std::string content = "#!" + target.string() + "\n";
+  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  ok = ok && ::fchmod(fd, 0755) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(aside.c_str(), stubFile.c_str()) == 0;
+  if (!ok) {
+    const int saved = errno;
+    ::unlink(aside.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
+int RunHostProgram(const HostCommand& command) {
+  Launch launch = Prepare(command);
+  std::vector<char*> argv = ArgvPointers(launch.argv);
+  const std::string directory = command.directory.string();
+
+  // The child reports a failed start through this pipe; a successful exec closes it.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  if (!launch.own) machine().display->releaseTerminal();
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    ResetChildSignals();
+    if (command.stdinFd >= 0 && ::dup2(command.stdinFd, 0) < 0) WriteErrnoAndExit(report[1], errno);
+    if (command.stdoutFd >= 0 && ::dup2(command.stdoutFd, 1) < 0) WriteErrnoAndExit(report[1], errno);
+    if (!directory.empty() && ::chdir(directory.c_str()) != 0) WriteErrnoAndExit(report[1], errno);
+    ::execv(argv[0], argv.data());
+    WriteErrnoAndExit(report[1], errno);
+  }
+
+  int result = -1;
+  int error = 0;
+  ::close(report[1]);
+  if (pid < 0) {
+    error = errno;
+  } else {
+    int childError = 0;
+    ssize_t n;
+    do n = ::read(report[0], &childError, sizeof childError);
+    while (n < 0 && errno == EINTR);
+    int status = 0;
+    pid_t waited;
+    do waited = ::waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof childError)) {
+      error = childError;
+    } else if (waited == pid) {
+      result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    } else {
+      error = errno;
+    }
+  }
+  ::close(report[0]);
+
+  if (!launch.own) machine().display->reclaimTerminal();
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (result < 0) errno = error;
+  return result;
+}
+
+void ExecHostProgram(const HostCommand& command) {
+  Launch launch = Prepare(command);
+  std::vector<char*> argv = ArgvPointers(launch.argv);
+  // Keep what is needed to carry on here if the program cannot be started.
+  const int savedIn = command.stdinFd >= 0 ? ::fcntl(0, F_DUPFD_CLOEXEC, 0) : -1;
+  const int savedOut = command.stdoutFd >= 0 ? ::fcntl(1, F_DUPFD_CLOEXEC, 0) : -1;
+  const int savedDirectory = command.directory.empty() ? -1 : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+  if (!launch.own) machine().display->releaseTerminal();
+  bool ready = true;
+  if (command.stdinFd >= 0 && ::dup2(command.stdinFd, 0) < 0) ready = false;
+  if (ready && command.stdoutFd >= 0 && ::dup2(command.stdoutFd, 1) < 0) ready = false;
+  if (ready && !command.directory.empty() && ::chdir(command.directory.c_str()) != 0) ready = false;
+  if (ready) ::execv(argv[0], argv.data());
+
+  const int error = errno;
+  if (savedIn >= 0) ::dup2(savedIn, 0), ::close(savedIn);
+  if (savedOut >= 0) ::dup2(savedOut, 1), ::close(savedOut);
+  if (savedDirectory >= 0) {
+    if (::fchdir(savedDirectory) != 0) { /* the directory we came from is gone */ }
+    ::close(savedDirectory);
+  }
+  if (!launch.own) machine().display->reclaimTerminal();
+  errno = error;
+}
+
+}  // namespace vorn::platform
