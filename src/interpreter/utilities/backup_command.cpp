@@ -1,0 +1,235 @@
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "interpreter/utilities/backup_set.h"
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+#include "platform/clock.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+struct Candidate {
+  TreeEntry file;
+  std::string hostPath;  // from the drive's directory, '/' separated
+};
+
+std::string WithoutDrive(const std::string& dosPath) { return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(2) : dosPath; }
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Appends one file's bytes to the data file; the DOS error when it fails.
+platform::DosError AppendFile(std::ofstream& data, const fs::path& from, uint64_t& written) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return platform::DosError::AccessDenied;
+  char buf[65536];
+  written = 0;
+  while (in) {
+    in.read(buf, sizeof buf);
+    if (in.gcount() <= 0) break;
+    if (!data.write(buf, in.gcount())) return platform::DosError::DiskFull;
+    written += static_cast<uint64_t>(in.gcount());
+  }
+  if (in.bad()) return platform::DosError::ReadFault;
+  return platform::DosError::None;
+}
+
+}  // namespace
+
+// BACKUP source d: [/S] [/M] [/A] [/D:mm-dd-yy]: copies the files the source names (with /S
+// also those of its sub-directories) into a backup set on drive d: (see backup_set.h),
+// and clears their archive attribute. The files are chosen before anything is erased:
+// with none to back up, the target stays as it was.
+int RunBackup(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"S", "M", "A"}, {"D:"})) return 4;
+  if (args.params.size() != 2) {
+    ctx.printLine("Invalid number of parameters");
+    return 4;
+  }
+  auto target = DriveOnly(args.params[1]);
+  if (!target) {
+    ctx.printLine("Invalid drive specification");
+    return 4;
+  }
+  std::optional<int64_t> since;
+  if (auto d = args.valueOf("D:")) {
+    since = ParseDosDate(*d);
+    if (!since) {
+      ctx.printLine("Invalid date");
+      return 4;
+    }
+  }
+  auto& drives = DrivesOfPc();
+  char source = DriveOfPath(args.params[0]);
+  if (!drives.exists(source) || !drives.exists(*target)) {
+    ctx.printLine("Invalid drive specification");
+    return 4;
+  }
+  if (source == *target) {
+    ctx.printLine("Source and target drives are the same");
+    return 4;
+  }
+  if (!DriveUsable(ctx, source, false) || !DriveUsable(ctx, *target, true)) return 4;
+  std::string targetText = std::string(1, *target) + ":";
+
+  // The files to back up.
+  auto start = drives.resolve(args.params[0]);
+  if (start.error != platform::DosError::None) {
+    ctx.printLine(platform::DosErrorMessage(start.error));
+    return 4;
+  }
+  fs::path startHost = start.host.parent_path();
+  std::string startDos = start.dosPath.substr(0, start.dosPath.rfind('\\'));
+  std::string pattern = start.name;
+  if (start.name.empty() || (start.exists && (drives.attributes(start.host) & platform::kAttrDirectory))) {
+    startHost = start.host;
+    startDos = start.dosPath;
+    pattern = "*.*";
+  }
+  fs::path sourceRoot = drives.find(source)->root;
+  std::string setDir = BackupDirectoryOf(*target);
+  auto dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
+  auto controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));
+  std::vector<Candidate> files;
+  bool recurse = args.has("S");
+  WalkTree(
+      startHost, WithoutDrive(startDos),
+      [&](const TreeEntry& t) {
+        const auto& e = t.entry;
+        if (e.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) return true;
+        if (!platform::Drives::WildcardMatch(pattern, e.name)) return true;
+        if (args.has("M") && !(e.attributes & platform::kAttrArchive)) return true;
+        if (since && e.modifiedMs < *since) return true;
+        // The set's own files, where drives share host directories.
+        if (PathWithin(t.host, dataPath.host) || PathWithin(t.host, controlPath.host)) return true;
+        files.push_back({t, t.host.lexically_relative(sourceRoot).generic_string()});
+        return true;
+      },
+      [&](const TreeEntry&) { return recurse; });
+  if (files.empty()) {
+    ctx.printLine();
+    ctx.printLine("Warning! No files were found to back up");
+    return 1;
+  }
+
+  // The diskette: a new set erases the files of the set's directory, /A adds to the set.
+  BackupSet set;
+  bool adding = args.has("A");
+  ctx.printLine();
+  if (adding) {
+    ctx.printLine("Insert last backup diskette in drive " + targetText);
+  } else {
+    ctx.printLine("Insert backup diskette 01 in drive " + targetText);
+    ctx.printLine();
+    if (drives.removable(*target))
+      ctx.printLine("Warning! Files in the target drive " + targetText + "\\ root directory will be erased");
+    else
+      ctx.printLine("Warning! Files in the target drive " + setDir + " directory will be erased");
+  }
+  if (!WaitForAnyKey(ctx)) {
+    PrintBreak(ctx);
+    return 3;
+  }
+  if (!DriveUsable(ctx, *target, true)) return 4;
+  auto setDirectory = drives.resolve(setDir);
+  std::error_code ec;
+  if (!setDirectory.exists) {
+    fs::create_directory(setDirectory.host, ec);
+    if (ec) {
+      ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno(ec.value())));
+      return 4;
+    }
+    dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
+    controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));
+  }
+  uint64_t offset = 0;
+  if (adding) {
+    // New bytes go after whatever the data file holds.
+    if (dataPath.exists) offset = fs::file_size(dataPath.host, ec);
+    if (ec) {
+      ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno(ec.value())));
+      return 4;
+    }
+    if (controlPath.exists) {
+      auto text = ReadWholeFile(controlPath.host);
+      auto existing = text ? DecodeControl(*text) : std::nullopt;
+      if (!existing) {
+        ctx.printLine("Last backup diskette not inserted");
+        return 4;
+      }
+      set = *existing;
+    }
+  } else {
+    for (fs::directory_iterator it(setDirectory.host, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code fileError;
+      if (it->is_regular_file(fileError) || it->is_symlink(fileError)) {
+        fs::remove(it->path(), fileError);
+      }
+    }
+  }
+  set.dateMs = platform::DosEpochMs();
+  set.sourceDrive = source;
+
+  ctx.printLine();
+  ctx.printLine("*** Backing up files to drive " + targetText + " ***");
+  ctx.printLine("Diskette Number: 01");
+  ctx.printLine();
+  std::ofstream data(dataPath.host, std::ios::binary | (adding ? std::ios::app : std::ios::trunc));
+  int level = 0;
+  std::vector<const Candidate*> done;
+  for (const auto& f : files) {
+    if (ctx.breakPressed()) {
+      PrintBreak(ctx);
+      level = 3;
+      break;
+    }
+    ctx.printLine(f.file.dosPath);
+    uint64_t written = 0;
+    auto error = data ? AppendFile(data, f.file.host, written) : platform::DosError::DiskFull;
+    if (error == platform::DosError::DiskFull) {
+      ctx.printLine(platform::DosErrorMessage(error));
+      level = 4;
+      break;
+    }
+    if (error != platform::DosError::None) {
+      // An unreadable file is left out; the others still go.
+      ctx.printLine(f.file.dosPath + " - " + platform::DosErrorMessage(error));
+      offset += written;
+      level = std::max(level, 2);
+      continue;
+    }
+    set.records.push_back({offset, written, f.file.entry.attributes, f.file.entry.modifiedMs, Upper(f.file.dosPath),
+                           f.hostPath});
+    offset += written;
+    done.push_back(&f);
+  }
+  data.close();
+  if (!data) {
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::DiskFull));
+    return 4;
+  }
+  {
+    std::ofstream control(controlPath.host, std::ios::binary | std::ios::trunc);
+    std::string text = EncodeControl(set);
+    control.write(text.data(), static_cast<std::streamsize>(text.size()));
+    control.close();
+    if (!control) {
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::DiskFull));
+      return 4;
+    }
+  }
+  for (const auto* f : done)
+    drives.setAttributes(f->file.host, drives.attributes(f->file.host) & ~platform::kAttrArchive);
+  return level;
+}
+
+}  // namespace vorn::interpreter::utilities

@@ -1,0 +1,115 @@
+#include "interpreter/utilities/backup_set.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+constexpr std::string_view kMagic = "VORN-BACKUP 1";
+
+std::string Encode(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 33 || u == '%' || u == 127) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Decode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    unsigned value = 0;
+    if (i + 2 >= text.size()) return std::nullopt;
+    auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+    if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
+    out += static_cast<char>(value);
+    i += 2;
+  }
+  return out;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t blank = line.find(' ', start);
+    if (blank == std::string_view::npos) blank = line.size();
+    out.push_back(line.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return out;
+}
+
+template <typename T>
+bool Number(std::string_view text, T& value, int base = 10) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+std::string EncodeControl(const BackupSet& set) {
+  std::string out;
+  out += std::string(kMagic) + "\r\n";
+  out += "DISKETTE 01 LAST\r\n";
+  out += "DATE " + std::to_string(set.dateMs) + "\r\n";
+  out += std::string("SOURCE ") + set.sourceDrive + "\r\n";
+  for (const auto& r : set.records) {
+    out += "FILE " + std::to_string(r.offset) + " " + std::to_string(r.size) + " " + Hex(r.attributes, 2) + " " +
+           std::to_string(r.modifiedMs) + " " + Encode(r.dosPath) + " " + Encode(r.hostPath) + "\r\n";
+  }
+  return out;
+}
+
+std::optional<BackupSet> DecodeControl(std::string_view text) {
+  auto lines = SplitTextLines(text);
+  if (lines.empty() || lines[0] != kMagic) return std::nullopt;
+  BackupSet set;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto f = Fields(lines[i]);
+    if (f[0] == "DISKETTE") continue;
+    if (f[0] == "DATE") {
+      if (f.size() != 2 || !Number(f[1], set.dateMs)) return std::nullopt;
+    } else if (f[0] == "SOURCE") {
+      if (f.size() != 2 || f[1].size() != 1) return std::nullopt;
+      set.sourceDrive = f[1][0];
+    } else if (f[0] == "FILE") {
+      BackupRecord r;
+      unsigned attributes = 0;
+      if (f.size() != 7 || !Number(f[1], r.offset) || !Number(f[2], r.size) || !Number(f[3], attributes, 16) ||
+          attributes > 0xFF || !Number(f[4], r.modifiedMs))
+        return std::nullopt;
+      auto dos = Decode(f[5]), host = Decode(f[6]);
+      if (!dos || !host || dos->empty() || (*dos)[0] != '\\') return std::nullopt;
+      r.attributes = static_cast<uint8_t>(attributes);
+      r.dosPath = Upper(*dos);
+      r.hostPath = *host;
+      set.records.push_back(std::move(r));
+    } else if (!lines[i].empty()) {
+      return std::nullopt;
+    }
+  }
+  return set;
+}
+
+std::string BackupDirectoryOf(char drive) {
+  std::string root = std::string(1, drive) + ":\\";
+  return DrivesOfPc().removable(drive) ? root : root + "BACKUP";
+}
+
+}  // namespace vorn::interpreter::utilities

@@ -1,0 +1,206 @@
+#include <fstream>
+
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+constexpr int kMaxMismatches = 10;
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// The name a wildcard second name gives for a first file: '?' takes the first file's
+// character at that place, '*' the rest of its name or extension ("*.BAK" for X.TXT: X.BAK).
+std::string MapWildcardName(std::string_view pattern, std::string_view name) {
+  auto split = [](std::string_view s) {
+    size_t dot = s.find('.');
+    return dot == std::string_view::npos ? std::pair{s, std::string_view{}} : std::pair{s.substr(0, dot), s.substr(dot + 1)};
+  };
+  auto mapPart = [](std::string_view p, std::string_view n) {
+    std::string out;
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (p[i] == '*') {
+        if (i < n.size()) out += n.substr(i);
+        break;
+      }
+      if (p[i] == '?') {
+        if (i < n.size()) out += n[i];
+      } else {
+        out += p[i];
+      }
+    }
+    return out;
+  };
+  auto [pb, pe] = split(pattern);
+  auto [nb, ne] = split(name);
+  std::string base = mapPart(pb, nb), ext = mapPart(pe, ne);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+std::string ParentOf(const std::string& dosPath) {
+  size_t slash = dosPath.rfind('\\');
+  if (slash == std::string::npos) return dosPath;
+  return slash <= 2 ? dosPath.substr(0, 3) : dosPath.substr(0, slash);
+}
+
+struct FilePair {
+  std::string firstDos, secondDos;
+  fs::path firstHost;
+};
+
+// Reports one pair; true when the files compare OK.
+bool ComparePair(CommandContext& ctx, const FilePair& pair) {
+  auto& drives = DrivesOfPc();
+  ctx.printLine();
+  ctx.printLine(pair.firstDos + " and " + pair.secondDos);
+  ctx.printLine();
+  auto second = drives.resolve(pair.secondDos);
+  if (second.error != platform::DosError::None || !second.exists ||
+      (drives.attributes(second.host) & platform::kAttrDirectory)) {
+    ctx.printLine(pair.secondDos + " - File not found");
+    return false;
+  }
+  std::error_code ec1, ec2;
+  auto size1 = fs::file_size(pair.firstHost, ec1), size2 = fs::file_size(second.host, ec2);
+  if (ec1 || ec2) {
+    ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno((ec1 ? ec1 : ec2).value())));
+    return false;
+  }
+  if (size1 != size2) {
+    ctx.printLine("Files are different sizes");
+    return false;
+  }
+  std::ifstream a(pair.firstHost, std::ios::binary), b(second.host, std::ios::binary);
+  if (!a || !b) {
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
+    return false;
+  }
+  int mismatches = 0;
+  uint64_t offset = 0;
+  char ba[65536], bb[65536];
+  while (a && b && mismatches < kMaxMismatches) {
+    a.read(ba, sizeof ba);
+    b.read(bb, sizeof bb);
+    auto n = std::min(a.gcount(), b.gcount());
+    for (std::streamsize i = 0; i < n && mismatches < kMaxMismatches; ++i) {
+      if (ba[i] == bb[i]) continue;
+      ++mismatches;
+      ctx.printLine("Compare error at OFFSET " + Hex(offset + i));
+      ctx.printLine("file1 = " + Hex(static_cast<unsigned char>(ba[i]), 2));
+      ctx.printLine("file2 = " + Hex(static_cast<unsigned char>(bb[i]), 2));
+      ctx.printLine();
+    }
+    offset += static_cast<uint64_t>(n);
+  }
+  if (mismatches >= kMaxMismatches) {
+    ctx.printLine("10 Mismatches - ending compare");
+    return false;
+  }
+  if (mismatches > 0) return false;
+  ctx.printLine("Files compare OK");
+  return true;
+}
+
+// Compares every file the first name matches with its counterpart; true when all agree.
+bool CompareNames(CommandContext& ctx, const std::string& firstSpec, const std::string& secondSpec) {
+  auto& drives = DrivesOfPc();
+  auto first = drives.resolve(firstSpec);
+  if (first.error != platform::DosError::None) {
+    ctx.printLine(platform::DosErrorMessage(first.error));
+    return false;
+  }
+  std::string pattern = first.dosPath;
+  fs::path firstDir = first.host.parent_path();
+  if (first.exists && (drives.attributes(first.host) & platform::kAttrDirectory)) {
+    pattern = JoinDosPath(first.dosPath, "*.*");
+    firstDir = first.host;
+  }
+  auto matches = drives.find(pattern, 0);
+  if (matches.empty()) {
+    ctx.printLine();
+    ctx.printLine(pattern + " - File not found");
+    return false;
+  }
+  std::string firstParent = ParentOf(pattern);
+
+  // Where the counterparts are: a drive or directory takes the same names, a wildcard
+  // name maps each name, a plain name is the one file.
+  auto second = drives.resolve(secondSpec);
+  if (second.error != platform::DosError::None) {
+    ctx.printLine(platform::DosErrorMessage(second.error));
+    return false;
+  }
+  bool secondIsDirectory = DriveOnly(secondSpec) ||
+                           (second.exists && (drives.attributes(second.host) & platform::kAttrDirectory));
+  bool allSame = true;
+  for (const auto& m : matches) {
+    if (ctx.breakPressed()) {
+      PrintBreak(ctx);
+      return false;
+    }
+    FilePair pair;
+    pair.firstDos = JoinDosPath(firstParent, m.name);
+    pair.firstHost = firstDir / m.hostName;
+    if (secondIsDirectory)
+      pair.secondDos = JoinDosPath(second.dosPath, m.name);
+    else if (HasWildcards(second.name))
+      pair.secondDos = JoinDosPath(ParentOf(second.dosPath), MapWildcardName(second.name, m.name));
+    else
+      pair.secondDos = second.dosPath;
+    if (!ComparePair(ctx, pair)) allSame = false;
+  }
+  return allSame;
+}
+
+std::optional<std::string> Ask(CommandContext& ctx, std::string_view prompt) {
+  ctx.printLine(prompt);
+  auto line = ctx.readLine();
+  ctx.printLine();
+  if (!line) return std::nullopt;
+  size_t b = line->find_first_not_of(' ');
+  size_t e = line->find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : line->substr(b, e - b + 1);
+}
+
+}  // namespace
+
+// COMP [name1 [name2]]: compares files byte by byte and reports the first ten differences.
+// Names left out are asked for; afterwards COMP offers to compare more files.
+int RunComp(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {})) return 1;
+  if (args.params.size() > 2) {
+    ctx.printLine("Invalid number of parameters");
+    return 1;
+  }
+  std::vector<std::string> names = args.params;
+  bool allSame = true;
+  for (;;) {
+    if (names.empty()) {
+      auto n = Ask(ctx, "Enter primary file name");
+      if (!n) return 1;
+      names.push_back(*n);
+    }
+    if (names.size() == 1) {
+      auto n = Ask(ctx, "Enter 2nd file name or drive id");
+      if (!n) return 1;
+      names.push_back(*n);
+    }
+    if (names[1].empty()) names[1] = std::string(1, DrivesOfPc().currentDrive()) + ":";
+    if (names[0].empty()) {
+      ctx.printLine("File not found");
+      allSame = false;
+    } else if (!CompareNames(ctx, names[0], names[1])) {
+      allSame = false;
+    }
+    if (ctx.breakPressed()) return 1;
+    ctx.printLine();
+    char again = AskYesNo(ctx, "Compare more files (Y/N)? ");
+    if (again != 'Y') return allSame ? 0 : 1;
+    names.clear();
+  }
+}
+
+}  // namespace vorn::interpreter::utilities
