@@ -61,6 +61,23 @@ bool Number(std::string_view text, T& value, int base = 10) {
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// A DOS path from the root whose every part is a plain name: a set read from a diskette
+// must not lead a restore anywhere but to the path it names.
+bool PlainDosPath(std::string_view path) {
+  if (path.size() < 2 || path[0] != '\\') return false;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t slash = path.find('\\', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    auto part = path.substr(start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part)
+      if (static_cast<unsigned char>(c) < 32 || c == '/' || c == ':') return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string EncodeControl(const BackupSet& set) {
@@ -95,7 +112,7 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
           attributes > 0xFF || !Number(f[4], r.modifiedMs))
         return std::nullopt;
       auto dos = Decode(f[5]), host = Decode(f[6]);
-      if (!dos || !host || dos->empty() || (*dos)[0] != '\\') return std::nullopt;
+      if (!dos || !host || !PlainDosPath(*dos)) return std::nullopt;
       r.attributes = static_cast<uint8_t>(attributes);
       r.dosPath = Upper(*dos);
       r.hostPath = *host;

@@ -1,0 +1,57 @@
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+// RECOVER name | d:: DOS reads a file back around its bad sectors, or rebuilds a whole
+// drive's files as FILEnnnn.REC in the root. A host file system has no bad sectors to
+// lose data to, so every byte is recovered where it is: files are reported whole and a
+// drive's files keep their names and directories (renaming them would destroy the tree).
+int RunRecover(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {})) return 1;
+  if (args.params.size() != 1) {
+    ctx.printLine("Invalid number of parameters");
+    return 1;
+  }
+  auto& drives = DrivesOfPc();
+  const std::string& spec = args.params[0];
+  char drive = DriveOfPath(spec);
+  if (!DriveUsable(ctx, drive, false)) return 1;
+
+  ctx.printLine();
+  ctx.printLine("Press any key to begin recovery of the");
+  if (!WaitForAnyKey(ctx, std::string("file(s) on drive ") + drive + ": ")) {
+    PrintBreak(ctx);
+    return 1;
+  }
+  ctx.printLine();
+  if (DriveOnly(spec)) {
+    uint64_t files = 0;
+    bool completed = WalkTree(drives.find(drive)->root, "\\", [&](const TreeEntry& t) {
+      if (ctx.breakPressed()) return false;
+      if (!(t.entry.attributes & platform::kAttrDirectory)) ++files;
+      return true;
+    });
+    if (!completed) {
+      PrintBreak(ctx);
+      return 1;
+    }
+    ctx.printLine(std::to_string(files) + " file(s) recovered");
+    return 0;
+  }
+  platform::DosError error = platform::DosError::None;
+  auto matches = drives.find(spec, platform::kAttrHidden | platform::kAttrSystem, &error);
+  if (matches.empty()) {
+    bool noPath = error == platform::DosError::PathNotFound || error == platform::DosError::InvalidDrive;
+    ctx.printLine(noPath ? platform::DosErrorMessage(error) : "File not found");
+    return 1;
+  }
+  for (const auto& m : matches) {
+    std::string bytes = std::to_string(m.size);
+    ctx.printLine(bytes + " of " + bytes + " bytes recovered");
+  }
+  return 0;
+}
+
+}  // namespace vorn::interpreter::utilities

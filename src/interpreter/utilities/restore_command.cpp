@@ -1,0 +1,311 @@
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "interpreter/utilities/backup_set.h"
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::pair<std::string, std::string> SplitLast(const std::string& dosPath) {
+  size_t slash = dosPath.rfind('\\');
+  std::string dir = slash == 0 ? "\\" : dosPath.substr(0, slash);
+  return {dir, dosPath.substr(slash + 1)};
+}
+
+// Which files of the set the target names: a directory (from the root, "\DATA") and a
+// name pattern. Worked out from the text, since the directories need not exist yet.
+struct Selection {
+  std::string directory;
+  std::string pattern;
+};
+
+Selection SelectionOf(const std::string& spec, char drive, const BackupSet& set) {
+  auto& drives = DrivesOfPc();
+  std::string path = spec.size() >= 2 && spec[1] == ':' ? spec.substr(2) : spec;
+  std::vector<std::string> parts;
+  auto addParts = [&](std::string_view text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t slash = text.find('\\', start);
+      if (slash == std::string_view::npos) slash = text.size();
+      std::string part = Upper(text.substr(start, slash - start));
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = slash + 1;
+    }
+  };
+  if (path.empty() || path[0] != '\\') addParts(drives.currentDirectory(drive));
+  addParts(path);
+  std::string full;
+  for (const auto& p : parts) full += "\\" + p;
+  if (full.empty()) return {"\\", "*.*"};
+  bool directory = !path.empty() && path.back() == '\\';
+  if (!directory && !HasWildcards(parts.back())) {
+    auto resolved = drives.resolve(std::string(1, drive) + ":" + full);
+    directory = resolved.exists && (drives.attributes(resolved.host) & platform::kAttrDirectory);
+    for (const auto& r : set.records)
+      if (r.dosPath.size() > full.size() && r.dosPath.compare(0, full.size() + 1, full + "\\") == 0) directory = true;
+  }
+  if (directory) return {full, "*.*"};
+  auto [dir, name] = SplitLast(full);
+  return {dir, name};
+}
+
+bool Selected(const Selection& s, const BackupRecord& r, bool subdirectories) {
+  auto [dir, name] = SplitLast(r.dosPath);
+  if (!platform::Drives::WildcardMatch(s.pattern, name)) return false;
+  if (dir == s.directory) return true;
+  if (!subdirectories) return false;
+  std::string prefix = s.directory == "\\" ? "\\" : s.directory + "\\";
+  return dir.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A host name from the set may become a file name only if it is one plain name.
+bool PlainHostName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  std::string part;
+  while (std::getline(s, part, sep))
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+// The host path a record is restored to; directories on the way are made, with the host
+// names the set recorded when they are plain names. The DOS path decides where: a path
+// can never leave the target drive.
+std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platform::DosError& error) {
+  auto& drives = DrivesOfPc();
+  auto dosParts = SplitOn(r.dosPath, '\\');
+  auto hostParts = SplitOn(r.hostPath, '/');
+  bool hostNamesUsable = hostParts.size() == dosParts.size();
+  for (const auto& h : hostParts) hostNamesUsable = hostNamesUsable && PlainHostName(h);
+  std::string dos = std::string(1, drive) + ":";
+  for (size_t i = 0; i < dosParts.size(); ++i) {
+    dos += "\\" + dosParts[i];
+    auto resolved = drives.resolve(dos);
+    if (resolved.error != platform::DosError::None) {
+      error = resolved.error;
+      return std::nullopt;
+    }
+    bool last = i + 1 == dosParts.size();
+    if (resolved.exists) {
+      bool isDirectory = drives.attributes(resolved.host) & platform::kAttrDirectory;
+      if (isDirectory == last) {
+        error = platform::DosError::AccessDenied;  // a file where a directory must go, or the reverse
+        return std::nullopt;
+      }
+      if (last) return resolved.host;
+      continue;
+    }
+    fs::path host = resolved.host.parent_path() /
+                    (hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]));
+    if (last) return host;
+    std::error_code ec;
+    fs::create_directory(host, ec);
+    if (ec) {
+      error = platform::DosErrorFromErrno(ec.value());
+      return std::nullopt;
+    }
+  }
+  error = platform::DosError::PathNotFound;
+  return std::nullopt;
+}
+
+// Writes the record's bytes aside and renames them into place, so that a failure never
+// leaves a half-restored file in place of the one that was there.
+platform::DosError WriteRecord(std::ifstream& data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
+  if (r.offset > dataSize || r.size > dataSize - r.offset) return platform::DosError::ReadFault;
+  fs::path temp = to;
+  temp += ".$$$";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return platform::DosError::AccessDenied;
+    data.clear();
+    data.seekg(static_cast<std::streamoff>(r.offset));
+    char buf[65536];
+    uint64_t left = r.size;
+    while (left > 0) {
+      auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, sizeof buf));
+      if (!data.read(buf, n)) {
+        std::error_code ec;
+        out.close();
+        fs::remove(temp, ec);
+        return platform::DosError::ReadFault;
+      }
+      if (!out.write(buf, n)) break;
+      left -= static_cast<uint64_t>(n);
+    }
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return platform::DosError::DiskFull;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, to, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return platform::DosErrorFromErrno(ec.value());
+  }
+  return platform::DosError::None;
+}
+
+std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath.rfind('\\') + 1); }
+
+}  // namespace
+
+// RESTORE d: target [/S] [/P] [/M] [/N] [/B:date] [/A:date]: puts the files of the backup
+// set on drive d: back that the target names (with /S also those of its sub-directories).
+// /P asks before replacing a read-only file or one changed since the backup, /M restores
+// only files changed since the backup (or gone), /N only files that are gone, /B and /A
+// only files dated on or before / on or after a date.
+int RunRestore(CommandContext& ctx) {
+  Arguments args = SplitArguments(ctx);
+  if (!SwitchesAllowed(ctx, args, {"S", "P", "M", "N"}, {"A:", "B:"})) return 4;
+  if (args.params.size() != 2) {
+    ctx.printLine("Invalid number of parameters");
+    return 4;
+  }
+  auto source = DriveOnly(args.params[0]);
+  if (!source) {
+    ctx.printLine("Invalid drive specification");
+    return 4;
+  }
+  std::optional<int64_t> before, after;
+  if (auto d = args.valueOf("B:"); d && !(before = ParseDosDate(*d))) {
+    ctx.printLine("Invalid date");
+    return 4;
+  }
+  if (auto d = args.valueOf("A:"); d && !(after = ParseDosDate(*d))) {
+    ctx.printLine("Invalid date");
+    return 4;
+  }
+  auto& drives = DrivesOfPc();
+  char target = DriveOfPath(args.params[1]);
+  if (!drives.exists(*source) || !drives.exists(target)) {
+    ctx.printLine("Invalid drive specification");
+    return 4;
+  }
+  if (*source == target) {
+    ctx.printLine("Source and target drives are the same");
+    return 4;
+  }
+  std::string sourceText = std::string(1, *source) + ":";
+  ctx.printLine();
+  ctx.printLine("Insert backup diskette 01 in drive " + sourceText);
+  if (!WaitForAnyKey(ctx)) {
+    PrintBreak(ctx);
+    return 3;
+  }
+  if (!DriveUsable(ctx, *source, false) || !DriveUsable(ctx, target, true)) return 4;
+
+  std::string setDir = BackupDirectoryOf(*source);
+  auto controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));
+  auto dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
+  std::optional<BackupSet> set;
+  if (controlPath.exists) {
+    std::ifstream in(controlPath.host, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    set = DecodeControl(text.str());
+  }
+  std::ifstream data(dataPath.host, std::ios::binary);
+  std::error_code ec;
+  uint64_t dataSize = dataPath.exists ? fs::file_size(dataPath.host, ec) : 0;
+  if (!set || !data || ec) {
+    ctx.printLine();
+    ctx.printLine("Source does not contain backup files");
+    return 1;
+  }
+
+  ctx.printLine();
+  ctx.printLine("*** Files were backed up " + DosDateLong(set->dateMs) + " ***");
+  ctx.printLine();
+  ctx.printLine("*** Restoring files from drive " + sourceText + " ***");
+  ctx.printLine("Diskette: 01");
+  ctx.printLine();
+
+  // The newest copy of each path, in the order the set first names them.
+  std::vector<std::string> order;
+  std::map<std::string, const BackupRecord*> newest;
+  for (const auto& r : set->records) {
+    if (!newest.count(r.dosPath)) order.push_back(r.dosPath);
+    newest[r.dosPath] = &r;
+  }
+  Selection selection = SelectionOf(args.params[1], target, *set);
+  bool subdirectories = args.has("S");
+  int level = 0;
+  int restored = 0;
+  for (const auto& path : order) {
+    const BackupRecord& r = *newest[path];
+    if (!Selected(selection, r, subdirectories)) continue;
+    if (before && r.modifiedMs >= *before + 86400000) continue;
+    if (after && r.modifiedMs < *after) continue;
+    if (ctx.breakPressed()) {
+      PrintBreak(ctx);
+      return 3;
+    }
+    auto existing = drives.resolve(std::string(1, target) + ":" + r.dosPath);
+    bool present = existing.error == platform::DosError::None && existing.exists;
+    uint8_t presentAttributes = present ? drives.attributes(existing.host) : 0;
+    if (args.has("N") && present) continue;
+    if (args.has("M") && present && !(presentAttributes & platform::kAttrArchive)) continue;
+    if (args.has("P") && present && !(presentAttributes & platform::kAttrDirectory)) {
+      std::string why;
+      if (presentAttributes & platform::kAttrReadOnly)
+        why = "is a read-only file";
+      else if (HostModifiedMs(existing.host) / 2000 > r.modifiedMs / 2000)
+        why = "was changed after it was backed up";
+      if (!why.empty()) {
+        ctx.printLine();
+        ctx.printLine("Warning! File " + FileName(r.dosPath));
+        ctx.printLine(why);
+        char answer = AskYesNo(ctx, "Replace the file (Y/N)? ");
+        if (answer == 0) {
+          PrintBreak(ctx);
+          return 3;
+        }
+        if (answer == 'N') continue;
+      }
+    }
+    ++restored;
+    ctx.printLine(r.dosPath);
+    platform::DosError error{};
+    auto host = PrepareTarget(target, r, error);
+    if (host) {
+      if (present && (presentAttributes & platform::kAttrReadOnly))
+        drives.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
+      error = WriteRecord(data, dataSize, r, *host);
+    }
+    if (error != platform::DosError::None) {
+      ctx.printLine(r.dosPath + " - " + platform::DosErrorMessage(error));
+      level = 4;
+      continue;
+    }
+    SetHostModifiedMs(*host, r.modifiedMs);
+    drives.setAttributes(*host, r.attributes & ~platform::kAttrDirectory);
+  }
+  if (restored == 0) {
+    ctx.printLine("Warning! No files were found to restore");
+    return 1;
+  }
+  return level;
+}
+
+}  // namespace vorn::interpreter::utilities
