@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
+#include "platform/printer.h"
 
 namespace vorn::platform {
 namespace {
@@ -157,6 +158,27 @@ TEST_F(HostProcess, WaitingParentIgnoresInterruptsAndRestoresItsHandlers) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
   sigaction(SIGQUIT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(HostProcess, PrintersAppendToAFileOrFeedACommand) {
+  FilePrinter file((dir_ / "PRN.TXT").string());
+  EXPECT_TRUE(file.ready());
+  EXPECT_TRUE(file.print("one\r\n"));
+  EXPECT_TRUE(file.print("two\f"));
+  EXPECT_EQ(ReadFile(dir_ / "PRN.TXT"), "one\r\ntwo\f");
+  FilePrinter nowhere((dir_ / "missing" / "PRN.TXT").string());
+  EXPECT_FALSE(nowhere.ready());
+  EXPECT_FALSE(nowhere.print("x"));
+
+  CommandPrinter command("cat >> '" + (dir_ / "LP.TXT").string() + "'");
+  EXPECT_TRUE(command.ready());
+  EXPECT_TRUE(command.print("job 1\n"));
+  EXPECT_TRUE(command.print("job 2\n"));
+  EXPECT_EQ(ReadFile(dir_ / "LP.TXT"), "job 1\njob 2\n");
+  EXPECT_FALSE(CommandPrinter("false").print("lost")) << "a failing command is no success";
+  EXPECT_FALSE(CommandPrinter("true").print(std::string(1 << 20, 'x'))) << "a command that reads nothing";
+  EXPECT_FALSE(CommandPrinter("no-such-printer-command -P x").ready());
+  EXPECT_FALSE(NoPrinter().ready());
 }
 
 }  // namespace

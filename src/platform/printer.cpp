@@ -1,0 +1,99 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace vorn::platform {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The program a command line starts: its first word, looked up in PATH when bare.
+bool CommandAvailable(const std::string& command) {
+  std::istringstream words(command);
+  std::string program;
+  if (!(words >> program)) return false;
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FilePrinter::ready() {
+  if (path_.empty()) return false;
+  if (::access(path_.c_str(), W_OK) == 0) return true;
+  // Not there yet: ready when it can be created.
+  std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+  if (parent.empty()) parent = ".";
+  return ::access(path_.c_str(), F_OK) != 0 && ::access(parent.c_str(), W_OK | X_OK) == 0;
+}
+
+bool FilePrinter::print(std::string_view bytes) {
+  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+bool CommandPrinter::ready() { return CommandAvailable(command_); }
+
+bool CommandPrinter::print(std::string_view bytes) {
+  // The command line is the user's own printer setting in pc.ini: running it through
+  // the shell is the job. Its own output would spoil the screen, so it goes nowhere.
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(input[0]);
+    ::close(input[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::dup2(input[0], 0);
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1), ::dup2(null, 2);
+    for (int s : {SIGINT, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
+    ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // A command that stops reading must not kill us with SIGPIPE.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old);
+  bool ok = WriteAll(input[1], bytes);
+  ::close(input[1]);
+  sigaction(SIGPIPE, &old, nullptr);
+  int status = 0;
+  pid_t waited;
+  do waited = ::waitpid(pid, &status, 0);
+  while (waited < 0 && errno == EINTR);
+  return ok && waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,66 @@
+#include "platform/real_machine.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/machine.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/terminal_session.h"
+
+namespace vorn::platform {
+
+void TerminalSpeaker::tone(double hz, double ticks) {
+  const int ms = static_cast<int>(std::lround(ticks * 1000.0 / kTicksPerSecond));
+  if (ms > 0) machine().clock->sleepMs(ms);
+}
+
+void TerminalSpeaker::errorSignal() {
+  if (!soundEnabled_ || bellFd_ < 0) return;
+  ssize_t ignored = ::write(bellFd_, "\a", 1);
+  (void)ignored;
+}
+
+namespace {
+
+// Everything lives until the process ends; the session restores the terminal then.
+struct RealDevices {
+  SystemClock clock;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<TerminalSession> session;
+  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<Printer> printer;
+  Drives drives;
+};
+
+std::unique_ptr<Printer> MakePrinter(const PcConfig& config) {
+  if (!config.printerFile.empty()) return std::make_unique<FilePrinter>(config.printerFile);
+  if (!config.printerCommand.empty()) return std::make_unique<CommandPrinter>(config.printerCommand);
+  return std::make_unique<NoPrinter>();
+}
+
+}  // namespace
+
+void InstallRealMachine(const PcConfig& config) {
+  static RealDevices devices;
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  if (terminal && !devices.session) {
+    TerminalCapabilities caps = TerminalCapabilities::FromTerminfo(STDOUT_FILENO);
+    devices.session = std::make_unique<TerminalSession>(pcState(), caps, STDIN_FILENO, STDOUT_FILENO);
+    devices.display = std::make_unique<TerminalDisplay>(caps, STDIN_FILENO, STDOUT_FILENO);
+    devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  } else if (!devices.display) {
+    devices.display = std::make_unique<HeadlessDisplay>();
+    devices.keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+  }
+  devices.speaker = std::make_unique<TerminalSpeaker>(config.soundEnabled, terminal ? STDOUT_FILENO : -1);
+  devices.printer = MakePrinter(config);
+  devices.drives.configure(config.drives);
+  InstallMachine(Machine{devices.display.get(), devices.keyboard.get(), &devices.clock, devices.speaker.get(),
+                         devices.printer.get(), &devices.drives});
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,26 @@
+#pragma once
+// The devices of a program running for real: the system clock, the terminal (when
+// standard input and output are terminals; else a headless screen and standard input
+// taken as keys), a speaker, the configured printer and drives. They live for the whole
+// process.
+#include "platform/pc_config.h"
+#include "platform/speaker.h"
+
+namespace vorn::platform {
+
+// The speaker of a terminal: no tones can be heard, but they take their time on the
+// clock as on the PC; the error signal rings the terminal's bell when sound is on.
+class TerminalSpeaker : public Speaker {
+ public:
+  TerminalSpeaker(bool soundEnabled, int bellFd) : soundEnabled_(soundEnabled), bellFd_(bellFd) {}
+  void tone(double hz, double ticks) override;
+  void errorSignal() override;
+
+ private:
+  bool soundEnabled_;
+  int bellFd_;  // -1: no terminal to ring
+};
+
+void InstallRealMachine(const PcConfig& config);
+
+}  // namespace vorn::platform
