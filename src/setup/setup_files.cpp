@@ -113,12 +113,12 @@ SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
       continue;
     }
     const std::string problem = CheckPlainPassword(*plain);
-    std::fill(plain->begin(), plain->end(), '\0');
+    const std::string scrambled = problem.empty() ? ScrambledForFiles(*plain) : std::string();
+    std::fill(plain->begin(), plain->end(), '\0');  // the plain text goes no further
     if (!problem.empty()) {
       outcome.errors.push_back({request.line, "password of " + request.label + ": " + problem});
       continue;
     }
-    const std::string scrambled = ScrambledForFiles(*plain);
     SetPassword(parsed.config, request, scrambled);
     updated = ReplaceLine(updated, request.line,
                           scrambled.empty() ? std::string("# no password") : ScrambledPasswordLine(scrambled));

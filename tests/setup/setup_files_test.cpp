@@ -1,0 +1,142 @@
+// Compiling and decompiling in a home directory: the password round trip through the
+// files, owner-only permissions, and files kept whole when the site file is wrong.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "services/password_scrambler.h"
+#include "setup/config_files.h"
+#include "setup/setup_files.h"
+#include "setup_test_support.h"
+
+namespace vorn::setup {
+namespace {
+
+using testing::MinimalSite;
+using testing::ReadFile;
+using testing::ScratchDirectory;
+using testing::TextFields;
+using testing::WriteFile;
+
+unsigned Permissions(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return st.st_mode & 0777;
+}
+
+const std::string kPasswordSite = MinimalSite(
+    "password = \"Secret\"\n"
+    "[activity.A]\ntitle = \"A\"\npassword = \"abc\"\n"
+    "[activity.E.item.2]\ntitle = \"E2\"\npassword = \"x y\"\n"
+    "[activity.X.item.6]\npassword = \"zz99zz99\"\n");
+
+TEST(SetupFiles, PasswordsComeBackExactlyAsTypedInCapitals) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, kPasswordSite);
+  const SetupOutcome outcome = CompileSite(site);
+  ASSERT_TRUE(outcome.ok) << outcome.failure;
+
+  const std::string s001 = ReadFile(home.path() / "VN5-S001");
+  const std::string s002 = ReadFile(home.path() / "VN5-S002");
+  const std::vector<std::string> config = TextFields(s001);
+  ASSERT_EQ(config.size(), static_cast<size_t>(kConfigurationFields));
+  EXPECT_EQ(services::UnscramblePassword(config.back()), "SECRET  ");  // field 14
+
+  const std::vector<std::string> slots = TextFields(s002);
+  ASSERT_EQ(slots.size(), static_cast<size_t>(kPasswordFields));
+  struct Slot { size_t index; const char* plain; };
+  for (const Slot& slot : {Slot{0, "ABC     "}, Slot{4 * 9 + 2, "X Y     "}, Slot{23 * 9 + 6, "ZZ99ZZ99"}}) {
+    ASSERT_EQ(slots[slot.index].size(), 8u);
+    EXPECT_EQ(services::UnscramblePassword(slots[slot.index]), slot.plain) << slot.index;
+  }
+  size_t blank = 0;
+  for (const std::string& field : slots) blank += field.empty();
+  EXPECT_EQ(blank, slots.size() - 3);
+
+  // No password in the clear in any file the set-up program wrote.
+  for (const std::string& data : {s001, s002})
+    for (const char* plain : {"SECRET", "Secret", "ABC", "ZZ99"}) EXPECT_EQ(data.find(plain), std::string::npos) << plain;
+
+  // Decompiled, compiled again: the same files.
+  ASSERT_TRUE(DecompileSite(site).ok);
+  EXPECT_EQ(ReadFile(site).find("Secret"), std::string::npos);
+  EXPECT_EQ(ReadFile(home.path() / "SITE.BAK"), kPasswordSite);
+  ASSERT_TRUE(CompileSite(site).ok);
+  EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), s001);
+  EXPECT_EQ(ReadFile(home.path() / "VN5-S002"), s002);
+}
+
+TEST(SetupFiles, FilesHoldingPasswordsAreForTheOwnerOnly) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, kPasswordSite);
+  ::chmod(site.c_str(), 0644);
+  ASSERT_TRUE(CompileSite(site).ok);
+  EXPECT_EQ(Permissions(home.path() / "VN5-S001"), 0600u);
+  EXPECT_EQ(Permissions(home.path() / "VN5-S002"), 0600u);
+  EXPECT_EQ(Permissions(site), 0600u);
+  ASSERT_TRUE(DecompileSite(site).ok);
+  EXPECT_EQ(Permissions(site), 0600u);
+  EXPECT_EQ(Permissions(home.path() / "SITE.BAK"), 0600u);
+}
+
+TEST(SetupFiles, AskedPasswordIsWrittenScrambledAndNotAskedAgain) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, MinimalSite("ask_password = true\n"));
+  int asked = 0;
+  const PasswordAsker ask = [&](const std::string& label) -> std::optional<std::string> {
+    ++asked;
+    EXPECT_EQ(label, "the system password");
+    return "typed";
+  };
+  ASSERT_TRUE(CompileSite(site, ask).ok);
+  EXPECT_EQ(asked, 1);
+  const std::string text = ReadFile(site);
+  EXPECT_EQ(text.find("typed"), std::string::npos);
+  EXPECT_EQ(text.find("ask_password"), std::string::npos);
+  EXPECT_EQ(Permissions(site), 0600u);
+  EXPECT_EQ(services::UnscramblePassword(TextFields(ReadFile(home.path() / "VN5-S001")).back()), "TYPED   ");
+
+  ASSERT_TRUE(CompileSite(site, ask).ok);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(SetupFiles, PasswordNobodyTypedIsAnErrorAndWritesNothing) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, MinimalSite("[activity.B]\nask_password = true\n"));
+  const SetupOutcome outcome = CompileSite(site);  // no terminal to ask on
+  ASSERT_FALSE(outcome.ok);
+  ASSERT_EQ(outcome.errors.size(), 1u);
+  EXPECT_EQ(outcome.errors[0].line, 6);
+  EXPECT_FALSE(fs::exists(home.path() / "VN5-S001"));
+}
+
+TEST(SetupFiles, InvalidSiteLeavesTheOldConfigurationAlone) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, MinimalSite());
+  ASSERT_TRUE(CompileSite(site).ok);
+  const std::string before = ReadFile(home.path() / "VN5-S001");
+  EXPECT_TRUE(HasConfiguration(home.path()));
+
+  WriteFile(site, MinimalSite("[colours]\nheader_foreground = 20\n"));
+  const SetupOutcome outcome = CompileSite(site);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), before);
+  EXPECT_FALSE(CheckSite(site).ok);
+}
+
+TEST(SetupFiles, IncompleteConfigurationIsReportedNotRead) {
+  ScratchDirectory home;
+  WriteFile(home.path() / "VN5-S001", "\"Title\"\r\n\"Only\"\r\n");
+  const SetupOutcome outcome = DecompileSite(home.path() / kSiteFileName);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.failure.find("incomplete"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home.path() / kSiteFileName));
+  EXPECT_FALSE(HasConfiguration(home.path()));
+}
+
+}  // namespace
+}  // namespace vorn::setup
