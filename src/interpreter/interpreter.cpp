@@ -1,1 +1,426 @@
 #include "interpreter/interpreter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <new>
+
+#include "interpreter/internal_commands.h"
+#include "interpreter/outputs.h"
+#include "interpreter/session.h"
+#include "interpreter/utilities/utilities.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/pc_state.h"
+
+namespace vorn::interpreter {
+namespace {
+
+// CALL nesting deeper than this is refused (chaining never nests).
+constexpr int kMaxBatchNesting = 32;
+
+void RegisterUtilitiesOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterDosUtilities(); });
+}
+
+// The utility a name stands for: "SORT", "SORT.EXE", "C:\DOS\MORE.COM".
+const CommandFunction* FindUtility(std::string_view name) {
+  std::string upper = ToUpper(name);
+  size_t slash = upper.find_last_of("\\:");
+  if (slash != std::string::npos) upper = upper.substr(slash + 1);
+  size_t dot = upper.find('.');
+  if (dot != std::string::npos) {
+    std::string extension = upper.substr(dot + 1);
+    if (extension != "COM" && extension != "EXE") return nullptr;
+    upper = upper.substr(0, dot);
+  }
+  return FindCommand(upper);
+}
+
+bool IsDriveOnly(std::string_view name) {
+  return name.size() == 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
+
+// The text a "<" redirection reads; nullopt with a message when it cannot.
+std::optional<std::string> ReadInputFile(const std::string& name, platform::ConsoleOutput& console,
+                                         bool& failed) {
+  failed = false;
+  if (auto device = DeviceName(name)) {
+    if (*device == "CON") return std::nullopt;  // the keyboard
+    return std::string();                       // NUL and the others give no text
+  }
+  platform::ResolvedPath path = platform::machine().drives->resolve(name);
+  if (path.error == platform::DosError::InvalidDrive) {
+    console.write("Invalid drive specification\r\n");
+    failed = true;
+    return std::nullopt;
+  }
+  std::ifstream in(path.host, std::ios::binary);
+  if (path.error != platform::DosError::None || !path.exists || !in) {
+    console.write("File not found\r\n");
+    failed = true;
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Opens the target of a ">" redirection; nullptr with a message when it cannot.
+std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, bool append,
+                                                    platform::ConsoleOutput& console) {
+  if (auto device = DeviceName(name)) {
+    if (*device == "PRN" || *device == "LPT1") return std::make_unique<PrinterOutput>();
+    if (*device == "CON") return nullptr;  // the console itself
+    return std::make_unique<NullOutput>();
+  }
+  platform::ResolvedPath path = platform::machine().drives->resolve(name);
+  if (path.error == platform::DosError::InvalidDrive) {
+    console.write("Invalid drive specification\r\n");
+    return nullptr;
+  }
+  if (path.error != platform::DosError::None || path.name.empty() || !platform::Drives::IsValid83(path.name)) {
+    console.write("File creation error\r\n");
+    return nullptr;
+  }
+  std::filesystem::path host =
+      path.exists ? path.host : path.host.parent_path() / platform::Drives::HostNameForNew(path.name);
+  // A new name is never followed through a link: it could lead off the drive.
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC) | (path.exists ? 0 : O_NOFOLLOW);
+  int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0) {
+    console.write(errno == EACCES ? "Access denied\r\n" : "File creation error\r\n");
+    return nullptr;
+  }
+  return std::make_unique<FileOutput>(fd);
+}
+
+}  // namespace
+
+Session::Session(platform::ConsoleOutput& console, platform::DosEnvironment environment)
+    : console(console), environment(std::move(environment)) {
+  RegisterUtilitiesOnce();
+}
+
+int Session::runLine(std::string_view line) { return runExpanded(ExpandVariables(line, environment, nullptr)); }
+
+int Session::runExpanded(std::string_view line, bool callMode) {
+  ParsedLine parsed = ParseCommandLine(line);
+  if (!parsed.error.empty()) {
+    console.write(parsed.error + "\r\n");
+    return errorLevel;
+  }
+  std::optional<std::string> piped;
+  for (size_t i = 0; i < parsed.stages.size(); ++i) {
+    const PipeStage& stage = parsed.stages[i];
+    const bool last = i + 1 == parsed.stages.size();
+
+    std::optional<std::string> input = std::move(piped);
+    piped.reset();
+    if (stage.redirections.input) {
+      bool failed = false;
+      input = ReadInputFile(*stage.redirections.input, console, failed);
+      if (failed) return errorLevel;
+    }
+
+    std::unique_ptr<platform::ConsoleOutput> redirected;
+    if (stage.redirections.output) {
+      redirected = OpenOutput(*stage.redirections.output, stage.redirections.append, console);
+      if (!redirected && !DeviceName(*stage.redirections.output)) return errorLevel;
+    }
+    platform::MemoryConsole toNextStage;
+    platform::ConsoleOutput* out = redirected ? redirected.get() : &console;
+    if (!last && !redirected) out = &toNextStage;
+
+    errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
+    if (redirected && !redirected->ok()) {
+      console.write(dynamic_cast<PrinterOutput*>(redirected.get()) ? "Write fault error writing device PRN\r\n"
+                                                                    : "Insufficient disk space\r\n");
+    }
+    if (!last) piped = std::move(toNextStage.text);
+    if (exitRequested || batchReplaced) break;
+  }
+  return errorLevel;
+}
+
+int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, std::optional<std::string> input,
+                        bool callMode) {
+  CommandWords words = SplitCommandName(command, IsInternalName);
+  if (words.name.empty()) return errorLevel;
+  CommandRun run(*this, out, std::move(input));
+  run.name = ToUpper(words.name);
+  run.tail = words.tail;
+  run.args = SplitArguments(words.tail);
+  run.callMode = callMode;
+  try {
+    if (IsDriveOnly(words.name) && Trim(words.tail).empty()) return ChangeDrive(run, run.name[0]);
+    if (InternalCommand internal = FindInternalCommand(run.name)) return internal(run);
+    const CommandFunction* utility = FindUtility(words.name);
+    if (utility != nullptr && words.name.find_first_of("\\:") == std::string::npos) {
+      run.name = ToUpper(words.name.substr(0, words.name.find('.')));
+      return (*utility)(run);
+    }
+    if (auto file = FindProgramFile(words.name, environment)) {
+      if (file->extension == "BAT") {
+        std::vector<std::string> parameters{words.name};
+        for (std::string& p : SplitBatchParameters(words.tail)) parameters.push_back(std::move(p));
+        return startBatch(file->host, std::move(parameters), callMode || batches.empty());
+      }
+      return RunProgram(run, file->host, true);
+    }
+    if (utility != nullptr) {
+      run.name = ToUpper(std::filesystem::path(run.name).stem().string());
+      return (*utility)(run);
+    }
+    if (auto host = FindHostProgram(words.name)) return RunProgram(run, *host, true);
+    out.write("Bad command or file name\r\n");
+    return errorLevel;
+  } catch (const platform::ScriptEnded&) {
+    throw;
+  } catch (const platform::DosException& e) {
+    out.write(platform::DosErrorMessage(e.error) + "\r\n");
+  } catch (const std::bad_alloc&) {
+    out.write("Insufficient memory\r\n");
+  } catch (...) {
+    out.write("General failure\r\n");
+  }
+  return 1;
+}
+
+int Session::startBatch(const std::filesystem::path& host, std::vector<std::string> parameters, bool push) {
+  if (!push) {
+    // Chaining: the running batch file is replaced and never continues.
+    batches.back() = BatchFrame{host, std::move(parameters), 0};
+    batchReplaced = true;
+    return errorLevel;
+  }
+  if (callDepth_ >= kMaxBatchNesting) {
+    console.write("Insufficient memory\r\n");
+    return 1;
+  }
+  const bool fromPrompt = batches.empty();
+  const bool echoAtPrompt = echoOn;
+  const size_t base = batches.size();
+  batches.push_back(BatchFrame{host, std::move(parameters), 0});
+  ++callDepth_;
+  struct Unwind {
+    Session& s;
+    size_t base;
+    ~Unwind() {
+      if (s.batches.size() > base) s.batches.resize(base);
+      --s.callDepth_;
+    }
+  } unwind{*this, base};
+  runBatchFrames(base);
+  batchReplaced = false;
+  if (fromPrompt) echoOn = echoAtPrompt;  // the prompt gets its echo state back
+  return errorLevel;
+}
+
+std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
+  missing = false;
+  std::FILE* file = std::fopen(frame.host.c_str(), "rb");
+  if (file == nullptr) {
+    missing = true;
+    return std::nullopt;
+  }
+  std::optional<std::string> line;
+  if (std::fseek(file, static_cast<long>(frame.offset), SEEK_SET) == 0) {
+    std::string text;
+    uint64_t consumed = 0;
+    bool any = false;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+      if (c == 0x1A) break;  // Ctrl+Z ends a DOS text file
+      ++consumed;
+      any = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        int next = std::fgetc(file);
+        if (next == '\n') ++consumed;
+        break;
+      }
+      // Overlong lines are cut as DOS cuts them; the rest is read past.
+      if (text.size() < kMaxLineLength) text += static_cast<char>(c);
+    }
+    if (any) {
+      frame.offset += consumed;
+      line = std::move(text);
+    }
+  }
+  std::fclose(file);
+  return line;
+}
+
+bool Session::gotoLabel(std::string_view label) {
+  BatchFrame* frame = currentBatch();
+  if (frame == nullptr) return false;
+  std::string wanted = ToUpper(label).substr(0, 8);
+  BatchFrame scan = *frame;
+  scan.offset = 0;
+  bool missing = false;
+  while (auto line = nextBatchLine(scan, missing)) {
+    std::string text = Trim(*line);
+    if (text.empty() || text[0] != ':') continue;
+    size_t end = text.find_first_of(" \t,;=", 1);
+    std::string name = ToUpper(text.substr(1, end == std::string::npos ? std::string::npos : end - 1)).substr(0, 8);
+    if (name == wanted) {
+      frame->offset = scan.offset;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Session::askTerminateBatch() {
+  while (true) {
+    console.write("Terminate batch job (Y/N)? ");
+    std::optional<std::string> key = readKey();
+    platform::pcState().breakRequested = 0;
+    if (!key) return true;
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
+    if (c == 'Y' || c == 'N') {
+      console.write(std::string(1, c) + "\r\n");
+      return c == 'Y';
+    }
+    console.write("\r\n");
+  }
+}
+
+void Session::runBatchFrames(size_t baseDepth) {
+  while (batches.size() > baseDepth && !exitRequested) {
+    BatchFrame& frame = batches.back();
+    bool missing = false;
+    std::optional<std::string> line = nextBatchLine(frame, missing);
+    if (missing) {
+      console.write("Batch file missing\r\n");
+      batches.pop_back();
+      continue;
+    }
+    if (!line) {
+      batches.pop_back();
+      continue;
+    }
+    std::string text = *line;
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] == ':') continue;  // blank lines and labels
+    bool quiet = text[first] == '@';
+    if (quiet) text.erase(0, first + 1);
+    const std::vector<std::string> parameters = frame.parameters;
+    std::string expanded = ExpandVariables(text, environment, &parameters);
+    if (Trim(expanded).empty()) continue;
+    if (echoOn && !quiet) console.write("\r\n" + promptText() + expanded + "\r\n");
+    batchReplaced = false;
+    runExpanded(expanded);
+    batchReplaced = false;
+    if (platform::pcState().breakRequested) {
+      platform::pcState().breakRequested = 0;
+      if (askTerminateBatch()) batches.clear();
+    }
+  }
+}
+
+int Session::runBatch(const std::string& dosName, const std::vector<std::string>& args) {
+  platform::ResolvedPath path = platform::machine().drives->resolve(dosName);
+  std::filesystem::path host = path.host;
+  if (path.error != platform::DosError::None || !path.exists) {
+    std::optional<ProgramFile> file = FindProgramFile(dosName, environment);
+    if (!file || file->extension != "BAT") {
+      console.write("Bad command or file name\r\n");
+      return errorLevel;
+    }
+    host = file->host;
+  }
+  std::vector<std::string> parameters{dosName};
+  parameters.insert(parameters.end(), args.begin(), args.end());
+  return startBatch(host, std::move(parameters), true);
+}
+
+void Session::showScreen() {
+  if (dynamic_cast<platform::ScreenConsole*>(&console) == nullptr) return;
+  if (platform::Display* display = platform::machine().display) display->present(platform::pcState());
+}
+
+std::optional<std::string> Session::readKey() {
+  showScreen();
+  platform::Keyboard* keyboard = platform::machine().keyboard;
+  while (true) {
+    if (keyboard->endOfInput()) return std::nullopt;
+    std::optional<std::string> key = keyboard->readKey(100);
+    if (!key || key->empty()) continue;
+    if (*key == "\x03") {
+      platform::pcState().breakRequested = 1;
+      console.write("^C\r\n");
+      return std::nullopt;
+    }
+    return key;
+  }
+}
+
+void Session::runInteractive() {
+  bool spaceBeforePrompt = false;
+  while (!exitRequested) {
+    if (spaceBeforePrompt) console.write("\r\n");
+    console.write(promptText());
+    std::optional<std::string> line = readLine(kMaxLineLength, true);
+    platform::pcState().breakRequested = 0;
+    if (!line) {
+      if (platform::machine().keyboard->endOfInput()) break;
+      spaceBeforePrompt = false;
+      continue;
+    }
+    spaceBeforePrompt = !Trim(*line).empty();
+    if (spaceBeforePrompt) runLine(*line);
+  }
+}
+
+// --- CommandRun ---
+
+platform::DosEnvironment& CommandRun::environment() { return session.environment; }
+std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
+std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
+bool CommandRun::breakPressed() { return platform::pcState().breakRequested != 0; }
+
+char CommandRun::criticalError(std::string_view what, bool writing, char drive) {
+  platform::ConsoleOutput& screen = session.console;
+  screen.write(std::string(what) + (writing ? " error writing drive " : " error reading drive ") +
+               std::string(1, drive) + "\r\n");
+  while (true) {
+    screen.write("Abort, Retry, Fail?");
+    std::optional<std::string> key = session.readKey();
+    if (!key) return 'A';
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
+    if (c == 'A' || c == 'R' || c == 'F') {
+      screen.write(std::string(1, c) + "\r\n");
+      return c;
+    }
+    screen.write("\r\n");
+  }
+}
+
+// --- Interpreter ---
+
+struct Interpreter::Impl {
+  Impl(platform::ConsoleOutput& console, platform::DosEnvironment environment)
+      : session(console, std::move(environment)) {}
+  Session session;
+};
+
+Interpreter::Interpreter(platform::ConsoleOutput& console, platform::DosEnvironment environment)
+    : impl_(std::make_unique<Impl>(console, std::move(environment))) {}
+Interpreter::~Interpreter() = default;
+
+int Interpreter::runLine(std::string_view line) { return impl_->session.runLine(line); }
+int Interpreter::runBatch(const std::string& dosName, const std::vector<std::string>& args) {
+  return impl_->session.runBatch(dosName, args);
+}
+void Interpreter::runInteractive() { impl_->session.runInteractive(); }
+platform::DosEnvironment& Interpreter::environment() { return impl_->session.environment; }
+int Interpreter::errorLevel() const { return impl_->session.errorLevel; }
+bool Interpreter::exitRequested() const { return impl_->session.exitRequested; }
+
+}  // namespace vorn::interpreter

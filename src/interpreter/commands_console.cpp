@@ -1,0 +1,56 @@
+// ECHO, CLS, PAUSE, REM, EXIT, VER.
+#include "interpreter/internal_commands.h"
+#include "platform/machine.h"
+#include "platform/text_screen.h"
+
+namespace vorn::interpreter {
+
+int CommandEcho(CommandRun& run) {
+  std::string word = ToUpper(Trim(run.tail));
+  if (word.empty()) {
+    run.printLine(run.session.echoOn ? "ECHO is on" : "ECHO is off");
+  } else if (word == "ON" || word == "OFF") {
+    run.session.echoOn = word == "ON";
+  } else {
+    // The first character after ECHO only separates ("ECHO." prints an empty line).
+    run.printLine(std::string_view(run.tail).substr(1));
+  }
+  return 0;
+}
+
+int CommandCls(CommandRun& run) {
+  if (dynamic_cast<platform::ScreenConsole*>(&run.out())) {
+    platform::TextScreen screen(platform::pcState().screen);
+    screen.setAttribute(0x07);
+    screen.clear();
+    run.session.showScreen();
+  } else {
+    run.print("\x1b[2J");  // what DOS writes when CLS is redirected
+  }
+  return 0;
+}
+
+int CommandPause(CommandRun& run) {
+  run.print("Strike a key when ready . . . ");
+  std::optional<std::string> key = run.readKey();
+  if (!key) return 1;
+  run.printLine();
+  return 0;
+}
+
+int CommandRem(CommandRun&) { return 0; }
+
+int CommandExit(CommandRun& run) {
+  run.session.exitRequested = true;
+  run.session.batches.clear();
+  return run.session.errorLevel;
+}
+
+int CommandVer(CommandRun& run) {
+  run.printLine();
+  run.printLine("VORN-DOS Version 3.30");
+  run.printLine();
+  return 0;
+}
+
+}  // namespace vorn::interpreter

@@ -1,0 +1,82 @@
+// Drive changes, CD, MD, RD and VOL.
+#include <system_error>
+
+#include "interpreter/internal_commands.h"
+#include "platform/machine.h"
+
+namespace vorn::interpreter {
+namespace {
+
+platform::Drives& TheDrives() { return *platform::machine().drives; }
+
+bool IsDriveOnly(const std::string& arg) { return arg.size() == 2 && arg[1] == ':'; }
+
+std::string CurrentPathOf(char drive) { return std::string(1, drive) + ":\\" + TheDrives().currentDirectory(drive); }
+
+}  // namespace
+
+int ChangeDrive(CommandRun& run, char drive) {
+  if (!CheckDrive(run, drive, false)) return 1;
+  if (!TheDrives().setCurrentDrive(drive)) return run.fail("Invalid drive specification");
+  return 0;
+}
+
+int CommandCd(CommandRun& run) {
+  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  if (run.args.empty() || IsDriveOnly(run.args[0])) {
+    char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
+    if (!CheckDrive(run, drive, false)) return 1;
+    run.printLine(CurrentPathOf(drive));
+    return 0;
+  }
+  const std::string& target = run.args[0];
+  if (!CheckDrive(run, DriveOf(target), false)) return 1;
+  platform::DosError error = TheDrives().changeDirectory(target);
+  if (error == platform::DosError::None) return 0;
+  if (error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  return run.fail("Invalid directory");
+}
+
+int CommandMd(CommandRun& run) {
+  if (run.args.empty()) return run.fail("Required parameter missing");
+  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  const std::string& target = run.args[0];
+  if (!CheckDrive(run, DriveOf(target), true)) return 1;
+  platform::ResolvedPath path = TheDrives().resolve(target);
+  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  if (path.error != platform::DosError::None || path.exists || path.name.empty() ||
+      !platform::Drives::IsValid83(path.name))
+    return run.fail("Unable to create directory");
+  std::error_code ec;
+  if (!std::filesystem::create_directory(path.host.parent_path() / platform::Drives::HostNameForNew(path.name), ec))
+    return run.fail("Unable to create directory");
+  return 0;
+}
+
+int CommandRd(CommandRun& run) {
+  if (run.args.empty()) return run.fail("Required parameter missing");
+  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  const std::string& target = run.args[0];
+  if (!CheckDrive(run, DriveOf(target), true)) return 1;
+  platform::ResolvedPath path = TheDrives().resolve(target);
+  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  constexpr const char* kRefused = "Invalid path, not directory, or directory not empty";
+  std::error_code ec;
+  if (path.error != platform::DosError::None || !path.exists || path.name.empty() ||
+      !std::filesystem::is_directory(path.host, ec))
+    return run.fail(kRefused);
+  if (path.dosPath == CurrentPathOf(path.drive)) return run.fail("Attempt to remove current directory - " + path.dosPath);
+  if (!TheDrives().list(path.host).empty() || !std::filesystem::remove(path.host, ec)) return run.fail(kRefused);
+  return 0;
+}
+
+int CommandVol(CommandRun& run) {
+  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
+  if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail("Invalid drive specification");
+  if (!CheckDrive(run, drive, false)) return 1;
+  run.printLine(VolumeLine(drive));
+  return 0;
+}
+
+}  // namespace vorn::interpreter

@@ -1,0 +1,48 @@
+// PATH, SET and PROMPT: the DOS environment.
+#include "interpreter/internal_commands.h"
+
+namespace vorn::interpreter {
+namespace {
+
+// The text after the command's name: its separating blank or '=' taken off.
+std::string Operand(const CommandRun& run) {
+  std::string text = Trim(run.tail);
+  if (!text.empty() && (text[0] == '=' || text[0] == ',' || text[0] == ';')) text = Trim(text.substr(1));
+  return text;
+}
+
+}  // namespace
+
+int CommandPath(CommandRun& run) {
+  std::string value = Operand(run);
+  if (Trim(run.tail).empty()) {
+    std::optional<std::string> path = run.environment().get("PATH");
+    run.printLine(path ? "PATH=" + *path : std::string("No Path"));
+    return 0;
+  }
+  if (value == ";" || value.empty()) {
+    run.environment().set("PATH", "");
+  } else {
+    run.environment().set("PATH", ToUpper(value));
+  }
+  return 0;
+}
+
+int CommandSet(CommandRun& run) {
+  std::string text = Trim(run.tail);
+  if (text.empty()) {
+    for (const auto& [name, value] : run.environment().entries()) run.printLine(name + "=" + value);
+    return 0;
+  }
+  size_t eq = text.find('=');
+  if (eq == std::string::npos || Trim(text.substr(0, eq)).empty()) return run.fail("Syntax error");
+  run.environment().set(ToUpper(Trim(text.substr(0, eq))), text.substr(eq + 1));
+  return 0;
+}
+
+int CommandPrompt(CommandRun& run) {
+  run.environment().set("PROMPT", Operand(run));  // empty: back to the default prompt
+  return 0;
+}
+
+}  // namespace vorn::interpreter

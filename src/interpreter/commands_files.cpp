@@ -1,0 +1,115 @@
+// TYPE, ERASE/DEL and RENAME/REN.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "interpreter/file_specs.h"
+#include "interpreter/internal_commands.h"
+#include "platform/machine.h"
+
+namespace vorn::interpreter {
+namespace {
+
+std::vector<std::string> FileArguments(const CommandRun& run) {
+  std::vector<std::string> names;
+  for (const std::string& arg : run.args)
+    if (arg[0] != '/') names.push_back(arg);
+  return names;
+}
+
+// Renames without ever replacing an existing host file.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  return ::unlink(from.c_str()) == 0;
+}
+
+}  // namespace
+
+int CommandType(CommandRun& run) {
+  std::vector<std::string> names = FileArguments(run);
+  if (names.empty()) return run.fail("Required parameter missing");
+  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (auto device = DeviceName(names[0])) return 0;  // NUL and the like give nothing
+  if (HasWildcards(names[0])) return run.fail("File not found");
+  if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
+  platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
+  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  std::error_code ec;
+  if (path.error != platform::DosError::None || !path.exists || !std::filesystem::is_regular_file(path.host, ec))
+    return run.fail("File not found");
+  std::ifstream in(path.host, std::ios::binary);
+  if (!in) return run.fail("Access denied");
+  char buffer[16384];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
+    size_t eof = chunk.find('\x1a');  // a text file ends at Ctrl+Z
+    run.print(chunk.substr(0, eof));
+    if (eof != std::string_view::npos || run.breakPressed()) break;
+  }
+  return 0;
+}
+
+int CommandErase(CommandRun& run) {
+  std::vector<std::string> names = FileArguments(run);
+  if (names.empty()) return run.fail("Required parameter missing");
+  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
+  FileSpec spec = ResolveFileSpec(names[0], false);
+  if (!spec.error.empty()) return run.fail(spec.error);
+  if (IsAllFiles(spec.pattern)) {
+    while (true) {
+      run.print("Are you sure (Y/N)?");
+      std::optional<std::string> answer = run.readLine(127);
+      if (!answer) return 1;
+      std::string reply = ToUpper(Trim(*answer));
+      if (reply == "N") return 0;
+      if (reply == "Y") break;
+    }
+  }
+  std::vector<platform::DosDirEntry> entries = MatchEntries(spec, false);
+  if (entries.empty()) return run.fail("File not found");
+  int level = 0;
+  for (const platform::DosDirEntry& entry : entries) {
+    if ((entry.attributes & platform::kAttrReadOnly) || ::unlink((spec.directory.host / entry.hostName).c_str()) != 0) {
+      run.printLine("Access denied");
+      level = 1;
+    }
+  }
+  return level;
+}
+
+int CommandRename(CommandRun& run) {
+  std::vector<std::string> names = FileArguments(run);
+  if (names.size() != 2) return run.fail("Invalid number of parameters");
+  const std::string& newPattern = names[1];
+  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail("Invalid parameter");
+  if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
+  FileSpec spec = ResolveFileSpec(names[0], false);
+  if (spec.error == "Invalid drive specification") return run.fail(spec.error);
+  constexpr const char* kRefused = "Duplicate file name or File not found";
+  std::vector<platform::DosDirEntry> entries = MatchEntries(spec, false);
+  if (entries.empty() || spec.wholeDirectory) return run.fail(kRefused);
+  int level = 0;
+  for (const platform::DosDirEntry& entry : entries) {
+    std::string newName = ApplyWildcards(ToUpper(newPattern), entry.name);
+    bool taken = false;
+    std::filesystem::path target = HostPathFor(spec.directory, newName, &taken);
+    if (!platform::Drives::IsValid83(newName) || taken ||
+        !RenameNoReplace(spec.directory.host / entry.hostName, target)) {
+      run.printLine(kRefused);
+      level = 1;
+    }
+  }
+  return level;
+}
+
+}  // namespace vorn::interpreter

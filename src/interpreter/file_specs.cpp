@@ -1,0 +1,119 @@
+#include "interpreter/file_specs.h"
+
+#include <system_error>
+
+#include "interpreter/session.h"
+#include "platform/machine.h"
+
+namespace vorn::interpreter {
+namespace {
+
+platform::Drives& TheDrives() { return *platform::machine().drives; }
+
+bool IsDirectory(const platform::ResolvedPath& path) {
+  std::error_code ec;
+  return path.error == platform::DosError::None && path.exists && std::filesystem::is_directory(path.host, ec);
+}
+
+// A directory part as resolve takes it: "" is the current directory, "C:" that of C.
+std::string DirectoryArgument(std::string_view part) {
+  if (part.empty()) return ".";
+  if (part.back() == ':') return std::string(part) + ".";
+  return std::string(part);
+}
+
+}  // namespace
+
+FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtension) {
+  FileSpec spec;
+  std::string arg(argument);
+  if (arg.empty() || (arg.size() == 2 && arg[1] == ':')) {
+    spec.directory = TheDrives().resolve(DirectoryArgument(arg));
+    spec.wholeDirectory = true;
+  } else {
+    platform::ResolvedPath whole = TheDrives().resolve(arg);
+    if (whole.error == platform::DosError::InvalidDrive) {
+      spec.error = "Invalid drive specification";
+      return spec;
+    }
+    if (!HasWildcards(arg) && IsDirectory(whole)) {
+      spec.directory = whole;
+      spec.wholeDirectory = true;
+    } else {
+      size_t split = arg.find_last_of("\\:");
+      std::string directory = split == std::string::npos ? "" : arg.substr(0, split + 1);
+      std::string name = split == std::string::npos ? arg : arg.substr(split + 1);
+      spec.directory = TheDrives().resolve(DirectoryArgument(directory));
+      if (nameAloneMeansAnyExtension) {
+        if (!name.empty() && name[0] == '.') name = "*" + name;
+        if (name.find('.') == std::string::npos) name += ".*";
+      }
+      spec.pattern = ToUpper(name);
+    }
+  }
+  if (spec.directory.error == platform::DosError::InvalidDrive)
+    spec.error = "Invalid drive specification";
+  else if (!IsDirectory(spec.directory))
+    spec.error = "Path not found";
+  return spec;
+}
+
+std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& spec, bool includeDirectories) {
+  std::vector<platform::DosDirEntry> out;
+  if (!spec.error.empty()) return out;
+  for (platform::DosDirEntry& entry : TheDrives().list(spec.directory.host)) {
+    if (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem | platform::kAttrVolume)) continue;
+    if ((entry.attributes & platform::kAttrDirectory) && !includeDirectories) continue;
+    if (platform::Drives::WildcardMatch(spec.pattern, entry.name)) out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+std::string ApplyWildcards(std::string_view pattern, std::string_view name) {
+  auto part = [](std::string_view text, bool extension) {
+    size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return extension ? std::string_view() : text;
+    return extension ? text.substr(dot + 1) : text.substr(0, dot);
+  };
+  auto apply = [](std::string_view pat, std::string_view src) {
+    std::string result;
+    for (size_t i = 0; i < pat.size(); ++i) {
+      if (pat[i] == '*') {
+        if (i < src.size()) result += src.substr(i);
+        break;
+      }
+      if (pat[i] == '?') {
+        if (i < src.size()) result += src[i];
+      } else {
+        result += pat[i];
+      }
+    }
+    return result;
+  };
+  std::string base = apply(part(pattern, false), part(name, false));
+  std::string extension = apply(part(pattern, true), part(name, true));
+  return ToUpper(extension.empty() ? base : base + "." + extension);
+}
+
+bool IsAllFiles(std::string_view pattern) {
+  size_t dot = pattern.find('.');
+  std::string_view base = pattern.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view("*") : pattern.substr(dot + 1);
+  auto all = [](std::string_view part, size_t width) {
+    return part == "*" || (part.size() == width && part.find_first_not_of('?') == std::string_view::npos);
+  };
+  return all(base, 8) && all(extension, 3);
+}
+
+std::filesystem::path HostPathFor(const platform::ResolvedPath& directory, std::string_view dosName, bool* exists) {
+  for (const platform::DosDirEntry& entry : TheDrives().list(directory.host)) {
+    if (entry.name == ToUpper(dosName)) {
+      if (exists) *exists = true;
+      return directory.host / entry.hostName;
+    }
+  }
+  if (exists) *exists = false;
+  return directory.host / platform::Drives::HostNameForNew(dosName);
+}
+
+}  // namespace vorn::interpreter

@@ -1,0 +1,83 @@
+// DOS's buffered line input: the template keys (F1 and Right copy one character of the
+// last line, F3 the rest of it), Backspace and Left, Esc to start over, Up and Down for
+// the lines entered before, Ctrl+C to give up.
+#include "interpreter/session.h"
+#include "platform/machine.h"
+
+namespace vorn::interpreter {
+namespace {
+
+constexpr int kF1 = 59, kF3 = 61, kF6 = 64, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
+
+}  // namespace
+
+std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory) {
+  std::string line;
+  size_t templatePos = 0;
+  size_t historyPos = history.size();
+  auto append = [&](char c) {
+    if (line.size() >= maxLength) {
+      if (platform::machine().speaker) platform::machine().speaker->errorSignal();
+      return;
+    }
+    line += c;
+    console.write(c == 0x1A ? std::string("^Z") : std::string(1, c));
+    ++templatePos;
+  };
+  auto eraseAll = [&] {
+    while (!line.empty()) {
+      line.pop_back();
+      console.write("\b \b");
+    }
+  };
+  while (true) {
+    std::optional<std::string> key = readKey();
+    if (!key) return std::nullopt;
+    const std::string& k = *key;
+    if (k.size() == 2 && k[0] == '\0') {
+      const int scan = static_cast<unsigned char>(k[1]);
+      if (scan == kF1 || scan == kRight) {
+        if (templatePos < templateLine.size()) append(templateLine[templatePos]);
+      } else if (scan == kF3) {
+        while (templatePos < templateLine.size() && line.size() < maxLength) append(templateLine[templatePos]);
+      } else if (scan == kLeft) {
+        if (!line.empty()) {
+          line.pop_back();
+          console.write("\b \b");
+          if (templatePos > 0) --templatePos;
+        }
+      } else if (scan == kF6) {
+        append(0x1A);
+      } else if (withHistory && (scan == kUp || scan == kDown) && !history.empty()) {
+        if (scan == kUp && historyPos > 0) --historyPos;
+        if (scan == kDown && historyPos + 1 < history.size()) ++historyPos;
+        eraseAll();
+        for (char c : history[historyPos].substr(0, maxLength)) append(c);
+        templatePos = line.size();
+      }
+      continue;
+    }
+    const char c = k[0];
+    if (c == '\r' || c == '\n') {
+      console.write("\r\n");
+      templateLine = line;
+      if (withHistory && !Trim(line).empty()) history.push_back(line);
+      return line;
+    }
+    if (c == '\b' || c == 0x7F) {
+      if (!line.empty()) {
+        line.pop_back();
+        console.write("\b \b");
+        if (templatePos > 0) --templatePos;
+      }
+    } else if (c == 0x1B) {
+      console.write("\\\r\n");
+      line.clear();
+      templatePos = 0;
+    } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == 0x1A) {
+      append(c);
+    }
+  }
+}
+
+}  // namespace vorn::interpreter

@@ -1,0 +1,189 @@
+// Program files: the DOS lookup (current directory, then PATH; .COM, .EXE, .BAT), the
+// host's own programs, and starting them with translated arguments and redirection.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "interpreter/outputs.h"
+#include "interpreter/session.h"
+#include "platform/cp437.h"
+#include "platform/host_process.h"
+#include "platform/machine.h"
+
+namespace vorn::interpreter {
+namespace fs = std::filesystem;
+
+std::optional<ProgramFile> FindProgramFile(std::string_view name, const platform::DosEnvironment& environment) {
+  std::string upper = ToUpper(name);
+  if (upper.empty() || HasWildcards(upper) || DeviceName(upper)) return std::nullopt;
+  size_t split = upper.find_last_of("\\:");
+  std::string directory = split == std::string::npos ? "" : upper.substr(0, split + 1);
+  std::string base = split == std::string::npos ? upper : upper.substr(split + 1);
+  if (base.empty()) return std::nullopt;
+
+  std::vector<std::string> candidates;
+  size_t dot = base.find('.');
+  if (dot != std::string::npos) {
+    std::string extension = base.substr(dot + 1);
+    if (extension != "COM" && extension != "EXE" && extension != "BAT") return std::nullopt;
+    candidates.push_back(base);
+  } else {
+    for (const char* extension : {".COM", ".EXE", ".BAT"}) candidates.push_back(base + extension);
+  }
+
+  std::vector<std::string> directories{directory};
+  if (directory.empty()) {
+    std::string path = environment.get("PATH").value_or("");
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find(';', start);
+      std::string entry = Trim(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (!entry.empty()) {
+        if (entry.back() != '\\' && entry.back() != ':') entry += '\\';
+        directories.push_back(entry);
+      }
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+
+  const platform::Drives& drives = *platform::machine().drives;
+  for (const std::string& dir : directories) {
+    for (const std::string& candidate : candidates) {
+      if (!platform::Drives::IsValid83(candidate)) continue;
+      platform::ResolvedPath found = drives.resolve(dir + candidate);
+      if (found.error != platform::DosError::None || !found.exists) continue;
+      std::error_code ec;
+      if (!fs::is_regular_file(found.host, ec)) continue;
+      return ProgramFile{found.host, found.dosPath, candidate.substr(candidate.find('.') + 1)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> FindHostProgram(std::string_view name) {
+  if (name.empty() || name[0] == '.' || name[0] == '-') return std::nullopt;
+  std::string lower;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '.' && c != '_' && c != '-' && c != '+') return std::nullopt;
+    lower += static_cast<char>(std::tolower(u));
+  }
+  const char* hostPath = std::getenv("PATH");
+  std::string_view path = hostPath ? hostPath : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    std::string_view dir = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!dir.empty() && dir[0] == '/') {
+      fs::path candidate = fs::path(dir) / lower;
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// A program file on a drive must be a host executable or a stub of ours; a real DOS
+// program or any other file cannot run here.
+bool LooksExecutable(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[4] = {};
+  in.read(head, 4);
+  if (in.gcount() >= 2 && head[0] == '#' && head[1] == '!') return true;
+  return in.gcount() == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+}
+
+// A DOS path argument as the host program needs it; anything else unchanged.
+std::string TranslateArgument(const std::string& arg) {
+  if (arg.empty() || arg[0] == '-' || arg[0] == '/' || HasWildcards(arg) || DeviceName(arg)) return arg;
+  const platform::Drives& drives = *platform::machine().drives;
+  const bool looksLikePath = arg.find('\\') != std::string::npos ||
+                             (arg.size() >= 2 && arg[1] == ':' && drives.exists(DriveOf(arg)));
+  platform::ResolvedPath found = drives.resolve(arg);
+  if (found.error != platform::DosError::None) return arg;
+  if (found.exists) return found.host.string();
+  if (looksLikePath && platform::Drives::IsValid83(found.name))
+    return (found.host.parent_path() / platform::Drives::HostNameForNew(found.name)).string();
+  return arg;
+}
+
+// An unlinked temporary host file: it leaves nothing behind whatever happens.
+int AnonymousFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-pipe-XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments) {
+  const bool onDrive = platform::machine().drives->dosPathOf(program).has_value();
+  if (onDrive && !LooksExecutable(program)) return run.fail("EXEC failure");
+  fs::path executable = platform::ResolveProgram(program);
+  const bool own = platform::IsOwnProgram(executable);
+
+  platform::HostCommand command;
+  command.program = executable;
+  for (const std::string& arg : SplitHostArguments(run.tail))
+    command.args.push_back(translateArguments && !own ? TranslateArgument(arg) : arg);
+  command.directory = platform::machine().drives->currentHostDirectory();
+
+  Fd input, captured;
+  if (run.input()) {
+    input.fd = AnonymousFile();
+    if (input.fd < 0 || !WriteAll(input.fd, *run.input()) || ::lseek(input.fd, 0, SEEK_SET) != 0)
+      return run.fail("Insufficient disk space");
+    command.stdinFd = input.fd;
+  }
+  platform::ConsoleOutput& out = run.out();
+  if (auto* file = dynamic_cast<FileOutput*>(&out)) {
+    command.stdoutFd = file->fd();
+  } else if (!dynamic_cast<platform::ScreenConsole*>(&out) && !dynamic_cast<platform::StreamConsole*>(&out)) {
+    captured.fd = AnonymousFile();  // a pipe stage, the printer, NUL or memory
+    if (captured.fd < 0) return run.fail("Insufficient disk space");
+    command.stdoutFd = captured.fd;
+  }
+
+  run.session.environment.exportToProcess();
+  int code = platform::RunHostProgram(command);
+  if (captured.fd >= 0 && ::lseek(captured.fd, 0, SEEK_SET) == 0) {
+    std::string text;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(captured.fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    out.write(platform::Utf8ToCp437(text));  // host programs speak UTF-8
+  }
+  if (code < 0) {
+    run.printLine("EXEC failure");
+    return run.session.errorLevel;
+  }
+  return code & 0xFF;
+}
+
+}  // namespace vorn::interpreter

@@ -1,0 +1,135 @@
+#pragma once
+// The interpreter's state and its engine: runs lines (pipes, redirection), internal
+// commands, utilities, batch files and host programs. Internal to the interpreter.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/command.h"
+#include "interpreter/command_line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_environment.h"
+#include "platform/drives.h"
+
+namespace vorn::interpreter {
+
+class Session;
+
+// A batch file being run: read line by line from its byte offset, reopened for every
+// line as DOS does, so that a batch file may be rewritten while it runs.
+struct BatchFrame {
+  std::filesystem::path host;
+  std::vector<std::string> parameters;  // %0 .. : [0] is the name as given
+  uint64_t offset = 0;
+};
+
+// What one command gets; internal commands reach the session through it.
+class CommandRun : public CommandContext {
+ public:
+  CommandRun(Session& session, platform::ConsoleOutput& output, std::optional<std::string> input)
+      : session(session), output_(output), input_(std::move(input)) {}
+
+  platform::ConsoleOutput& out() override { return output_; }
+  std::optional<std::string>& input() override { return input_; }
+  platform::DosEnvironment& environment() override;
+  std::optional<std::string> readKey() override;
+  std::optional<std::string> readLine(size_t maxLength = 127) override;
+  bool breakPressed() override;
+  char criticalError(std::string_view what, bool writing, char drive) override;
+
+  // Prints the DOS message for an error and returns the ERRORLEVEL 1.
+  int fail(std::string_view message) {
+    printLine(message);
+    return 1;
+  }
+
+  Session& session;
+  bool callMode = false;  // run by CALL: a batch file returns here
+
+ private:
+  platform::ConsoleOutput& output_;
+  std::optional<std::string> input_;
+};
+
+using InternalCommand = int (*)(CommandRun&);
+// The internal command of an upper-case name, or nullptr.
+InternalCommand FindInternalCommand(std::string_view upperName);
+bool IsInternalName(std::string_view upperName);
+
+class Session {
+ public:
+  Session(platform::ConsoleOutput& console, platform::DosEnvironment environment);
+
+  // A line typed or given with /C: %NAME% expanded, then run.
+  int runLine(std::string_view line);
+  // A line already expanded: parsed and run with its pipes and redirections.
+  int runExpanded(std::string_view line, bool callMode = false);
+  // One command of a pipeline with its output and input already set up.
+  int runCommand(std::string_view command, platform::ConsoleOutput& out, std::optional<std::string> input,
+                 bool callMode);
+  // Starts a batch file: pushed (CALL, or not inside a batch) or replacing the running one.
+  int startBatch(const std::filesystem::path& host, std::vector<std::string> parameters, bool push);
+  int runBatch(const std::string& dosName, const std::vector<std::string>& args);
+  void runInteractive();
+
+  // Reads the next key for a command: presents the screen first; "\x03" sets the break
+  // flag. nullopt: break or no more keys.
+  std::optional<std::string> readKey();
+  std::optional<std::string> readLine(size_t maxLength, bool withHistory);
+  void showScreen();
+
+  std::string promptText();
+  // The batch line being run belongs to this frame (GOTO, SHIFT); nullptr at the prompt.
+  BatchFrame* currentBatch() { return batches.empty() ? nullptr : &batches.back(); }
+  bool gotoLabel(std::string_view label);
+
+  platform::ConsoleOutput& console;
+  platform::DosEnvironment environment;
+  int errorLevel = 0;
+  bool echoOn = true;
+  bool exitRequested = false;
+  bool batchReplaced = false;  // the running batch file chained to another one
+  bool inFor = false;
+  std::vector<BatchFrame> batches;
+  std::vector<std::string> history;
+  std::string templateLine;  // the last line entered: F1 and F3 copy from it
+
+ private:
+  void runBatchFrames(size_t baseDepth);
+  std::optional<std::string> nextBatchLine(BatchFrame& frame, bool& missing);
+  bool askTerminateBatch();
+  int callDepth_ = 0;
+};
+
+// A program file found the DOS way.
+struct ProgramFile {
+  std::filesystem::path host;
+  std::string dosPath;
+  std::string extension;  // "COM", "EXE" or "BAT"
+};
+// Looks a name up: current directory then each PATH directory, .COM, .EXE, .BAT in that
+// order (an explicit extension or path narrows the search).
+std::optional<ProgramFile> FindProgramFile(std::string_view name, const platform::DosEnvironment& environment);
+// The host's own program of that lower-case name on the host PATH.
+std::optional<std::filesystem::path> FindHostProgram(std::string_view name);
+// Runs a program file or host program; output and input as the command's.
+int RunProgram(CommandRun& run, const std::filesystem::path& program, bool translateArguments);
+
+// Shared helpers of the file commands.
+std::string DosTimeText(const platform::DosDateTime& t);
+std::string DosDateText(const platform::DosDateTime& t);
+const char* WeekdayName(int weekday);
+bool HasWildcards(std::string_view text);
+// A DOS device name ("PRN", "NUL:", "C:\NUL", "LPT1"), upper case without ':' and path.
+std::optional<std::string> DeviceName(std::string_view path);
+std::string VolumeLine(char drive);
+// Checks a drive before using it: invalid drives give their message, a drive whose host
+// directory is missing the critical-error prompt; false when the command should stop.
+bool CheckDrive(CommandRun& run, char drive, bool writing);
+char DriveOf(std::string_view dosPath);
+
+}  // namespace vorn::interpreter
