@@ -70,6 +70,8 @@ void LogStartup() {
 
 void WriteLog() {
   ShellState& s = g();
+  // With the log switched off neither file is touched, whoever asks.
+  if (s.optionTable[7] != "Y") return;
   const int type = s.logRecordType;
   if (type == 3) {
     s.logFlag = 2;

@@ -18,7 +18,10 @@ const std::string kShellStart = "Z0" + kStamp + "** DOS VORN **\r\n";
 
 class ActivityLogTest : public ShellTest {
  protected:
-  ActivityLogTest() { g().systemPath = "C:\\SYS\\"; }
+  ActivityLogTest() {
+    g().systemPath = "C:\\SYS\\";
+    g().optionTable[7] = "Y";
+  }
   fs::path flagFile() const { return root / "SYS" / "VNX-L001"; }
   fs::path logFile() const { return root / "SYS" / "VNX-L002"; }
   std::optional<std::string> readIfThere(const fs::path& p) const {
@@ -144,6 +147,17 @@ TEST_F(ActivityLogTest, LinesAreAppendedToEarlierLog) {
   WriteLog();
   const std::string line = "A0" + kStamp + "AB            \r\n";
   EXPECT_EQ(readHostFile(logFile()), "Z0OLDER LINE\r\n" + line + line);
+}
+
+TEST_F(ActivityLogTest, LogSwitchedOffTouchesNoFile) {
+  g().optionTable[7] = "N";
+  g().optionTable[8] = "2";
+  for (int type = 0; type <= 3; ++type) {
+    g().logRecordType = type;
+    WriteLog();
+  }
+  EXPECT_FALSE(fs::exists(flagFile()));
+  EXPECT_FALSE(fs::exists(logFile()));
 }
 
 TEST_F(ActivityLogTest, MissingSystemDirectoryIsDosError) {
