@@ -9,10 +9,7 @@
 #include "platform/dos_environment.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
-#if __has_include("platform/real_machine.h")
 #include "platform/real_machine.h"
-#define VORN_HAVE_REAL_MACHINE 1
-#endif
 
 namespace vorn::launcher {
 namespace {
@@ -59,12 +56,7 @@ int BootPc(const fs::path& directory) {
   if (!config) return 1;
   for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
-#ifdef VORN_HAVE_REAL_MACHINE
   platform::InstallRealMachine(*config);
-#else
-  std::cerr << "vorn: this build has no terminal machine yet\n";
-  return 1;
-#endif
   platform::ScreenConsole console;
   interpreter::Interpreter interpreter(console, PcEnvironment());
   interpreter.runBatch("C:\\AUTOEXEC.BAT", {});
