@@ -1,4 +1,4 @@
-#include "e2e/pty_screen.h"
+#include "pty_screen.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,0 +1,190 @@
+// Figures of the terminal front end, measured through a pseudo-terminal: CPU used by the
+// idle program, time from a key to the finished screen update, bytes per clock update
+// and per full menu draw. Not a test: it prints numbers and fails on none.
+//
+//   bench_terminal_bench                      the built vorn on a fresh demo PC
+//   bench_terminal_bench [options] -- CMD...  any program
+//   options: --ready TEXT (wait for it first), --idle SECONDS (10), --rounds N (20),
+//            --keys A,B (keys sent in turn; default "x" and Esc; \e for Esc)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The harness is shared with the end-to-end tests.
+#include "../tests/e2e/pty_screen.cpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// utime + stime of a process, and its parent, from /proc/<pid>/stat.
+bool ReadStat(pid_t pid, long long& ticks, pid_t& parent) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 2));
+  std::string f[15];
+  for (auto& x : f) fields >> x;
+  parent = static_cast<pid_t>(std::atol(f[1].c_str()));  // field 4
+  ticks = std::atoll(f[11].c_str()) + std::atoll(f[12].c_str()) + std::atoll(f[13].c_str()) +
+          std::atoll(f[14].c_str());  // utime stime cutime cstime
+  return true;
+}
+
+// CPU seconds used so far by the program and every process below it.
+double TreeCpuSeconds(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> all;  // pid, parent
+  std::vector<long long> ticks;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    pid_t pid = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
+    long long t;
+    pid_t parent;
+    if (pid > 0 && ReadStat(pid, t, parent)) all.push_back({pid, parent}), ticks.push_back(t);
+  }
+  long long total = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    pid_t p = all[i].first;
+    for (int depth = 0; depth < 64 && p > 1; ++depth) {
+      if (p == root) {
+        total += ticks[i];
+        break;
+      }
+      auto it = std::find_if(all.begin(), all.end(), [&](auto& e) { return e.first == p; });
+      if (it == all.end()) break;
+      p = it->second;
+    }
+  }
+  return static_cast<double>(total) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int RunQuiet(std::vector<std::string> argv) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> p;
+    for (auto& a : argv) p.push_back(a.data());
+    p.push_back(nullptr);
+    execv(p[0], p.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Unescape(std::string key) {
+  for (size_t at; (at = key.find("\\e")) != std::string::npos;) key.replace(at, 2, "\x1b");
+  return key;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> command;
+  std::string ready;
+  int idleSeconds = 10, rounds = 20;
+  std::vector<std::string> keys = {"x", "\x1b"};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--") {
+      command.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    if (i + 1 >= argc) break;
+    if (a == "--ready") ready = argv[++i];
+    else if (a == "--idle") idleSeconds = std::atoi(argv[++i]);
+    else if (a == "--rounds") rounds = std::atoi(argv[++i]);
+    else if (a == "--keys") {
+      keys.clear();
+      std::istringstream list(argv[++i]);
+      for (std::string k; std::getline(list, k, ',');) keys.push_back(Unescape(k));
+    }
+  }
+  fs::path scratch;
+  if (command.empty()) {
+    const std::string vorn = std::string(VORN_BIN_DIR) + "/vorn";
+    char pattern[] = "/tmp/vorn-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return std::perror("mkdtemp"), 1;
+    scratch = pattern;
+    const std::string pc = (scratch / "pc").string();
+    if (RunQuiet({vorn, "--init", pc}) != 0) {
+      std::fprintf(stderr, "%s --init %s failed\n", vorn.c_str(), pc.c_str());
+      fs::remove_all(scratch);
+      return 1;
+    }
+    command = {vorn, "--pc", pc};
+    if (ready.empty()) ready = "DOS VORN (TM)";
+  }
+
+  int status = 0;
+  {
+    vorn::e2e::PtyScreen screen{vorn::e2e::PtyCommand(command)};
+    if (!screen.started()) return std::perror("forkpty"), 1;
+    const auto start = Clock::now();
+    if (!ready.empty() && !screen.waitForText(ready, 15000)) {
+      std::fprintf(stderr, "no \"%s\" within 15 s; the screen shows:\n%s\n", ready.c_str(), screen.screenText().c_str());
+      status = 1;
+    } else {
+      screen.pump(2000, 300);
+      const double startMs = std::chrono::duration<double, std::milli>(screen.lastOutputAt() - start).count();
+      std::printf("first screen: %llu bytes, finished after %.1f ms\n",
+                  static_cast<unsigned long long>(screen.bytesReceived()), startMs);
+
+      // Idle: CPU of the whole process tree, and the output bursts (clock updates).
+      const double cpuBefore = TreeCpuSeconds(screen.pid());
+      const auto idleEnd = Clock::now() + std::chrono::seconds(idleSeconds);
+      std::vector<uint64_t> bursts;
+      uint64_t mark = screen.bytesReceived();
+      while (Clock::now() < idleEnd) {
+        screen.pump(static_cast<int>(std::min<long long>(
+                        200, std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd - Clock::now()).count())),
+                    100);
+        if (screen.bytesReceived() > mark) bursts.push_back(screen.bytesReceived() - mark);
+        mark = screen.bytesReceived();
+      }
+      const double cpu = TreeCpuSeconds(screen.pid()) - cpuBefore;
+      std::sort(bursts.begin(), bursts.end());
+      std::printf("idle %d s: CPU %.3f s (%.2f %%), %zu updates, median update %llu bytes\n", idleSeconds, cpu,
+                  100.0 * cpu / idleSeconds, bursts.size(),
+                  static_cast<unsigned long long>(bursts.empty() ? 0 : bursts[bursts.size() / 2]));
+
+      // Key to finished update: the last output byte after a key, once the screen is quiet.
+      std::vector<double> latencies;
+      std::vector<uint64_t> keyBytes;
+      for (int r = 0; r < rounds && !screen.exited(); ++r) {
+        const std::string& key = keys[r % keys.size()];
+        const uint64_t before = screen.bytesReceived();
+        const auto sent = Clock::now();
+        screen.sendKeys(key);
+        screen.pump(3000, 60);
+        if (screen.bytesReceived() == before) continue;  // the key changed nothing
+        latencies.push_back(std::chrono::duration<double, std::milli>(screen.lastOutputAt() - sent).count());
+        keyBytes.push_back(screen.bytesReceived() - before);
+      }
+      if (latencies.empty()) {
+        std::printf("keys: no screen update seen\n");
+      } else {
+        std::vector<double> sorted = latencies;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("key to finished update over %zu keys: median %.2f ms, worst %.2f ms\n", sorted.size(),
+                    sorted[sorted.size() / 2], sorted.back());
+        for (size_t k = 0; k < keys.size() && k < keyBytes.size(); ++k)
+          std::printf("  bytes after key %zu (%s): %llu\n", k + 1, keys[k] == "\x1b" ? "Esc" : keys[k].c_str(),
+                      static_cast<unsigned long long>(keyBytes[k]));
+      }
+    }
+  }
+  if (!scratch.empty()) fs::remove_all(scratch);
+  return status;
+}
