@@ -90,13 +90,13 @@ int CommandDir(CommandRun& run) {
       if (inRow > 0) row += "    ";
       row += DirWideName(entry.name);
       if (++inRow == 5) {
-        if (!out.line(row)) return 1;
+        if (!out.line(Trim(row))) return 1;
         row.clear();
         inRow = 0;
       }
       if (run.breakPressed()) return 1;
     }
-    if (inRow > 0 && !out.line(row)) return 1;
+    if (inRow > 0 && !out.line(Trim(row))) return 1;
   } else {
     for (const platform::DosDirEntry& entry : entries) {
       const bool directory = (entry.attributes & platform::kAttrDirectory) != 0;

@@ -1,0 +1,121 @@
+// COPY, ERASE, RENAME, TYPE, MD, RD and CD on a temp drive.
+#include "interpreter_fixture.h"
+
+namespace vorn::interpreter::testing {
+namespace {
+
+using FileCommands = InterpreterTest;
+
+TEST_F(FileCommands, CopyWithWildcardsIntoADirectoryKeepsNamesAndDates) {
+  write("DATA/LETTER.TXT", "letter");
+  write("DATA/NOTE.TXT", "note");
+  write("DATA/PIC.BMP", "bmp");
+  touch("DATA/NOTE.TXT", 1991, 3, 4, 5, 6);
+  fs::create_directory(host("BACK"));
+  EXPECT_EQ(run("COPY C:\\DATA\\*.TXT \\BACK"),
+            "C:\\DATA\\LETTER.TXT\r\nC:\\DATA\\NOTE.TXT\r\n        2 File(s) copied\r\n");
+  EXPECT_EQ(read("BACK/LETTER.TXT"), "letter");
+  EXPECT_EQ(read("BACK/NOTE.TXT"), "note");
+  EXPECT_FALSE(fs::exists(host("BACK/PIC.BMP")));
+  EXPECT_EQ(fs::last_write_time(host("BACK/NOTE.TXT")), fs::last_write_time(host("DATA/NOTE.TXT")));
+  // To another drive's root, and with a wildcard target name.
+  EXPECT_EQ(run("COPY C:\\DATA\\LETTER.TXT A:\\"), "        1 File(s) copied\r\n");
+  EXPECT_EQ(read("../a/LETTER.TXT"), "letter");
+  EXPECT_EQ(run("COPY DATA\\*.TXT DATA\\*.BAK"), "C:\\DATA\\LETTER.TXT\r\nC:\\DATA\\NOTE.TXT\r\n        2 File(s) copied\r\n");
+  EXPECT_EQ(read("DATA/NOTE.BAK"), "note");
+}
+
+TEST_F(FileCommands, CopyConcatenatesTextAndRefusesToCopyOntoItself) {
+  write("A.TXT", "one\r\n\x1a" "junk");
+  write("B.TXT", "two\r\n");
+  EXPECT_EQ(run("COPY A.TXT+B.TXT C.TXT"), "C:\\A.TXT\r\nC:\\B.TXT\r\n        1 File(s) copied\r\n");
+  EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n");  // joined files are text: each ends at Ctrl+Z
+  EXPECT_EQ(run("COPY /B A.TXT + B.TXT D.TXT"), "C:\\A.TXT\r\nC:\\B.TXT\r\n        1 File(s) copied\r\n");
+  EXPECT_EQ(read("D.TXT"), "one\r\n\x1ajunktwo\r\n");
+  run("COPY B.TXT+A.TXT");  // without a target the first file gets the others appended
+  EXPECT_EQ(read("B.TXT"), "two\r\none\r\n");
+  EXPECT_EQ(run("COPY C.TXT C:\\c.txt"), "File cannot be copied onto itself\r\n        0 File(s) copied\r\n");
+  EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(run("COPY NONE.TXT X.TXT"), "File not found\r\n        0 File(s) copied\r\n");
+  EXPECT_EQ(run("COPY A.TXT \\NODIR\\X.TXT"), "Invalid path\r\n        0 File(s) copied\r\n");
+  EXPECT_EQ(run("COPY"), "Required parameter missing\r\n");
+}
+
+TEST_F(FileCommands, CopyToDevicesAndFromTheKeyboard) {
+  write("A.TXT", "to print\r\n");
+  EXPECT_EQ(run("COPY A.TXT PRN"), "        1 File(s) copied\r\n");
+  EXPECT_EQ(pc.printer.output, "to print\r\n");
+  pc.keyboard.keys("hello\r").key("\x1a").keys("\r");
+  run("COPY CON NEW.TXT");
+  EXPECT_EQ(read("NEW.TXT"), "hello\r\n");
+}
+
+TEST_F(FileCommands, CopyOverAReadOnlyFileIsRefusedAndKeepsIt) {
+  write("A.TXT", "new");
+  write("RO.TXT", "old");
+  fs::permissions(host("RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(run("COPY A.TXT RO.TXT"), "Access denied\r\n        0 File(s) copied\r\n");
+  EXPECT_EQ(read("RO.TXT"), "old");
+}
+
+TEST_F(FileCommands, EraseAsksBeforeEmptyingADirectory) {
+  write("W/A.TMP", "");
+  write("W/B.TMP", "");
+  write("W/KEEP.DOC", "");
+  EXPECT_EQ(run("DEL W\\*.TMP"), "");
+  EXPECT_FALSE(fs::exists(host("W/A.TMP")));
+  EXPECT_TRUE(fs::exists(host("W/KEEP.DOC")));
+  pc.keyboard.keys("n\r");
+  EXPECT_EQ(run("ERASE W\\*.*"), "Are you sure (Y/N)?n\r\n");
+  EXPECT_TRUE(fs::exists(host("W/KEEP.DOC")));
+  pc.keyboard.keys("Y\r");
+  run("ERASE W");  // a directory named alone means all its files
+  EXPECT_FALSE(fs::exists(host("W/KEEP.DOC")));
+  EXPECT_TRUE(fs::is_directory(host("W")));
+  EXPECT_EQ(run("DEL W\\*.TMP"), "File not found\r\n");
+  EXPECT_EQ(run("DEL"), "Required parameter missing\r\n");
+}
+
+TEST_F(FileCommands, RenameWithWildcardsAndDuplicates) {
+  write("VNX-S004", "sorted");
+  EXPECT_EQ(run("RENAME VNX-S004 VNX-S003"), "");
+  EXPECT_EQ(read("VNX-S003"), "sorted");
+  write("A.TXT", "a");
+  write("B.TXT", "b");
+  write("B.BAK", "old b");
+  EXPECT_EQ(run("REN *.TXT *.BAK"), "Duplicate file name or File not found\r\n");
+  EXPECT_EQ(read("A.BAK"), "a");
+  EXPECT_EQ(read("B.BAK"), "old b");  // never overwritten
+  EXPECT_EQ(read("B.TXT"), "b");
+  EXPECT_EQ(run("REN NONE.TXT X.TXT"), "Duplicate file name or File not found\r\n");
+  EXPECT_EQ(run("REN A.BAK \\SUB\\A.TXT"), "Invalid parameter\r\n");
+  EXPECT_EQ(run("REN A.BAK"), "Invalid number of parameters\r\n");
+}
+
+TEST_F(FileCommands, TypeStopsAtCtrlZ) {
+  write("T.TXT", "line 1\r\nline 2\r\n\x1a" "after");
+  EXPECT_EQ(run("TYPE T.TXT"), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(run("TYPE NONE.TXT"), "File not found\r\n");
+  EXPECT_EQ(run("TYPE"), "Required parameter missing\r\n");
+}
+
+TEST_F(FileCommands, DirectoriesAreMadeChangedAndRemoved) {
+  EXPECT_EQ(run("MD WORK"), "");
+  EXPECT_TRUE(fs::is_directory(host("WORK")));
+  EXPECT_EQ(run("MD WORK"), "Unable to create directory\r\n");
+  EXPECT_EQ(run("MKDIR \\NO\\SUB"), "Unable to create directory\r\n");
+  EXPECT_EQ(run("CD\\WORK"), "");
+  EXPECT_EQ(run("CD"), "C:\\WORK\r\n");
+  EXPECT_EQ(run("RD \\WORK"), "Attempt to remove current directory - C:\\WORK\r\n");
+  EXPECT_EQ(run("CD.."), "");
+  write("WORK/F", "");
+  EXPECT_EQ(run("RD WORK"), "Invalid path, not directory, or directory not empty\r\n");
+  fs::remove(host("WORK/F"));
+  EXPECT_EQ(run("RMDIR WORK"), "");
+  EXPECT_FALSE(fs::exists(host("WORK")));
+  EXPECT_EQ(run("CD \\NOPE"), "Invalid directory\r\n");
+  EXPECT_EQ(run("CD Q:\\"), "Invalid drive specification\r\n");
+}
+
+}  // namespace
+}  // namespace vorn::interpreter::testing
