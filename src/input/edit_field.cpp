@@ -345,7 +345,7 @@ void EditField() {
   } else {
     ExtendedKey(e);
   }
-  services::Locate(s.cursorRow, s.cursorColumn, false);
+  if (s.cursorRow >= 1 && s.cursorColumn >= 1) services::Locate(s.cursorRow, s.cursorColumn, false);
 }
 
 }  // namespace vorn::shell
