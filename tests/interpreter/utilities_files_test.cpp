@@ -1,0 +1,173 @@
+// COMP's report, and a BACKUP -> RESTORE round trip with /S, /M and /A.
+#include "interpreter/utilities/backup_set.h"
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+#include "platform/clock.h"
+#include "utilities_test_context.h"
+
+namespace vorn::interpreter::testing {
+namespace {
+
+using namespace utilities;
+
+class FileTools : public UtilityTest {};
+
+TEST_F(FileTools, CompReportsMismatchesInHex) {
+  WriteFile(c() / "A.TXT", std::string(26, '.') + "A" + std::string(5, '.'));
+  WriteFile(c() / "B.TXT", std::string(26, '.') + "B" + std::string(5, '.'));
+  UtilityRun run(RunComp, "COMP C:\\A.TXT C:\\B.TXT", {"n"});
+  EXPECT_EQ(run.level, 1);
+  EXPECT_NE(run.text().find("C:\\A.TXT and C:\\B.TXT\r\n"), std::string::npos);
+  EXPECT_NE(run.text().find("Compare error at OFFSET 1A\r\nfile1 = 41\r\nfile2 = 42\r\n"), std::string::npos);
+  EXPECT_NE(run.text().find("Compare more files (Y/N)? N"), std::string::npos);
+  EXPECT_EQ(run.text().find("Files compare OK"), std::string::npos);
+
+  WriteFile(c() / "C.TXT", std::string(32, 'x'));
+  WriteFile(c() / "D.TXT", std::string(32, 'y'));
+  WriteFile(c() / "E.TXT", "short");
+  UtilityRun many(RunComp, "COMP C.TXT D.TXT", {"y", "n"}, {"C.TXT", "E.TXT"});
+  size_t errors = 0;
+  for (size_t at = many.text().find("Compare error at"); at != std::string::npos;
+       at = many.text().find("Compare error at", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 10u);
+  EXPECT_NE(many.text().find("Compare error at OFFSET 9\r\n"), std::string::npos);
+  EXPECT_EQ(many.text().find("Compare error at OFFSET A\r\n"), std::string::npos);
+  EXPECT_NE(many.text().find("10 Mismatches - ending compare"), std::string::npos);
+  EXPECT_NE(many.text().find("Enter primary file name"), std::string::npos);
+  EXPECT_NE(many.text().find("Files are different sizes"), std::string::npos);
+}
+
+TEST_F(FileTools, CompMatchesWildcardsAndDrives) {
+  WriteFile(c() / "ONE.TXT", "same");
+  WriteFile(c() / "TWO.TXT", "same");
+  WriteFile(c() / "ONE.BAK", "same");
+  WriteFile(a() / "ONE.TXT", "same");
+  UtilityRun mapped(RunComp, "COMP C:\\*.TXT C:\\*.BAK", {"n"});
+  EXPECT_NE(mapped.text().find("C:\\ONE.TXT and C:\\ONE.BAK\r\n\r\nFiles compare OK"), std::string::npos);
+  EXPECT_NE(mapped.text().find("C:\\TWO.TXT and C:\\TWO.BAK\r\n\r\nC:\\TWO.BAK - File not found"),
+            std::string::npos);
+  EXPECT_EQ(mapped.level, 1);
+
+  UtilityRun drive(RunComp, "COMP C:\\ONE.TXT A:", {"n"});
+  EXPECT_EQ(drive.level, 0);
+  EXPECT_NE(drive.text().find("C:\\ONE.TXT and A:\\ONE.TXT\r\n\r\nFiles compare OK"), std::string::npos);
+
+  UtilityRun none(RunComp, "COMP C:\\NONE.* A:", {"n"});
+  EXPECT_NE(none.text().find("File not found"), std::string::npos);
+  EXPECT_EQ(none.level, 1);
+}
+
+uint8_t Attributes(platform::Drives& d, const fs::path& p) { return d.attributes(p); }
+
+TEST_F(FileTools, BackupAndRestoreRoundTrip) {
+  WriteFile(c() / "DATA" / "LETTER.TXT", "dear sir");
+  WriteFile(c() / "DATA" / "Long Name.txt", "long");
+  WriteFile(c() / "DATA" / "SUB" / "DEEP.DOC", std::string(70000, 'd'));
+  WriteFile(c() / "OTHER.TXT", "not in the set");
+  ASSERT_EQ(pc.drives.setAttributes(c() / "DATA" / "LETTER.TXT", platform::kAttrArchive | platform::kAttrHidden),
+            platform::DosError::None);
+  ASSERT_EQ(pc.drives.setAttributes(c() / "DATA" / "SUB" / "DEEP.DOC", platform::kAttrArchive | platform::kAttrReadOnly),
+            platform::DosError::None);
+  SetHostModifiedMs(c() / "DATA" / "LETTER.TXT", 567993600000);  // 01-01-1988
+  WriteFile(a() / "OLD.DAT", "erased by a new set");
+
+  UtilityRun backup(RunBackup, "BACKUP C:\\DATA\\*.* A: /S", {" "});
+  EXPECT_EQ(backup.level, 0);
+  const std::string& out = backup.text();
+  EXPECT_NE(out.find("Insert backup diskette 01 in drive A:"), std::string::npos);
+  EXPECT_NE(out.find("Warning! Files in the target drive A:\\ root directory will be erased"), std::string::npos);
+  EXPECT_NE(out.find("*** Backing up files to drive A: ***\r\nDiskette Number: 01"), std::string::npos);
+  EXPECT_NE(out.find("\\DATA\\LETTER.TXT\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\\DATA\\SUB\\DEEP.DOC\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("OTHER.TXT"), std::string::npos);
+  EXPECT_FALSE(fs::exists(a() / "OLD.DAT"));
+  EXPECT_TRUE(fs::exists(a() / "BACKUP.001"));
+  EXPECT_TRUE(fs::exists(a() / "CONTROL.001"));
+  EXPECT_EQ(Attributes(pc.drives, c() / "DATA" / "LETTER.TXT") & platform::kAttrArchive, 0);
+  EXPECT_EQ(Attributes(pc.drives, c() / "DATA" / "SUB" / "DEEP.DOC") & platform::kAttrArchive, 0);
+  EXPECT_NE(Attributes(pc.drives, c() / "OTHER.TXT") & platform::kAttrArchive, 0);
+
+  // Nothing changed since: /M finds nothing and leaves the set alone.
+  UtilityRun nothing(RunBackup, "BACKUP C:\\DATA A: /S/M/A", {" "});
+  EXPECT_EQ(nothing.level, 1);
+  EXPECT_NE(nothing.text().find("Warning! No files were found to back up"), std::string::npos);
+
+  // A changed file and a new one are added to the set with /A.
+  WriteFile(c() / "DATA" / "NEW.TXT", "new");
+  WriteFile(c() / "DATA" / "Long Name.txt", "longer now");
+  ASSERT_EQ(pc.drives.setAttributes(c() / "DATA" / "Long Name.txt", platform::kAttrArchive), platform::DosError::None);
+  UtilityRun added(RunBackup, "BACKUP C:\\DATA\\*.* A: /S/M/A", {" "});
+  EXPECT_EQ(added.level, 0);
+  EXPECT_NE(added.text().find("Insert last backup diskette in drive A:"), std::string::npos);
+  EXPECT_EQ(added.text().find("will be erased"), std::string::npos);
+  EXPECT_NE(added.text().find("\\DATA\\NEW.TXT"), std::string::npos);
+  EXPECT_EQ(added.text().find("LETTER.TXT"), std::string::npos);
+
+  fs::remove_all(c() / "DATA");
+  UtilityRun restore(RunRestore, "RESTORE A: C:\\DATA\\*.* /S", {" "});
+  EXPECT_EQ(restore.level, 0);
+  EXPECT_NE(restore.text().find("*** Files were backed up " + DosDateLong(platform::DosEpochMs()) + " ***"),
+            std::string::npos);
+  EXPECT_NE(restore.text().find("*** Restoring files from drive A: ***"), std::string::npos);
+  EXPECT_EQ(ReadFile(c() / "DATA" / "LETTER.TXT"), "dear sir");
+  EXPECT_EQ(ReadFile(c() / "DATA" / "Long Name.txt"), "longer now");
+  EXPECT_EQ(ReadFile(c() / "DATA" / "NEW.TXT"), "new");
+  EXPECT_EQ(ReadFile(c() / "DATA" / "SUB" / "DEEP.DOC"), std::string(70000, 'd'));
+  EXPECT_EQ(Attributes(pc.drives, c() / "DATA" / "LETTER.TXT") & platform::kAttrHidden, platform::kAttrHidden);
+  EXPECT_EQ(Attributes(pc.drives, c() / "DATA" / "SUB" / "DEEP.DOC") & platform::kAttrReadOnly,
+            platform::kAttrReadOnly);
+  EXPECT_EQ(HostModifiedMs(c() / "DATA" / "LETTER.TXT"), 567993600000);
+  EXPECT_EQ(ReadFile(c() / "OTHER.TXT"), "not in the set");
+
+  // Without /S only the directory named; a name that matches nothing says so.
+  fs::remove_all(c() / "DATA");
+  UtilityRun flat(RunRestore, "RESTORE A: C:\\DATA", {" "});
+  EXPECT_TRUE(fs::exists(c() / "DATA" / "NEW.TXT"));
+  EXPECT_FALSE(fs::exists(c() / "DATA" / "SUB"));
+  UtilityRun none(RunRestore, "RESTORE A: C:\\DATA\\*.XYZ", {" "});
+  EXPECT_EQ(none.level, 1);
+  EXPECT_NE(none.text().find("Warning! No files were found to restore"), std::string::npos);
+}
+
+TEST_F(FileTools, RestorePromptsWithPAndRefusesDamagedSets) {
+  WriteFile(c() / "KEEP.TXT", "original");
+  UtilityRun backup(RunBackup, "BACKUP C:\\KEEP.TXT A:", {" "});
+  ASSERT_EQ(backup.level, 0);
+  WriteFile(c() / "KEEP.TXT", "edited later");
+  SetHostModifiedMs(c() / "KEEP.TXT", HostModifiedMs(c() / "KEEP.TXT") + 60000);
+  UtilityRun kept(RunRestore, "RESTORE A: C:\\KEEP.TXT /P", {" ", "n"});
+  EXPECT_NE(kept.text().find("Warning! File KEEP.TXT\r\nwas changed after it was backed up\r\nReplace the file (Y/N)? N"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(c() / "KEEP.TXT"), "edited later");
+  UtilityRun replaced(RunRestore, "RESTORE A: C:\\KEEP.TXT /P", {" ", "y"});
+  EXPECT_EQ(ReadFile(c() / "KEEP.TXT"), "original");
+
+  // A control file naming a path out of the drive is no backup set of ours.
+  WriteFile(a() / "CONTROL.001",
+            "VORN-BACKUP 1\r\nDATE 0\r\nSOURCE C\r\nFILE 0 8 20 0 \\..\\..\\ESCAPE.TXT ../../escape.txt\r\n");
+  UtilityRun damaged(RunRestore, "RESTORE A: C:\\*.* /S", {" "});
+  EXPECT_EQ(damaged.level, 1);
+  EXPECT_NE(damaged.text().find("Source does not contain backup files"), std::string::npos);
+  EXPECT_FALSE(fs::exists(base / "escape.txt"));
+}
+
+TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
+  BackupSet set;
+  set.dateMs = 1234567;
+  set.sourceDrive = 'D';
+  set.records.push_back({10, 20, 0x23, 99, "\\DATA\\MY~1.TXT", "data/my file%1.txt"});
+  auto back = DecodeControl(EncodeControl(set));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dateMs, 1234567);
+  EXPECT_EQ(back->sourceDrive, 'D');
+  ASSERT_EQ(back->records.size(), 1u);
+  EXPECT_EQ(back->records[0].hostPath, "data/my file%1.txt");
+  EXPECT_EQ(back->records[0].attributes, 0x23);
+  EXPECT_EQ(back->records[0].offset, 10u);
+  for (std::string bad : {"", "VORN-BACKUP 1\r\nFILE 1 2\r\n", "VORN-BACKUP 1\r\nFILE 0 1 20 0 \\A%G1 a\r\n"})
+    EXPECT_FALSE(DecodeControl(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace vorn::interpreter::testing
