@@ -90,6 +90,9 @@ double SecondsSinceMidnight() {
 void Tone(double hz, double ticks) {
   long frequency = std::lround(hz);
   if (frequency <= 0 || ticks <= 0) return;
+  // A tone holds the program for its duration; what has been drawn must be seen first,
+  // as video memory is on the PC.
+  Flush();
   platform::machine().speaker->tone(static_cast<double>(frequency), ticks);
 }
 
