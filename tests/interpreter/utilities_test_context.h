@@ -56,7 +56,7 @@ class TestContext : public CommandContext {
     if (lines.empty()) return std::nullopt;
     std::string l = lines.front().substr(0, maxLength);
     lines.pop_front();
-    console.write(l);
+    console.write(l + "\r\n");  // echoed as the interpreter does, with its line end
     return l;
   }
   bool breakPressed() override { return breakAfter >= 0 && breakChecks++ >= breakAfter; }

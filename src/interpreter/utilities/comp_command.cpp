@@ -156,8 +156,7 @@ bool CompareNames(CommandContext& ctx, const std::string& firstSpec, const std::
 
 std::optional<std::string> Ask(CommandContext& ctx, std::string_view prompt) {
   ctx.printLine(prompt);
-  auto line = ctx.readLine();
-  ctx.printLine();
+  auto line = ctx.readLine();  // echoed with its line end
   if (!line) return std::nullopt;
   size_t b = line->find_first_not_of(' ');
   size_t e = line->find_last_not_of(' ');

@@ -136,7 +136,6 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
       if (ctx.breakPressed()) return std::nullopt;
       return text;
     }
-    ctx.printLine();
     if (auto z = line->find(kCtrlZ); z != std::string::npos) {
       if (z > 0) text += line->substr(0, z) + "\r\n";
       return text;
@@ -309,9 +308,11 @@ bool ValidVolumeLabel(std::string_view label) {
 std::optional<std::string> AskVolumeLabel(CommandContext& ctx) {
   for (;;) {
     ctx.print("Volume label (11 characters, ENTER for none)? ");
-    auto line = ctx.readLine(11);
-    ctx.printLine();
-    if (!line) return std::nullopt;
+    auto line = ctx.readLine(11);  // echoed with its line end
+    if (!line) {
+      ctx.printLine();
+      return std::nullopt;
+    }
     std::string label = Upper(*line);
     while (!label.empty() && label.back() == ' ') label.pop_back();
     while (!label.empty() && label.front() == ' ') label.erase(label.begin());
