@@ -55,7 +55,6 @@ bool ParseStage(std::string_view text, PipeStage& stage) {
       stage.redirections.output = name;
       stage.redirections.append = append;
     }
-    stage.command += ' ';  // keeps the words around the redirection apart
   }
   return true;
 }

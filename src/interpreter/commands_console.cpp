@@ -1,4 +1,5 @@
-// ECHO, CLS, PAUSE, REM, EXIT, VER.
+// ECHO, CLS, PAUSE, REM, EXIT, VER. Like the batch commands they leave the ERRORLEVEL
+// as it was, so that "IF ERRORLEVEL n ECHO ..." lines can follow one another.
 #include "interpreter/internal_commands.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
@@ -15,7 +16,7 @@ int CommandEcho(CommandRun& run) {
     // The first character after ECHO only separates ("ECHO." prints an empty line).
     run.printLine(std::string_view(run.tail).substr(1));
   }
-  return 0;
+  return run.session.errorLevel;
 }
 
 int CommandCls(CommandRun& run) {
@@ -27,7 +28,7 @@ int CommandCls(CommandRun& run) {
   } else {
     run.print("\x1b[2J");  // what DOS writes when CLS is redirected
   }
-  return 0;
+  return run.session.errorLevel;
 }
 
 int CommandPause(CommandRun& run) {
@@ -35,10 +36,10 @@ int CommandPause(CommandRun& run) {
   std::optional<std::string> key = run.readKey();
   if (!key) return 1;
   run.printLine();
-  return 0;
+  return run.session.errorLevel;
 }
 
-int CommandRem(CommandRun&) { return 0; }
+int CommandRem(CommandRun& run) { return run.session.errorLevel; }
 
 int CommandExit(CommandRun& run) {
   run.session.exitRequested = true;

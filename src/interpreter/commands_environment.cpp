@@ -18,31 +18,31 @@ int CommandPath(CommandRun& run) {
   if (Trim(run.tail).empty()) {
     std::optional<std::string> path = run.environment().get("PATH");
     run.printLine(path ? "PATH=" + *path : std::string("No Path"));
-    return 0;
+    return run.session.errorLevel;
   }
   if (value == ";" || value.empty()) {
     run.environment().set("PATH", "");
   } else {
     run.environment().set("PATH", ToUpper(value));
   }
-  return 0;
+  return run.session.errorLevel;
 }
 
 int CommandSet(CommandRun& run) {
   std::string text = Trim(run.tail);
   if (text.empty()) {
     for (const auto& [name, value] : run.environment().entries()) run.printLine(name + "=" + value);
-    return 0;
+    return run.session.errorLevel;
   }
   size_t eq = text.find('=');
   if (eq == std::string::npos || Trim(text.substr(0, eq)).empty()) return run.fail("Syntax error");
   run.environment().set(ToUpper(Trim(text.substr(0, eq))), text.substr(eq + 1));
-  return 0;
+  return run.session.errorLevel;
 }
 
 int CommandPrompt(CommandRun& run) {
   run.environment().set("PROMPT", Operand(run));  // empty: back to the default prompt
-  return 0;
+  return run.session.errorLevel;
 }
 
 }  // namespace vorn::interpreter

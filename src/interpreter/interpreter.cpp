@@ -137,6 +137,7 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     if (!last && !redirected) out = &toNextStage;
 
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
+    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
     if (redirected && !redirected->ok()) {
       console.write(dynamic_cast<PrinterOutput*>(redirected.get()) ? "Write fault error writing device PRN\r\n"
                                                                     : "Insufficient disk space\r\n");

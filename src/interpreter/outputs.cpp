@@ -9,19 +9,27 @@
 namespace vorn::interpreter {
 
 FileOutput::~FileOutput() {
+  flush();
   if (fd_ >= 0) ::close(fd_);
 }
 
 void FileOutput::write(std::string_view cp437) {
-  while (ok_ && !cp437.empty()) {
-    ssize_t n = ::write(fd_, cp437.data(), cp437.size());
+  buffer_ += cp437;
+  if (buffer_.size() >= kBufferSize) flush();
+}
+
+void FileOutput::flush() {
+  std::string_view rest = buffer_;
+  while (ok_ && !rest.empty()) {
+    ssize_t n = ::write(fd_, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok_ = false;
-      return;
+      break;
     }
-    cp437.remove_prefix(static_cast<size_t>(n));
+    rest.remove_prefix(static_cast<size_t>(n));
   }
+  buffer_.clear();
 }
 
 void PrinterOutput::write(std::string_view cp437) {

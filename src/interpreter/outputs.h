@@ -7,6 +7,7 @@
 
 namespace vorn::interpreter {
 
+// Buffered as DOS buffers a file: the directory shows the size once the file is closed.
 class FileOutput : public platform::ConsoleOutput {
  public:
   explicit FileOutput(int fd) : fd_(fd) {}
@@ -15,10 +16,17 @@ class FileOutput : public platform::ConsoleOutput {
   FileOutput& operator=(const FileOutput&) = delete;
   void write(std::string_view cp437) override;
   bool ok() const override { return ok_; }
-  int fd() const { return fd_; }
+  // Writes out what is buffered (before another program writes to the same file).
+  void flush();
+  int fd() {
+    flush();
+    return fd_;
+  }
 
  private:
+  static constexpr size_t kBufferSize = 64 * 1024;
   int fd_;
+  std::string buffer_;
   bool ok_ = true;
 };
 

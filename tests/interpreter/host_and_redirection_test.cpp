@@ -1,0 +1,128 @@
+// Redirection, pipes, devices, host programs and the DOS messages for errors.
+#include <cstdlib>
+
+#include "interpreter_fixture.h"
+
+namespace vorn::interpreter::testing {
+namespace {
+
+class HostAndRedirection : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    fs::create_directories(root / "tmp");
+    const char* old = std::getenv("TMPDIR");
+    oldTmp = old ? old : "";
+    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldTmp.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    InterpreterTest::TearDown();
+  }
+  size_t tempFiles() { return static_cast<size_t>(std::distance(fs::directory_iterator(root / "tmp"), {})); }
+  std::string oldTmp;
+};
+
+TEST_F(HostAndRedirection, RedirectsIntoFilesDevicesAndOutOfFiles) {
+  EXPECT_EQ(run("ECHO first>OUT.TXT"), "");
+  run("ECHO second >> out.txt");
+  EXPECT_EQ(read("OUT.TXT"), "first\r\nsecond \r\n");  // the blank before ">>" is ECHO's text
+  EXPECT_EQ(run("ECHO gone > NUL"), "");
+  EXPECT_EQ(run("ECHO gone >C:\\NUL"), "");
+  EXPECT_EQ(run("ECHO gone >NUL:"), "");
+  EXPECT_FALSE(fs::exists(host("NUL")));
+  run("ECHO printed>PRN");  // glued: no blank is printed
+  EXPECT_EQ(pc.printer.output, "printed\r\n");
+  write("LIST.TXT", "b\r\na\r\n");
+  EXPECT_EQ(run("TYPE LIST.TXT|SORT /+1>PRN"), "");
+  EXPECT_EQ(pc.printer.output, "printed\r\na\r\nb\r\n");
+  EXPECT_EQ(run("SORT < LIST.TXT"), "a\r\nb\r\n");
+  EXPECT_EQ(run("SORT < NONE.TXT"), "File not found\r\n");
+  EXPECT_EQ(run("ECHO x > \\NODIR\\F.TXT"), "File creation error\r\n");
+  // A DIR into a file lists the file itself, as the file manager expects.
+  run("DIR > VNX-D003");
+  EXPECT_NE(read("VNX-D003").find("VNX-D003" + std::string(12, ' ') + "0  "), std::string::npos);
+}
+
+TEST_F(HostAndRedirection, ErrorMessagesAndRefusedLines) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"NOSUCH", "Bad command or file name\r\n"},
+      {"DIR >", "Syntax error\r\n"},
+      {"|SORT", "Syntax error\r\n"},
+      {"Q:", "Invalid drive specification\r\n"},
+      {"MD", "Required parameter missing\r\n"},
+      {"CD \\A \\B", "Invalid number of parameters\r\n"},
+      {"SET NOEQUALS", "Syntax error\r\n"},
+      {"IF EXIST", "Syntax error\r\n"},
+      {"FOR X IN (A) DO ECHO", "Syntax error\r\n"},
+      {"DATE 13-45-99", "Invalid date\r\nEnter new date (mm-dd-yy): \r\n"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    if (std::string(line).rfind("DATE", 0) == 0) pc.keyboard.keys("\r");
+    EXPECT_EQ(run(line), message);
+  }
+  EXPECT_EQ(run(std::string(128, 'A')), "Syntax error\r\n");
+  // A drive whose folder is missing is not ready: DOS's critical-error prompt.
+  fs::remove_all(root / "a");
+  pc.keyboard.keys("xf");
+  EXPECT_EQ(run("A:"), "Not ready error reading drive A\r\nAbort, Retry, Fail?\r\nAbort, Retry, Fail?F\r\n");
+  EXPECT_EQ(pc.drives.currentDrive(), 'C');
+}
+
+TEST_F(HostAndRedirection, DriveChangesAndTheEnvironment) {
+  EXPECT_EQ(run("a:"), "");
+  EXPECT_EQ(pc.drives.currentDrive(), 'A');
+  run("C:");
+  run("SET Greeting=Hello World");
+  EXPECT_EQ(run("ECHO %GREETING%!"), "Hello World!\r\n");
+  run("PROMPT $P$G");
+  run("CD\\");
+  EXPECT_EQ(run("SET"), "GREETING=Hello World\r\nPROMPT=$P$G\r\n");
+  run("SET GREETING=");
+  EXPECT_EQ(interpreter->environment().get("GREETING"), std::nullopt);
+}
+
+TEST_F(HostAndRedirection, DateAndTimeSetTheDosClockOnly) {
+  run("DATE 12-24-99");
+  run("TIME 23:59:30");
+  platform::DosDateTime now = platform::DosNow();
+  EXPECT_EQ(now.year, 1999);
+  EXPECT_EQ(now.month, 12);
+  EXPECT_EQ(now.day, 24);
+  EXPECT_EQ(now.hour, 23);
+  EXPECT_EQ(now.minute, 59);
+  EXPECT_EQ(pc.clock.hostEpochMs(), 1700000000000);  // the host clock is never changed
+  pc.keyboard.keys("\r");
+  EXPECT_EQ(run("DATE"), "Current date is Fri 12-24-1999\r\nEnter new date (mm-dd-yy): \r\n");
+}
+
+TEST_F(HostAndRedirection, HostProgramsGetHostPathsAndGiveTheirExitCode) {
+  write("WORK/LETTER.TXT", "Dear Sir\n");
+  run("CD \\WORK");
+  // cat gets the host path of C:\WORK\LETTER.TXT; its output goes into a DOS file.
+  EXPECT_EQ(run("cat C:\\WORK\\letter.txt > COPY.TXT"), "");
+  EXPECT_EQ(read("WORK/COPY.TXT"), "Dear Sir\n");
+  EXPECT_EQ(interpreter->errorLevel(), 0);
+  EXPECT_EQ(run("cat letter.txt|SORT"), "Dear Sir\r\n");
+  EXPECT_EQ(run("pwd"), (root / "c" / "WORK").string() + "\n");  // runs in the DOS directory
+  run("false");
+  EXPECT_EQ(interpreter->errorLevel(), 1);
+  EXPECT_EQ(run("IF ERRORLEVEL 1 ECHO failed"), "failed\r\n");
+  // Arguments that name nothing on a drive reach the program unchanged.
+  EXPECT_EQ(run("basename plain,word"), "plain,word\n");
+  EXPECT_EQ(tempFiles(), 0u);  // pipes leave nothing behind
+}
+
+TEST_F(HostAndRedirection, ProgramFilesMustBeRunnable) {
+  write("DOSPROG.EXE", "MZ\x90\x00 a real DOS program");
+  EXPECT_EQ(run("DOSPROG"), "EXEC failure\r\n");
+  write("TOOLS/HELLO.COM", "#!/bin/sh\necho hello from a COM file\n");
+  fs::permissions(host("TOOLS/HELLO.COM"), fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(run("C:\\TOOLS\\HELLO | SORT"), "hello from a COM file\r\n");
+  EXPECT_EQ(run("\\TOOLS\\HELLO.BAT"), "Bad command or file name\r\n");
+}
+
+}  // namespace
+}  // namespace vorn::interpreter::testing
