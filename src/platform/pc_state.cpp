@@ -43,7 +43,7 @@ void RemoveOwnedFile() {
 }  // namespace
 
 void ResetPcState(PcState& s) {
-  std::memset(&s, 0, sizeof s);
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
   s.magic = kMagic;
   s.version = kVersion;
   s.screen.fill(Cell{' ', 0x07});
