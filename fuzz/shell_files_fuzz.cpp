@@ -1,0 +1,72 @@
+// Feeds arbitrary bytes to the shell as an activity's own batch file and as its
+// configuration file VN5-S001, on a headless PC: CopyActivityBatch must either refuse
+// (no "VORN" text) or write a "00.BAT" of at most 61 lines, and LoadConfiguration may end
+// only with a DOS error; nothing may crash or hang.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/machine.h"
+#include "shell/configuration.h"
+#include "shell/launch.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& DriveRoot() {
+  static const fs::path root = [] {
+    std::string pattern = (fs::temp_directory_path() / "vorn-fuzz-shell-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) abort();
+    return fs::path(pattern);
+  }();
+  return root;
+}
+
+void WriteHostFile(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream(DriveRoot() / name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorn;
+  platform::HeadlessPc pc;
+  pc.drives.configure({{'C', DriveRoot(), false}});
+  pc.drives.setCurrentDrive('C');
+
+  shell::ResetShellState();
+  auto& s = shell::g();
+  fs::remove(DriveRoot() / "00.BAT");
+  WriteHostFile("A0.BAT", data, size);
+  s.workFileName = "A0.BAT";
+  s.alternatePath = "E:\\SYS\\";
+  try {
+    shell::CopyActivityBatch();
+  } catch (const platform::DosException&) {
+  }
+  if (s.sharedStatus == 0) {
+    std::ifstream written(DriveRoot() / "00.BAT", std::ios::binary);
+    if (!written) abort();
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '\r' && text[i + 1] == '\n') ++lines;
+    if (lines == 0 || lines > 61) abort();
+  }
+
+  shell::ResetShellState();
+  WriteHostFile("VN5-S001", data, size);
+  try {
+    shell::LoadConfiguration();
+  } catch (const platform::DosException&) {
+  }
+  if (shell::g().masterPassword.size() != 8 && !shell::g().masterPassword.empty()) abort();
+  return 0;
+}
