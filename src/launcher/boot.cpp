@@ -69,12 +69,8 @@ int RunCommandOnPc(const fs::path& directory, const std::string& line) {
   if (!config) return 1;
   for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
-  // No boot and no terminal: the PC's drives, the output going to standard output.
-  static platform::Drives drives;
-  drives.configure(config->drives);
-  platform::Machine machine = platform::machine();
-  machine.drives = &drives;
-  platform::InstallMachine(machine);
+  // No boot and no terminal: the PC's devices, the output going to standard output.
+  platform::InstallRealMachine(*config, /*useTerminal=*/false);
   platform::StreamConsole console(stdout);
   interpreter::Interpreter interpreter(console, PcEnvironment());
   const int errorLevel = interpreter.runLine(line);

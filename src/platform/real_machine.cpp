@@ -44,9 +44,9 @@ std::unique_ptr<Printer> MakePrinter(const PcConfig& config) {
 
 }  // namespace
 
-void InstallRealMachine(const PcConfig& config) {
+void InstallRealMachine(const PcConfig& config, bool useTerminal) {
   static RealDevices devices;
-  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  const bool terminal = useTerminal && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   if (terminal && !devices.session) {
     TerminalCapabilities caps = TerminalCapabilities::FromTerminfo(STDOUT_FILENO);
     devices.session = std::make_unique<TerminalSession>(pcState(), caps, STDIN_FILENO, STDOUT_FILENO);

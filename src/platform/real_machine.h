@@ -21,6 +21,8 @@ class TerminalSpeaker : public Speaker {
   int bellFd_;  // -1: no terminal to ring
 };
 
-void InstallRealMachine(const PcConfig& config);
+// useTerminal false: never set the terminal up, even when there is one (a program whose
+// output goes to standard output, such as vorn --command).
+void InstallRealMachine(const PcConfig& config, bool useTerminal = true);
 
 }  // namespace vorn::platform
