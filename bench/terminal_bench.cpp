@@ -20,7 +20,7 @@
 #include <vector>
 
 // The harness is shared with the end-to-end tests.
-#include "../tests/e2e/pty_screen.cpp"
+#include "e2e/pty_screen.h"
 
 namespace {
 
