@@ -179,9 +179,15 @@ int main(int argc, char** argv) {
         std::sort(sorted.begin(), sorted.end());
         std::printf("key to finished update over %zu keys: median %.2f ms, worst %.2f ms\n", sorted.size(),
                     sorted[sorted.size() / 2], sorted.back());
-        for (size_t k = 0; k < keys.size() && k < keyBytes.size(); ++k)
-          std::printf("  bytes after key %zu (%s): %llu\n", k + 1, keys[k] == "\x1b" ? "Esc" : keys[k].c_str(),
-                      static_cast<unsigned long long>(keyBytes[k]));
+        for (size_t k = 0; k < keys.size() && k < keyBytes.size(); ++k) {
+          // Per key, because a lone Esc is only known to be one after the Esc delay.
+          std::vector<double> own;
+          for (size_t i = k; i < latencies.size(); i += keys.size()) own.push_back(latencies[i]);
+          std::sort(own.begin(), own.end());
+          std::printf("  key %zu (%s): %llu bytes, median %.2f ms, worst %.2f ms\n", k + 1,
+                      keys[k] == "\x1b" ? "Esc" : keys[k].c_str(), static_cast<unsigned long long>(keyBytes[k]),
+                      own[own.size() / 2], own.back());
+        }
       }
     }
   }
