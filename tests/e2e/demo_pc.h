@@ -1,0 +1,57 @@
+#pragma once
+// A fresh demo PC for one end-to-end test: made with `vorn --init` in its own temporary
+// directory and removed again when the test ends. Helpers read and write its host
+// files, recompile its site file and start `vorn` on it in a pseudo-terminal.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "e2e/pty_screen.h"
+
+namespace vorn::e2e {
+
+namespace fs = std::filesystem;
+
+// Where the built programs are.
+std::string ProgramPath(const std::string& name);
+
+// Runs a program with arguments (no shell), its output to `output` when given; gives
+// its exit code, or -1 when it could not be started or was killed.
+int RunProgram(const std::vector<std::string>& argv, const fs::path& directory = {}, std::string* output = nullptr);
+
+class DemoPc {
+ public:
+  DemoPc();  // check ok() afterwards: the PC could not be made otherwise
+  ~DemoPc();
+  DemoPc(const DemoPc&) = delete;
+  DemoPc& operator=(const DemoPc&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& failure() const { return failure_; }
+  const fs::path& root() const { return root_; }
+  // The host path of a file on drive C:, e.g. c("SHELL/SITE.TOM").
+  fs::path c(const std::string& relative) const { return root_ / "c" / relative; }
+
+  std::optional<std::string> read(const std::string& relativeToC) const;
+  // Writes a file on drive C: as given (batch files should use CR LF themselves).
+  bool write(const std::string& relativeToC, const std::string& content) const;
+
+  // Replaces the site file C:\SHELL\SITE.TOM and compiles it with vn5-b010; gives the
+  // compiler's messages when it fails, else empty.
+  std::string setSite(const std::string& toml) const;
+
+  // Boots the PC in a pseudo-terminal (`vorn --pc DIR`, plus any extra arguments).
+  std::unique_ptr<PtyScreen> boot(int rows = 25, int columns = 80) const;
+
+ private:
+  fs::path root_;
+  bool ok_ = false;
+  std::string failure_;
+};
+
+// The demo site file with its [options] replaced and extra TOML appended: the basis
+// of the sites the tests write.
+std::string SiteText(const std::string& systemExtra, const std::string& options, const std::string& activities);
+
+}  // namespace vorn::e2e
