@@ -1,5 +1,6 @@
 #include <string>
 
+#include "input/entry_setup.h"
 #include "services/dos_services.h"
 #include "services/video.h"
 #include "shell/access.h"
@@ -20,15 +21,6 @@ std::string Centred(const std::string& words, int width) {
   const int right = (width - static_cast<int>(words.size())) / 2;
   const int left = width - right - static_cast<int>(words.size());
   return std::string(left, ' ') + words + std::string(right, ' ');
-}
-
-// The access screens need the slots of the password and identification entries before
-// the utilities load the whole table.
-void SetAccessFieldSlots() {
-  auto& slots = g().fieldSlots;
-  slots[9] = {19, 40, 8};
-  slots[10] = {4, 40, 14};
-  slots[11] = {3, 40, 8};
 }
 
 void SetFixedTexts() {
@@ -58,7 +50,9 @@ Stage StartSetupProgram() {
 
 Stage StartUp() {
   auto& s = g();
-  SetAccessFieldSlots();
+  // The access screens need the slots of the password and identification entries before
+  // the utilities load the whole table.
+  LoadAccessFieldSlots();
   // The password scrambler's table is built into the scrambling service; the screen
   // rectangle of the whole-screen save is rows 1 to 25, columns 1 to 80 at every call.
   SetFixedTexts();
