@@ -141,7 +141,7 @@ int CommandFor(CommandRun& run) {
       }
     }
     level = session.errorLevel = session.runCommand(line, run.out(), run.input(), run.callMode);
-    if (session.exitRequested || session.batchReplaced || platform::pcState().breakRequested) break;
+    if (session.exitRequested || session.batchReplaced || session.pollBreak()) break;
   }
   return level;
 }

@@ -20,7 +20,7 @@ int CommandEcho(CommandRun& run) {
 }
 
 int CommandCls(CommandRun& run) {
-  if (dynamic_cast<platform::ScreenConsole*>(&run.out())) {
+  if (IsScreen(run.out())) {
     platform::TextScreen screen(platform::pcState().screen);
     screen.setAttribute(0x07);
     screen.clear();

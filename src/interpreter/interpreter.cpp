@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
+#include "platform/terminal_keyboard.h"
 
 namespace vorn::interpreter {
 namespace {
@@ -101,8 +102,8 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
 
 }  // namespace
 
-Session::Session(platform::ConsoleOutput& console, platform::DosEnvironment environment)
-    : console(console), environment(std::move(environment)) {
+Session::Session(platform::ConsoleOutput& screen, platform::DosEnvironment environment)
+    : watchedConsole(screen, *this), console(watchedConsole), environment(std::move(environment)) {
   RegisterUtilitiesOnce();
 }
 
@@ -318,11 +319,16 @@ void Session::runBatchFrames(size_t baseDepth) {
     batchReplaced = false;
     runExpanded(expanded);
     batchReplaced = false;
-    if (platform::pcState().breakRequested) {
-      platform::pcState().breakRequested = 0;
-      if (askTerminateBatch()) batches.clear();
-    }
+    if (stopBatchOnBreak()) break;
   }
+}
+
+bool Session::stopBatchOnBreak() {
+  if (!pollBreak()) return false;
+  platform::pcState().breakRequested = 0;
+  if (!askTerminateBatch()) return false;
+  batches.clear();
+  return true;
 }
 
 int Session::runBatch(const std::string& dosName, const std::vector<std::string>& args) {
@@ -342,13 +348,25 @@ int Session::runBatch(const std::string& dosName, const std::vector<std::string>
 }
 
 void Session::showScreen() {
-  if (dynamic_cast<platform::ScreenConsole*>(&console) == nullptr) return;
+  if (!IsScreen(console)) return;
   if (platform::Display* display = platform::machine().display) display->present(platform::pcState());
 }
 
 std::optional<std::string> Session::readKey() {
   showScreen();
+  // A command that reads after a break was seen on its output stops there.
+  if (readingKeys_ == 0 && platform::pcState().breakRequested) return std::nullopt;
+  if (!typeAhead.empty()) {
+    std::string key = std::move(typeAhead.front());
+    typeAhead.pop_front();
+    return key;
+  }
   platform::Keyboard* keyboard = platform::machine().keyboard;
+  ++readingKeys_;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{readingKeys_};
   while (true) {
     if (keyboard->endOfInput()) return std::nullopt;
     std::optional<std::string> key = keyboard->readKey(100);
@@ -362,11 +380,49 @@ std::optional<std::string> Session::readKey() {
   }
 }
 
+bool Session::pollBreak() {
+  platform::PcState& state = platform::pcState();
+  if (state.breakRequested) return true;
+  platform::Keyboard* keyboard = platform::machine().keyboard;
+  // Piped standard input is data, not a user at the keys: it is left to the commands.
+  if (readingKeys_ > 0 || !typeAhead.empty() || keyboard == nullptr ||
+      dynamic_cast<platform::StreamKeyboard*>(keyboard) != nullptr)
+    return false;
+  ++readingKeys_;
+  std::optional<std::string> key;
+  try {
+    key = keyboard->readKey(0);
+  } catch (const platform::ScriptEnded&) {
+    // A test script with no keys left: nobody pressed anything.
+  }
+  if (key && *key == "\x03") {
+    state.breakRequested = 1;
+    console.write("^C\r\n");
+  } else if (key && !key->empty()) {
+    typeAhead.push_back(std::move(*key));
+  }
+  --readingKeys_;
+  return state.breakRequested != 0;
+}
+
+void BreakWatchingConsole::write(std::string_view cp437) {
+  inner_.write(cp437);
+  session_.pollBreak();
+}
+
+platform::ConsoleOutput& Underlying(platform::ConsoleOutput& out) {
+  if (auto* watched = dynamic_cast<BreakWatchingConsole*>(&out)) return watched->inner();
+  return out;
+}
+
+bool IsScreen(platform::ConsoleOutput& out) { return dynamic_cast<platform::ScreenConsole*>(&Underlying(out)) != nullptr; }
+
 void Session::runInteractive() {
   bool spaceBeforePrompt = false;
   while (!exitRequested) {
     if (spaceBeforePrompt) console.write("\r\n");
     console.write(promptText());
+    platform::pcState().breakRequested = 0;
     std::optional<std::string> line = readLine(kMaxLineLength, true);
     platform::pcState().breakRequested = 0;
     if (!line) {
@@ -384,7 +440,7 @@ void Session::runInteractive() {
 platform::DosEnvironment& CommandRun::environment() { return session.environment; }
 std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
 std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
-bool CommandRun::breakPressed() { return platform::pcState().breakRequested != 0; }
+bool CommandRun::breakPressed() { return session.pollBreak(); }
 
 char CommandRun::criticalError(std::string_view what, bool writing, char drive) {
   platform::ConsoleOutput& screen = session.console;

@@ -3,6 +3,7 @@
 // the lines entered before, Ctrl+C to give up.
 #include "interpreter/session.h"
 #include "platform/machine.h"
+#include "platform/pc_state.h"
 
 namespace vorn::interpreter {
 namespace {
@@ -12,6 +13,13 @@ constexpr int kF1 = 59, kF3 = 61, kF6 = 64, kUp = 72, kLeft = 75, kRight = 77, k
 }  // namespace
 
 std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory) {
+  if (platform::pcState().breakRequested) return std::nullopt;
+  // The echo of typed keys is no place to look for Ctrl+C: readKey takes it.
+  ++readingKeys_;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{readingKeys_};
   std::string line;
   size_t templatePos = 0;
   size_t historyPos = history.size();

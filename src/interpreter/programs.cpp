@@ -162,9 +162,10 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
     command.stdinFd = input.fd;
   }
   platform::ConsoleOutput& out = run.out();
+  platform::ConsoleOutput& device = Underlying(out);
   if (auto* file = dynamic_cast<FileOutput*>(&out)) {
     command.stdoutFd = file->fd();
-  } else if (!dynamic_cast<platform::ScreenConsole*>(&out) && !dynamic_cast<platform::StreamConsole*>(&out)) {
+  } else if (!dynamic_cast<platform::ScreenConsole*>(&device) && !dynamic_cast<platform::StreamConsole*>(&device)) {
     captured.fd = AnonymousFile();  // a pipe stage, the printer, NUL or memory
     if (captured.fd < 0) return run.fail("Insufficient disk space");
     command.stdoutFd = captured.fd;

@@ -2,6 +2,7 @@
 // The interpreter's state and its engine: runs lines (pipes, redirection), internal
 // commands, utilities, batch files and host programs. Internal to the interpreter.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,6 +56,24 @@ class CommandRun : public CommandContext {
   std::optional<std::string> input_;
 };
 
+// The console as the interpreter and its commands write to it: every write also looks
+// for a Ctrl+C typed meanwhile, as DOS does on console output.
+class BreakWatchingConsole : public platform::ConsoleOutput {
+ public:
+  BreakWatchingConsole(platform::ConsoleOutput& inner, Session& session) : inner_(inner), session_(session) {}
+  void write(std::string_view cp437) override;
+  bool ok() const override { return inner_.ok(); }
+  platform::ConsoleOutput& inner() { return inner_; }
+
+ private:
+  platform::ConsoleOutput& inner_;
+  Session& session_;
+};
+
+// The device behind an output: the screen, a stream or memory rather than the watcher.
+platform::ConsoleOutput& Underlying(platform::ConsoleOutput& out);
+bool IsScreen(platform::ConsoleOutput& out);
+
 using InternalCommand = int (*)(CommandRun&);
 // The internal command of an upper-case name, or nullptr.
 InternalCommand FindInternalCommand(std::string_view upperName);
@@ -81,12 +100,17 @@ class Session {
   std::optional<std::string> readKey();
   std::optional<std::string> readLine(size_t maxLength, bool withHistory);
   void showScreen();
+  // Looks for Ctrl+C / Ctrl+Break without waiting, as DOS does between batch lines and on
+  // console output: only the next key is looked at, and a key that is no Ctrl+C stays
+  // queued for the next read. True while a break is pending.
+  bool pollBreak();
 
   std::string promptText();
   // The batch line being run belongs to this frame (GOTO, SHIFT); nullptr at the prompt.
   BatchFrame* currentBatch() { return batches.empty() ? nullptr : &batches.back(); }
   bool gotoLabel(std::string_view label);
 
+  BreakWatchingConsole watchedConsole;  // wraps the console given: declared before `console`
   platform::ConsoleOutput& console;
   platform::DosEnvironment environment;
   int errorLevel = 0;
@@ -97,12 +121,16 @@ class Session {
   std::vector<BatchFrame> batches;
   std::vector<std::string> history;
   std::string templateLine;  // the last line entered: F1 and F3 copy from it
+  std::deque<std::string> typeAhead;  // keys read while looking for Ctrl+C
 
  private:
   void runBatchFrames(size_t baseDepth);
   std::optional<std::string> nextBatchLine(BatchFrame& frame, bool& missing);
   bool askTerminateBatch();
+  // Asks "Terminate batch job" when a break is pending; true when the batch files end.
+  bool stopBatchOnBreak();
   int callDepth_ = 0;
+  int readingKeys_ = 0;  // inside readKey / readLine: typed keys are not polled for
 };
 
 // A program file found the DOS way.

@@ -80,7 +80,8 @@ TEST_F(Batch, OddFilesNeverHangOrCrash) {
 
 TEST_F(Batch, CtrlCAsksToTerminate) {
   write("LONG.BAT", "@ECHO OFF\r\nPAUSE\r\nECHO after pause\r\nPAUSE\r\nECHO end\r\n");
-  pc.keyboard.key("\x03").keys("n").key("\x03").keys("y");
+  // Each Ctrl+C comes while PAUSE waits, not before the batch file gets there.
+  pc.keyboard.wait(100).key("\x03").keys("n").wait(100).key("\x03").keys("y");
   EXPECT_EQ(run("LONG"),
             "Strike a key when ready . . . ^C\r\nTerminate batch job (Y/N)? N\r\nafter pause\r\n"
             "Strike a key when ready . . . ^C\r\nTerminate batch job (Y/N)? Y\r\n");
