@@ -102,10 +102,19 @@ bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesyst
   std::error_code ec;
   std::filesystem::path target = std::filesystem::absolute(executable, ec);
   if (ec) return false;
+  const std::string content = "#!" + target.string() + "\n";
+  // A stub that already points at the executable is left alone: every start of a PC
+  // refreshes its stubs, and most find nothing to do.
+  if (std::ifstream existing(stubFile, std::ios::binary); existing) {
+    std::string old(content.size() + 1, '\0');
+    existing.read(old.data(), static_cast<std::streamsize>(old.size()));
+    if (existing.gcount() == static_cast<std::streamsize>(content.size()) && old.compare(0, content.size(), content) == 0 &&
+        ::access(stubFile.c_str(), X_OK) == 0)
+      return true;
+  }
   std::string aside = stubFile.string() + ".new-XXXXXX";
   int fd = ::mkstemp(aside.data());
   if (fd < 0) return false;
-  const std::string content = "#!" + target.string() + "\n";
   bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   ok = ok && ::fchmod(fd, 0755) == 0;
   ok = ::close(fd) == 0 && ok;
