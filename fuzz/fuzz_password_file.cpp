@@ -9,34 +9,19 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_drive.h"
 #include "platform/dos_error.h"
 #include "platform/machine.h"
 #include "shell/access.h"
 #include "shell/shell_state.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path& DriveRoot() {
-  static const fs::path root = [] {
-    std::string pattern = (fs::temp_directory_path() / "vorn-fuzz-passwords-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    return fs::path(pattern);
-  }();
-  return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   platform::HeadlessPc pc;
-  pc.drives.configure({{'C', DriveRoot(), false}});
+  pc.drives.configure({{'C', fuzz::DriveRoot(), false}});
   pc.drives.setCurrentDrive('C');
   shell::ResetShellState();
-  std::ofstream(DriveRoot() / "VN5-S002", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  fuzz::WriteDriveFile("VN5-S002", data, size);
 
   try {
     shell::LoadPasswords();

@@ -9,42 +9,23 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_drive.h"
 #include "platform/dos_error.h"
 #include "platform/machine.h"
 #include "shell/configuration.h"
 #include "shell/launch.h"
 #include "shell/shell_state.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path& DriveRoot() {
-  static const fs::path root = [] {
-    std::string pattern = (fs::temp_directory_path() / "vorn-fuzz-shell-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    return fs::path(pattern);
-  }();
-  return root;
-}
-
-void WriteHostFile(const char* name, const uint8_t* data, size_t size) {
-  std::ofstream(DriveRoot() / name, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   platform::HeadlessPc pc;
-  pc.drives.configure({{'C', DriveRoot(), false}});
+  pc.drives.configure({{'C', fuzz::DriveRoot(), false}});
   pc.drives.setCurrentDrive('C');
 
   shell::ResetShellState();
   auto& s = shell::g();
-  fs::remove(DriveRoot() / "00.BAT");
-  WriteHostFile("A0.BAT", data, size);
+  std::filesystem::remove(fuzz::DriveRoot() / "00.BAT");
+  fuzz::WriteDriveFile("A0.BAT", data, size);
   s.workFileName = "A0.BAT";
   s.alternatePath = "E:\\SYS\\";
   try {
@@ -52,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::DosException&) {
   }
   if (s.sharedStatus == 0) {
-    std::ifstream written(DriveRoot() / "00.BAT", std::ios::binary);
+    std::ifstream written(fuzz::DriveRoot() / "00.BAT", std::ios::binary);
     if (!written) abort();
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     size_t lines = 0;
@@ -62,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   shell::ResetShellState();
-  WriteHostFile("VN5-S001", data, size);
+  fuzz::WriteDriveFile("VN5-S001", data, size);
   try {
     shell::LoadConfiguration();
   } catch (const platform::DosException&) {
