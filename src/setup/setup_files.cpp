@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -105,7 +106,9 @@ SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
   if (!parsed.ok()) return outcome;
 
   // Passwords asked for are put into the site file scrambled, so that they are asked once.
-  std::string updated = *text;
+  // The replacements are made from the end of the file backwards, so that an earlier one
+  // never moves the place of a later one on the same line.
+  std::vector<std::pair<const PasswordRequest*, std::string>> replacements;
   for (const PasswordRequest& request : parsed.passwordRequests) {
     std::optional<std::string> plain = ask ? ask(request.label) : std::nullopt;
     if (!plain) {
@@ -120,10 +123,15 @@ SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
       continue;
     }
     SetPassword(parsed.config, request, scrambled);
-    updated = ReplaceLine(updated, request.line,
-                          scrambled.empty() ? std::string("# no password") : ScrambledPasswordLine(scrambled));
+    replacements.emplace_back(&request,
+                              scrambled.empty() ? std::string("ask_password = false") : ScrambledPasswordLine(scrambled));
   }
   if (!outcome.errors.empty()) return outcome;
+  std::sort(replacements.begin(), replacements.end(), [](const auto& a, const auto& b) {
+    return std::pair{a.first->line, a.first->column} > std::pair{b.first->line, b.first->column};
+  });
+  std::string updated = *text;
+  for (const auto& [request, replacement] : replacements) updated = ReplaceAskedPassword(updated, *request, replacement);
 
   const fs::path home = DirectoryOf(siteFile);
   for (const auto& [name, data] : {std::pair{kConfigurationFile, FormatConfigurationFile(parsed.config)},

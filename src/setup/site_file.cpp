@@ -249,8 +249,12 @@ class SiteChecker {
     } else if (ask) {
       const auto* value = ask->as_boolean();
       if (!value) return error(*ask, "'ask_password' must be true or false");
-      if (value->get())
-        result_.passwordRequests.push_back({LineOf(*ask), activity, item, ActivityLabel(activity, item)});
+      if (!value->get()) return;
+      const toml::source_region& key = table.find("ask_password")->first.source();
+      const toml::source_region& end = ask->source();
+      result_.passwordRequests.push_back({LineOf(*ask), static_cast<int>(key.begin.column),
+                                          static_cast<int>(end.end.line), static_cast<int>(end.end.column),
+                                          activity, item, ActivityLabel(activity, item)});
     }
   }
 
@@ -471,19 +475,33 @@ std::string ScrambledPasswordLine(const std::string& scrambled) {
   return "password_scrambled = \"" + Hex(scrambled) + "\"";
 }
 
-std::string ReplaceLine(const std::string& text, int line, const std::string& replacement) {
-  size_t start = 0;
+namespace {
+
+// The byte offset of a position the TOML parser gives (line and column counted from 1,
+// columns in characters of the UTF-8 text); npos when the text is shorter.
+size_t ByteOffset(const std::string& text, int line, int column) {
+  size_t at = 0;
   for (int n = 1; n < line; ++n) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return text;
-    ++start;
+    at = text.find('\n', at);
+    if (at == std::string::npos) return std::string::npos;
+    ++at;
   }
-  size_t end = text.find('\n', start);
-  if (end == std::string::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
-  const size_t indent = text.find_first_not_of(" \t", start);
-  const size_t keep = indent == std::string::npos || indent > end ? end : indent;
-  return text.substr(0, keep) + replacement + text.substr(end);
+  for (int c = 1; c < column; ++c) {
+    if (at >= text.size() || text[at] == '\n') return std::string::npos;
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string ReplaceAskedPassword(const std::string& text, const PasswordRequest& request,
+                                 const std::string& replacement) {
+  const size_t begin = ByteOffset(text, request.line, request.column);
+  const size_t end = ByteOffset(text, request.endLine, request.endColumn);
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return text;
+  return text.substr(0, begin) + replacement + text.substr(end);
 }
 
 }  // namespace vorn::setup

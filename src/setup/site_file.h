@@ -20,6 +20,12 @@ struct SiteProblem {
 // A password the site file asks to be typed at compile time (ask_password = true).
 struct PasswordRequest {
   int line = 0;
+  // Where "ask_password = true" stands: from the first character of its key to the end
+  // of its value (columns count characters from 1, the end one past the value), so
+  // that a dotted key or an inline table keeps everything else on its line.
+  int column = 0;
+  int endLine = 0;
+  int endColumn = 0;
   int activity = -1;  // -1: the system password; else 0..23 (A to X)
   int item = 0;       // 0: the activity itself; 1..8: an item of its sub menu
   std::string label;  // "activity E item 2" (never the password)
@@ -45,9 +51,11 @@ std::string CheckPlainPassword(const std::string& plain);
 std::string ScrambledForFiles(const std::string& plain);
 // Stores a scrambled password in the place a request names.
 void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::string& scrambled);
-// The site-file line that keeps a scrambled password, for the line of an ask_password.
+// The key = value text that keeps a scrambled password in place of an ask_password.
 std::string ScrambledPasswordLine(const std::string& scrambled);
-// Replaces line `line` (1-based) of a text, keeping its indentation and line end.
-std::string ReplaceLine(const std::string& text, int line, const std::string& replacement);
+// Replaces the "ask_password = true" of a request by `replacement` (a key = value text),
+// keeping the key's dotted prefix and everything before and after it.
+std::string ReplaceAskedPassword(const std::string& text, const PasswordRequest& request,
+                                 const std::string& replacement);
 
 }  // namespace vorn::setup

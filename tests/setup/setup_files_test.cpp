@@ -102,6 +102,49 @@ TEST(SetupFiles, AskedPasswordIsWrittenScrambledAndNotAskedAgain) {
   EXPECT_EQ(asked, 1);
 }
 
+// An asked password is replaced where it stands: a dotted key keeps its path, an inline
+// table keeps its other keys (also after characters beyond ASCII and with a second table
+// on the same line), and a comment after it stays.
+TEST(SetupFiles, AskedPasswordsInDottedKeysAndInlineTablesKeepTheirEntries) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, MinimalSite(
+                      "[activity.F]\n"
+                      "title = \"F\"\n"
+                      "item.1 = { title = \"Caf\u00e9 \u00e9\", directory = 'C:\\W', command = \"a\", ask_password = true }\n"
+                      "item.2.title = \"Two\"\n"
+                      "item.2.ask_password = true  # asked once\n"
+                      "[activity.G]\n"
+                      "title = \"G\"\n"
+                      "item = { 3 = { title = \"x\", ask_password = true }, 4 = { title = \"y\", ask_password = true } }\n"));
+  const PasswordAsker ask = [](const std::string& label) -> std::optional<std::string> {
+    if (label == "activity G item 4") return "";  // none after all
+    return label.substr(label.size() - 1) + "pw";
+  };
+  const SetupOutcome outcome = CompileSite(site, ask);
+  ASSERT_TRUE(outcome.ok) << outcome.failure << (outcome.errors.empty() ? "" : outcome.errors[0].message);
+
+  const std::string text = ReadFile(site);
+  EXPECT_NE(text.find("item.2.password_scrambled = \""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"  # asked once\n"), std::string::npos) << text;
+  const SiteParseResult again = ParseSiteFile(text);
+  ASSERT_TRUE(again.ok()) << again.errors[0].line << ": " << again.errors[0].message << "\n" << text;
+  EXPECT_TRUE(again.passwordRequests.empty());
+  const Activity& f = again.config.activities[5];
+  const Activity& g = again.config.activities[6];
+  EXPECT_EQ(f.items[0].title, "Caf\x82 \x82");
+  EXPECT_EQ(f.items[0].directory, "C:\\W");
+  EXPECT_EQ(f.items[0].command, "a");
+  EXPECT_EQ(f.items[0].password, ScrambledForFiles("1PW"));
+  EXPECT_EQ(f.items[1].title, "Two");
+  EXPECT_EQ(f.items[1].password, ScrambledForFiles("2PW"));
+  EXPECT_TRUE(f.entry.password.empty());
+  EXPECT_EQ(g.items[2].title, "x");
+  EXPECT_EQ(g.items[2].password, ScrambledForFiles("3PW"));
+  EXPECT_EQ(g.items[3].title, "y");
+  EXPECT_TRUE(g.items[3].password.empty());
+}
+
 TEST(SetupFiles, PasswordNobodyTypedIsAnErrorAndWritesNothing) {
   ScratchDirectory home;
   const fs::path site = home.path() / kSiteFileName;

@@ -142,7 +142,7 @@ TEST(SiteFile, AskedPasswordLineIsReplacedByTheScrambledForm) {
   EXPECT_EQ(parsed.passwordRequests[0].line, 7);
   EXPECT_EQ(parsed.passwordRequests[0].activity, 0);
   const std::string updated =
-      ReplaceLine(text, parsed.passwordRequests[0].line, ScrambledPasswordLine(ScrambledForFiles("abc")));
+      ReplaceAskedPassword(text, parsed.passwordRequests[0], ScrambledPasswordLine(ScrambledForFiles("abc")));
   const SiteParseResult again = ParseSiteFile(updated);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(again.passwordRequests.empty());
