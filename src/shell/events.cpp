@@ -1,5 +1,6 @@
 #include "shell/events.h"
 
+#include "platform/pc_state.h"
 #include "services/keys.h"
 #include "services/screen_block.h"
 #include "services/video.h"
@@ -16,16 +17,28 @@ namespace {
 // time of 99 minutes or more never blanks the screen.
 constexpr int kIdleSecondsLimit = 5940;
 
-// Saves the whole screen and shows it blank; the entry colours stay in force.
+}  // namespace
+
+// The entry colours stay in force. The cursor is hidden too: a blank screen shows nothing,
+// not even the cursor of an entry field.
 void BlankScreen() {
   auto& s = g();
   SaveScreenBlock(1, 1, 25, 80);
+  s.blankedCursorRow = CursorRow();
+  s.blankedCursorColumn = CursorColumn();
+  s.blankedCursorVisible = platform::pcState().screen.cursorVisible != 0 ? 1 : 0;
   SetColours(0, 0);
   ClearScreen();
+  ShowCursor(false);
   SetColours(s.entryForeground, s.entryBackground);
 }
 
-}  // namespace
+// The cursor goes back too, so that whatever is printed next lands where it would have.
+void RestoreBlankedScreen() {
+  auto& s = g();
+  RestoreScreenBlock(1, 1, 25, 80);
+  Locate(s.blankedCursorRow, s.blankedCursorColumn, s.blankedCursorVisible == 1);
+}
 
 void RearmIdleTimer() {
   if (g().idleMinutes > 0) SetTimer(true);
@@ -51,7 +64,7 @@ void ToggleBlank() {
   s.functionKeysOff = 0;
   RearmIdleTimer();
   s.idleSeconds = 0;
-  RestoreScreenBlock(1, 1, 25, 80);
+  RestoreBlankedScreen();
   SetColours(s.entryForeground, s.entryBackground);
 }
 

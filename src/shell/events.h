@@ -9,6 +9,11 @@ void FunctionKeyTrap(int key);   // F1 to F9, the key's number
 void TimerTick();                // once a second while the timer is on
 void RearmIdleTimer();           // timer on again when idleMinutes > 0; idleSeconds = 0
 
+// Saves the whole screen and the cursor, and shows nothing: black cells, no cursor.
+void BlankScreen();
+// Puts back exactly what BlankScreen saved, cells and cursor.
+void RestoreBlankedScreen();
+
 // Traps F10 to ToggleBlank and switches the trap on (start-up, for the whole run).
 void TrapF10();
 // Traps the one-second timer to TimerTick and switches it on (start-up, idleMinutes > 0).

@@ -5,8 +5,8 @@
 
 #include "platform/machine.h"
 #include "services/keys.h"
-#include "services/screen_block.h"
 #include "services/video.h"
+#include "shell/events.h"
 #include "shell/shell_state.h"
 
 namespace vorn::shell {
@@ -159,7 +159,7 @@ void Pause() {
 void WakeScreen() {
   auto& s = g();
   if (s.screenBlanked == 1) {
-    RestoreScreenBlock(1, 1, 25, 80);
+    RestoreBlankedScreen();
     if (s.idleMinutes > 0) SetTimer(true);
     s.keyText.clear();
     if (s.screenContext == 1) s.mainMenuKey.clear();

@@ -57,6 +57,8 @@ struct ShellState {
   // Events
   int idleMinutes = 0, idleSeconds = 0;
   int screenBlanked = 0, functionKeysOff = 0, blankingSuspended = 0, functionKeyPressed = 0;
+  // Where the cursor stood, and whether it showed, when the screen was blanked.
+  int blankedCursorRow = 1, blankedCursorColumn = 1, blankedCursorVisible = 0;
 
   // Clock state of the main-menu header
   int clockHour = 0, clockSecond = 0, lastSecondShown = -1;

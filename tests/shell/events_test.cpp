@@ -1,9 +1,12 @@
 // F10 blanking and restoring, the idle timer and the function-key trap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "services/keys.h"
 #include "services/video.h"
 #include "shell/events.h"
+#include "shell/screen_services.h"
 #include "shell/shell_state.h"
 #include "shell_fixture.h"
 
@@ -35,6 +38,46 @@ TEST_F(EventsTest, F10TwiceRestoresExactlyTheScreenShown) {
   services::Locate(3, 1);
   services::Print("x");  // the entry colours stay in force
   EXPECT_EQ(attrAt(3, 1), attr(0, 7));
+}
+
+// An entry field's cursor must not stay on the blank screen, and must come back where it
+// was, whichever way the screen went blank and came back.
+TEST_F(EventsTest, BlankScreenShowsNothingAndComesBackWithItsCursor) {
+  struct Case {
+    const char* name;
+    bool byTimer;  // else F10; the timer's blank screen comes back through a key
+  };
+  for (const Case& c : {Case{"F10, F10", false}, Case{"timer, key", true}}) {
+    ResetShellState();
+    services::SetColours(14, 1);
+    services::ClearScreen();
+    services::Print("Password");
+    services::Locate(4, 47, true);
+    const platform::ScreenBuffer before = pc.state().screen;
+    g().idleMinutes = 1;
+    if (c.byTimer)
+      for (int i = 0; i < 61; ++i) TimerTick();
+    else
+      ToggleBlank();
+    ASSERT_EQ(g().screenBlanked, 1) << c.name;
+    EXPECT_EQ(pc.state().screen.cursorVisible, 0) << c.name;
+    bool empty = true;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        empty = empty && textAt(row, column, 1) == " " && attrAt(row, column) == 0;
+    EXPECT_TRUE(empty) << c.name;
+    if (c.byTimer) {
+      g().keyText = "A";
+      WakeScreen();
+    } else {
+      ToggleBlank();
+    }
+    EXPECT_EQ(services::CursorRow(), 4) << c.name;
+    EXPECT_EQ(services::CursorColumn(), 47) << c.name;
+    EXPECT_EQ(pc.state().screen.cursorVisible, 1) << c.name;
+    const platform::Cell* shown = &pc.state().screen.cells[0][0];
+    EXPECT_TRUE(std::equal(shown, shown + platform::kRows * platform::kColumns, &before.cells[0][0])) << c.name;
+  }
 }
 
 TEST_F(EventsTest, F10WhileAUtilityOwnsItOnlyReportsItself) {
