@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "services/keys.h"
 #include "services/video.h"
 #include "shell/key_input.h"
 #include "shell/stages.h"
@@ -33,15 +34,36 @@ void RunStages(Stage first) {
 
 namespace {
 
-// The end of a run after a DOS error: the error's message and a key to go.
+// The run-time wording of the errors that end the shell; other DOS errors keep DOS's own.
+std::string EndMessage(const platform::DosException& error) {
+  switch (error.error) {
+    case platform::DosError::AccessDenied:
+    case platform::DosError::WriteProtect: return "Permission denied";
+    case platform::DosError::NotReady: return "Disk not ready";
+    case platform::DosError::DiskFull: return "Disk full";
+    case platform::DosError::TooManyOpenFiles: return "Too many files";
+    default: return error.what();
+  }
+}
+
+// The end of a run after a DOS error: the error's message and a key to go. No trapped
+// event may blank this screen any more; after the key the cursor stands at the start of
+// a new line, where the DOS prompt that follows begins.
 void EndWithDosError(const platform::DosException& error) {
   using namespace vorn::services;
+  SetTimer(false);
+  Traps().f10On = false;
+  Traps().functionKeysOn = false;
   SetColours(7, 0);
   ClearScreen();
-  PrintLine(error.what());
+  PrintLine(EndMessage(error));
   Print("Hit any key to return to system");
-  while (ReadShellKey().empty()) {
+  try {
+    while (ReadShellKey().empty()) {
+    }
+  } catch (const KeyboardEnded&) {
   }
+  PrintLine();
 }
 
 }  // namespace
@@ -50,10 +72,7 @@ void RunShell() {
   try {
     RunStages(StartUp());
   } catch (const platform::DosException& error) {
-    try {
-      EndWithDosError(error);
-    } catch (const KeyboardEnded&) {
-    }
+    EndWithDosError(error);
   } catch (const KeyboardEnded&) {
   }
 }

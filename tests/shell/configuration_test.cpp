@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/dos_error.h"
+#include "services/video.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
 #include "shell/shell_state.h"
@@ -203,15 +204,33 @@ TEST_F(ConfigurationTest, ColoursSoundAndNumbersFromTheOptions) {
   EXPECT_EQ(g().clickFrequency, 800);
 }
 
+// The end screen speaks the run time's words; F10 is a key like any other there (it may
+// not blank the message), and the DOS prompt that follows starts on a line of its own.
 TEST_F(ConfigurationTest, ReadErrorEndsTheRunWithItsMessageAndAKey) {
-  std::string text = SiteConfig().text();
-  writeHostFile(shellDir() / "VN5-S001", text.substr(0, 300));
-  pc.keyboard.key("x");
-  RunShell();
-  EXPECT_EQ(textAt(1, 1, 22), "Input past end of file");
-  EXPECT_EQ(textAt(2, 1, 31), "Hit any key to return to system");
-  EXPECT_TRUE(pc.keyboard.empty());
-  EXPECT_EQ(g().programToStart, "");
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const Case cases[] = {{"file ends early", "Input past end of file"}, {"file is a directory", "Permission denied"}};
+  for (const Case& c : cases) {
+    ResetShellState();
+    std::error_code ignored;
+    fs::remove_all(shellDir() / "VN5-S001", ignored);
+    if (c.message == "Permission denied")
+      fs::create_directory(shellDir() / "VN5-S001");
+    else
+      writeHostFile(shellDir() / "VN5-S001", SiteConfig().text().substr(0, 300));
+    pc.keyboard.extended(68).key("x");
+    RunShell();
+    EXPECT_EQ(textAt(1, 1, 80), c.message + std::string(80 - c.message.size(), ' ')) << c.name;
+    EXPECT_EQ(textAt(2, 1, 31), "Hit any key to return to system") << c.name;
+    EXPECT_EQ(g().screenBlanked, 0) << c.name;
+    EXPECT_FALSE(pc.keyboard.empty()) << c.name;  // F10 was the key
+    EXPECT_EQ(services::CursorRow(), 3) << c.name;
+    EXPECT_EQ(services::CursorColumn(), 1) << c.name;
+    EXPECT_EQ(g().programToStart, "") << c.name;
+    ASSERT_EQ(pc.keyboard.readKey(0), "x");
+  }
 }
 
 }  // namespace
