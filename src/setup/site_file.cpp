@@ -62,6 +62,27 @@ std::optional<std::string> ToCp437(std::string_view utf8, char32_t& bad) {
   return out;
 }
 
+std::string LineText(std::string_view text, int line) {
+  size_t start = 0;
+  for (int n = 1; n < line && start != std::string_view::npos; ++n) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start == std::string_view::npos || start > text.size()) return {};
+  return std::string(text.substr(start, text.find('\n', start) - start));
+}
+
+// The parser quotes what it could not read; on a line that holds a password that would
+// show part of the password, so the quoted text is left out there.
+std::string ParseErrorMessage(std::string description, const std::string& lineText) {
+  if (lineText.find("password") == std::string::npos) return description;
+  const size_t quote = description.find_first_of("'\"");
+  if (quote != std::string::npos) description.erase(quote);
+  while (!description.empty() && (description.back() == ' ' || description.back() == ':' || description.back() == ','))
+    description.pop_back();
+  return description + " (the text of the line is not shown: it holds a password)";
+}
+
 bool ValidDosPath(const std::string& path, bool finalBackslash) {
   if (path.size() < 3 || path.size() > 66) return false;
   if (!std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\') return false;
@@ -441,7 +462,8 @@ SiteParseResult ParseSiteFile(std::string_view text) {
   try {
     root = toml::parse(text);
   } catch (const toml::parse_error& e) {
-    result.errors.push_back({static_cast<int>(e.source().begin.line), std::string(e.description())});
+    const int line = static_cast<int>(e.source().begin.line);
+    result.errors.push_back({line, ParseErrorMessage(std::string(e.description()), LineText(text, line))});
     return result;
   }
   SiteChecker(result).check(root);

@@ -62,6 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadSite{"IdentificationValue", "[options]\nidentification = \"2\"\n", 6, "\"none\""}),
     [](const ::testing::TestParamInfo<BadSite>& info) { return info.param.name; });
 
+// The parser quotes the text it could not read; on a password line that text is left out.
+TEST(SiteFile, UnreadablePasswordLineIsReportedWithoutItsText) {
+  for (const char* line : {"password = \"se\\qret\"", "password = \"ab\" QRX", "ask_password = tQRX"}) {
+    const SiteParseResult parsed = ParseSiteFile(MinimalSite("[activity.A]\n" + std::string(line) + "\n"));
+    ASSERT_EQ(parsed.errors.size(), 1u) << line;
+    EXPECT_EQ(parsed.errors[0].line, 6) << line;
+    const std::string& message = parsed.errors[0].message;
+    EXPECT_NE(message.find("holds a password"), std::string::npos) << message;
+    for (const char* secret : {"\\q", "QRX", "'"}) EXPECT_EQ(message.find(secret), std::string::npos) << message;
+  }
+  const SiteParseResult other = ParseSiteFile(MinimalSite("[activity.A]\ntitle = \"se\\qret\"\n"));
+  ASSERT_FALSE(other.ok());
+  EXPECT_NE(other.errors[0].message.find("'\\q'"), std::string::npos) << other.errors[0].message;
+}
+
 TEST(SiteFile, SystemPathNeedsItsFinalBackslash) {
   const SiteParseResult parsed = ParseSiteFile("[system]\nsystem_path = 'C:\\SYS'\nhome_directory = 'C:\\SHELL'\n");
   ASSERT_FALSE(parsed.ok());
