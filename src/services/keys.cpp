@@ -40,10 +40,11 @@ void TakeTimer() {
   if (!t.timerOn || !t.onTimer) return;
   int64_t now = machine().clock->monotonicMs();
   if (gNextTickMs == 0) gNextTickMs = now + 1000;
-  while (t.timerOn && now >= gNextTickMs) {
-    gNextTickMs += 1000;
-    t.onTimer();
-  }
+  if (now < gNextTickMs) return;
+  // Seconds that passed while no event could be taken (a child program ran, a tone held
+  // the program) come as one tick, as a pending event does: they were not idle time.
+  gNextTickMs += 1000 * ((now - gNextTickMs) / 1000 + 1);
+  t.onTimer();
 }
 
 // Reads what the keyboard has within waitMs, taking trapped keys; returns a key or "".

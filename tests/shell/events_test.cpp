@@ -137,6 +137,21 @@ TEST_F(EventsTest, MainMenuIdleBlankingThroughTheRealTimer) {
   EXPECT_EQ(textAt(5, 35, 13), std::string(13, ' '));
 }
 
+// Ten minutes in a child program (a temporary exit, a SHELL command) are not idle time:
+// on return the screen stays shown.
+TEST_F(EventsTest, TimeSpentInAChildProgramCountsAsOneTick) {
+  g().idleMinutes = 1;
+  StartIdleTimer();
+  pc.keyboard.keys("ab");  // taking events also looks at the keyboard
+  pc.clock.advance(10 * 60 * 1000);
+  services::TakeTrappedEvents();
+  EXPECT_EQ(g().idleSeconds, 1);
+  EXPECT_EQ(g().screenBlanked, 0);
+  pc.clock.advance(1000);
+  services::TakeTrappedEvents();
+  EXPECT_EQ(g().idleSeconds, 2);
+}
+
 TEST_F(EventsTest, FunctionKeysReportTheirNumberOnlyWhenSwitchedOnAndAllowed) {
   FunctionKeyTrap(3);
   EXPECT_EQ(g().functionKeyPressed, 3);
