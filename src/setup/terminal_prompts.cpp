@@ -1,9 +1,11 @@
 #include "setup/terminal_prompts.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <iostream>
 
 #include "platform/pc_state.h"
@@ -42,17 +44,52 @@ std::optional<std::string> AskLine(const std::string& prompt) {
 
 namespace {
 
+// The terminal mode to put back when a signal ends the program while echo is off.
+struct termios echoingMode;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RestoreEchoAndEnd(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &echoingMode);
+  ::write(STDOUT_FILENO, "\n", 1);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// While echo is off, Ctrl+C or a hang-up must not leave the terminal without echo.
+class EchoRestoredOnSignal {
+ public:
+  explicit EchoRestoredOnSignal(const struct termios& mode) {
+    echoingMode = mode;
+    struct sigaction action {};
+    action.sa_handler = RestoreEchoAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &action, &old_[i]);
+  }
+  ~EchoRestoredOnSignal() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &old_[i], nullptr);
+  }
+  EchoRestoredOnSignal(const EchoRestoredOnSignal&) = delete;
+  EchoRestoredOnSignal& operator=(const EchoRestoredOnSignal&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kEndingSignals)] {};
+};
+
 std::optional<std::string> ReadHidden(const std::string& prompt) {
   struct termios mode {};
   if (::tcgetattr(STDIN_FILENO, &mode) != 0) return std::nullopt;
   struct termios hidden = mode;
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   hidden.c_lflag |= ICANON;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-  std::cout << prompt << std::flush;
   std::string line;
-  const bool got = static_cast<bool>(std::getline(std::cin, line));
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+  bool got = false;
+  {
+    EchoRestoredOnSignal guard(mode);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    std::cout << prompt << std::flush;
+    got = static_cast<bool>(std::getline(std::cin, line));
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+  }
   std::cout << "\n";
   if (!got) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
