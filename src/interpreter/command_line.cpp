@@ -157,7 +157,28 @@ std::vector<std::string> SplitBatchParameters(std::string_view tail) {
   return Split(tail, IsArgumentSeparator, false);
 }
 
-std::vector<std::string> SplitHostArguments(std::string_view tail) { return Split(tail, IsBlank, false); }
+std::vector<std::string> SplitHostArguments(std::string_view tail) {
+  // As a DOS program's C start-up code splits its tail: double quotes group blanks into
+  // one argument and are taken away, so that a host program gets `x` for "x".
+  std::vector<std::string> out;
+  std::string word;
+  bool quoted = false, inWord = false;
+  for (char c : tail) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (IsBlank(c) && !quoted) {
+      if (inWord) out.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) out.push_back(std::move(word));
+  return out;
+}
 
 std::string ExpandVariables(std::string_view line, const platform::DosEnvironment& environment,
                             const std::vector<std::string>* parameters) {

@@ -49,7 +49,7 @@ CommandWords SplitCommandName(std::string_view command, bool (*isInternal)(std::
 std::vector<std::string> SplitArguments(std::string_view tail);
 // Batch parameters: split at blanks, tabs, commas, semicolons and '=' ('/' stays).
 std::vector<std::string> SplitBatchParameters(std::string_view tail);
-// Host program arguments: split at blanks and tabs only.
+// Host program arguments: split at blanks and tabs outside double quotes; the quotes go.
 std::vector<std::string> SplitHostArguments(std::string_view tail);
 
 // "%%" gives "%", "%0".."%9" the batch parameters (when `parameters` is given), "%NAME%"

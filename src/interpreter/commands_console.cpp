@@ -49,9 +49,8 @@ int CommandExit(CommandRun& run) {
 
 int CommandVer(CommandRun& run) {
   run.printLine();
-  run.printLine("VORN-DOS Version 3.30");
-  run.printLine();
-  return 0;
+  run.printLine("VORN-DOS Version 3.30");  // the prompt's own line end gives the blank after it
+  return run.session.errorLevel;
 }
 
 }  // namespace vorn::interpreter

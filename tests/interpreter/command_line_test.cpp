@@ -94,6 +94,7 @@ TEST(CommandLine, SplitsArguments) {
   EXPECT_EQ(SplitArguments(" \"a b\""), (V{"\"a", "b\""}));
   EXPECT_EQ(SplitBatchParameters(" A/B, C"), (V{"A/B", "C"}));
   EXPECT_EQ(SplitHostArguments(" -c  x,y"), (V{"-c", "x,y"}));
+  EXPECT_EQ(SplitHostArguments(" \"a b\"  x\"y z\" \"\" \"open"), (V{"a b", "xy z", "", "open"}));
 }
 
 TEST(CommandLine, ExpandsVariables) {
