@@ -39,6 +39,18 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// A line that is not a comment and names a password key (password, ask_password,
+// password_scrambled), whatever else is wrong with the file.
+bool MentionsPassword(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    if (line.find("password", first) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 fs::path FileInDirectory(const fs::path& directory, const std::string& name) {
@@ -100,6 +112,9 @@ SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
     outcome.failure = Described(siteFile, errno ? errno : ENOENT);
     return outcome;
   }
+  // A site file someone has typed a password into is for its owner only, also when the
+  // rest of it still has errors and nothing is compiled.
+  if (MentionsPassword(*text)) ::chmod(siteFile.c_str(), 0600);
   SiteParseResult parsed = ParseSiteFile(*text);
   outcome.errors = parsed.errors;
   outcome.warnings = parsed.warnings;
@@ -142,8 +157,6 @@ SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
   if (updated != *text) {
     outcome.failure = WriteWholeFile(siteFile, updated, true);
     if (!outcome.failure.empty()) return outcome;
-  } else if (parsed.config.holdsPasswords()) {
-    ::chmod(siteFile.c_str(), 0600);
   }
   outcome.ok = true;
   return outcome;

@@ -78,6 +78,13 @@ TEST(SetupFiles, FilesHoldingPasswordsAreForTheOwnerOnly) {
   ASSERT_TRUE(DecompileSite(site).ok);
   EXPECT_EQ(Permissions(site), 0600u);
   EXPECT_EQ(Permissions(home.path() / "SITE.BAK"), 0600u);
+
+  // A password typed into a site file that still has an error: nothing is compiled, and
+  // the file is the owner's alone all the same.
+  WriteFile(site, MinimalSite("[activity.A]\ntitle = \"A\"\npassword = \"abc\"\n[colours]\ntext_foreground = 99\n"));
+  ::chmod(site.c_str(), 0644);
+  EXPECT_FALSE(CompileSite(site).ok);
+  EXPECT_EQ(Permissions(site), 0600u);
 }
 
 TEST(SetupFiles, AskedPasswordIsWrittenScrambledAndNotAskedAgain) {
