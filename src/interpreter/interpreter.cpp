@@ -418,6 +418,9 @@ platform::ConsoleOutput& Underlying(platform::ConsoleOutput& out) {
 bool IsScreen(platform::ConsoleOutput& out) { return dynamic_cast<platform::ScreenConsole*>(&Underlying(out)) != nullptr; }
 
 void Session::runInteractive() {
+  // A program that started us may have left the cursor mid-line ("Enter EXIT to return
+  // ..."): the first prompt starts on a line of its own, as after DOS's start-up banner.
+  if (IsScreen(console) && platform::pcState().screen.cursorColumn != 0) console.write("\r\n");
   bool spaceBeforePrompt = false;
   while (!exitRequested) {
     if (spaceBeforePrompt) console.write("\r\n");

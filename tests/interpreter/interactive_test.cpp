@@ -39,6 +39,32 @@ TEST_F(Interactive, PromptCodes) {
   EXPECT_EQ(console.text, "C:\\WORK>\r\n[C=|<$]EXIT\r\n");
 }
 
+// The first prompt on the screen starts on a line of its own, but adds no blank line.
+TEST_F(Interactive, FirstPromptOnTheScreenStartsOnAFreshLine) {
+  auto rowText = [this](int row) {
+    std::string text;
+    for (int column = 0; column < platform::kColumns; ++column)
+      text += static_cast<char>(pc.state().screen.at(row, column).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  struct Case {
+    const char* before;
+    std::vector<std::string> rows;
+  };
+  for (const Case& c : {Case{"Enter EXIT to return", {"Enter EXIT to return", "C>EXIT"}},
+                        Case{"done\r\n", {"done", "C>EXIT"}}, Case{"", {"C>EXIT", ""}}}) {
+    SCOPED_TRACE(c.before);
+    platform::ResetPcState(pc.state());
+    platform::ScreenConsole screen;
+    Interpreter onScreen(screen);
+    screen.write(c.before);
+    pc.keyboard.keys("EXIT\r");
+    onScreen.runInteractive();
+    EXPECT_EQ(rowText(0), c.rows[0]);
+    EXPECT_EQ(rowText(1), c.rows[1]);
+  }
+}
+
 TEST_F(Interactive, EndOfInputEndsThePrompt) {
   struct ClosedKeyboard : platform::Keyboard {
     std::optional<std::string> readKey(int) override { return std::nullopt; }
