@@ -424,7 +424,9 @@ void Session::runInteractive() {
   bool spaceBeforePrompt = false;
   while (!exitRequested) {
     if (spaceBeforePrompt) console.write("\r\n");
+    ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
     console.write(promptText());
+    --readingKeys_;
     platform::pcState().breakRequested = 0;
     std::optional<std::string> line = readLine(kMaxLineLength, true);
     platform::pcState().breakRequested = 0;
