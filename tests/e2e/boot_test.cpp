@@ -1,6 +1,7 @@
 // Booting the demo PC in a pseudo-terminal: the main menu as the user sees it, a host
 // program that takes the terminal and gives it back, a "SHELL " command, the utilities
 // menu, the final exit to the DOS prompt and EXIT out of vorn.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,14 @@ bool MainMenuShown(const PtyScreen& screen) {
 
 bool SubMenuShown(const PtyScreen& screen, char letter) {
   return screen.text(3, 36, 10) == std::string("Sub Menu ") + letter && screen.text(21, 3, 3) == "ESC";
+}
+
+std::vector<std::string> StateFilesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(directory, ec))
+    if (entry.path().filename().string().rfind("vorn-state-", 0) == 0) names.push_back(entry.path().filename());
+  return names;
 }
 
 class BootTest : public ::testing::Test {
@@ -216,6 +225,20 @@ TEST_F(BootTest, UtilitiesMenuHintsThenThePowerOffExitLeavesAtTheDosPromptAndExi
   EXPECT_TRUE(screen->cursorVisible());
   EXPECT_EQ(screen->background(2, 1), 0);
   EXPECT_EQ(screen->foreground(2, 1), 7);
+  EXPECT_TRUE(StateFilesIn(pc_.runtimeDirectory()).empty()) << "vorn removes its state file";
+}
+
+// A closed terminal window hangs up the programs on it: the terminal is given back in
+// order and the PC's state file goes with the PC.
+TEST_F(BootTest, HangUpRestoresTheTerminalAndRemovesTheStateFile) {
+  auto screen = bootToMainMenu();
+  ASSERT_EQ(StateFilesIn(pc_.runtimeDirectory()).size(), 1u) << "vorn keeps its state in XDG_RUNTIME_DIR";
+  ASSERT_FALSE(screen->cursorVisible());
+
+  ASSERT_EQ(::kill(-screen->pid(), SIGHUP), 0);
+  ASSERT_TRUE(screen->waitForExit(kStepMs).has_value());
+  EXPECT_TRUE(screen->cursorVisible()) << "the cursor is shown again";
+  EXPECT_TRUE(StateFilesIn(pc_.runtimeDirectory()).empty()) << "the state file is left behind";
 }
 
 // The harness cannot resize its terminal emulator, so only the notice is checked here,

@@ -89,7 +89,9 @@ DemoPc::DemoPc() {
   root_ = parent / "pc";
   std::string output;
   const int code = RunProgram({ProgramPath("vorn"), "--init", root_.string()}, {}, &output);
-  ok_ = code == 0 && fs::is_regular_file(root_ / "pc.ini");
+  std::error_code ec;
+  fs::create_directory(runtimeDirectory(), ec);
+  ok_ = code == 0 && fs::is_regular_file(root_ / "pc.ini") && !ec;
   if (!ok_) failure_ = "vorn --init failed (" + std::to_string(code) + "): " + output;
 }
 
@@ -123,7 +125,9 @@ std::string DemoPc::setSite(const std::string& toml) const {
 }
 
 std::unique_ptr<PtyScreen> DemoPc::boot(int rows, int columns) const {
-  PtyCommand command({ProgramPath("vorn"), "--pc", root_.string()});
+  // The state file goes into the test's own directory, so that whatever a test leaves
+  // behind is removed with it and can be looked at.
+  PtyCommand command({ProgramPath("vorn"), "--pc", root_.string()}, {{"XDG_RUNTIME_DIR", runtimeDirectory().string()}});
   command.rows = rows;
   command.columns = columns;
   return std::make_unique<PtyScreen>(command);

@@ -30,6 +30,8 @@ class DemoPc {
   bool ok() const { return ok_; }
   const std::string& failure() const { return failure_; }
   const fs::path& root() const { return root_; }
+  // XDG_RUNTIME_DIR of the programs booted here: where vorn keeps the PC's state file.
+  fs::path runtimeDirectory() const { return root_.parent_path() / "run"; }
   // The host path of a file on drive C:, e.g. c("SHELL/SITE.TOM").
   fs::path c(const std::string& relative) const { return root_ / "c" / relative; }
 
@@ -41,7 +43,7 @@ class DemoPc {
   // compiler's messages when it fails, else empty.
   std::string setSite(const std::string& toml) const;
 
-  // Boots the PC in a pseudo-terminal (`vorn --pc DIR`, plus any extra arguments).
+  // Boots the PC in a pseudo-terminal of the given size (`vorn --pc DIR`).
   std::unique_ptr<PtyScreen> boot(int rows = 25, int columns = 80) const;
 
  private:
