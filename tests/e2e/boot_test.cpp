@@ -139,6 +139,27 @@ TEST_F(BootTest, HostProgramHasTheTerminalThenTheMainMenuComesBack) {
   EXPECT_EQ(screen->screenText().find("Welcome to DOS VORN"), std::string::npos);
   EXPECT_EQ(screen->text(7, 6, 7), "Read Me");
   EXPECT_FALSE(screen->cursorVisible());
+  // The keyboard is the shell's again, extended keys included.
+  screen->sendKeys("x");
+  ASSERT_TRUE(screen->waitUntil([&] { return SubMenuShown(*screen, 'X'); }, kStepMs)) << screen->screenText();
+  screen->sendKeys("\x1b");
+  EXPECT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kStepMs)) << screen->screenText();
+}
+
+TEST_F(BootTest, TemporaryExitGivesTheDosPromptAndExitThereRedrawsTheUtilitiesMenu) {
+  auto screen = bootToMainMenu();
+  screen->sendKeys("x");
+  ASSERT_TRUE(screen->waitUntil([&] { return SubMenuShown(*screen, 'X'); }, kStepMs)) << screen->screenText();
+  screen->sendKeys("\x1b" "e");  // Alt+E
+  ASSERT_TRUE(screen->waitForText("Enter EXIT to return to DOS VORN", kStepMs)) << screen->screenText();
+  EXPECT_EQ(screen->foreground(1, 7), 15);
+  ASSERT_TRUE(screen->waitForText("C:\\SHELL>", kStepMs)) << screen->screenText();
+  screen->sendKeys("cd \\work\r");
+  ASSERT_TRUE(screen->waitForText("C:\\WORK>", kStepMs)) << screen->screenText();
+  screen->sendKeys("EXIT\r");
+  ASSERT_TRUE(screen->waitUntil([&] { return SubMenuShown(*screen, 'X'); }, kStepMs)) << screen->screenText();
+  EXPECT_EQ(screen->text(11, 40, 21), "(4 or ALT B, C, D, M)");
+  EXPECT_FALSE(screen->cursorVisible());
 }
 
 TEST_F(BootTest, ShellCommandRunsWhileTheShellWaitsAndTheSubMenuIsRestored) {
