@@ -1,6 +1,7 @@
 #include "platform/pc_state.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,13 +35,36 @@ PcState* MapFile(const char* path, bool create) {
 }
 
 PcState* gState = nullptr;
-std::string gOwnedFile;
+// The created file's path in a fixed buffer, so that a signal handler can remove it.
+char gOwnedFile[4096] = "";
 
-void RemoveOwnedFile() {
-  if (!gOwnedFile.empty()) ::unlink(gOwnedFile.c_str());
+void RemoveOwnedFile() { RemoveOwnedStateFile(); }
+
+void RemoveAndRaise(int signal) {
+  RemoveOwnedStateFile();
+  ::raise(signal);  // the handler was reset on entry: the default action follows
+}
+
+// Until a terminal session takes these signals over (its handler removes the file too),
+// a PC ended by one removes its state file first.
+void CatchEndingSignals() {
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    sigaction(signal, nullptr, &old);
+    if (old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveAndRaise;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace
+
+void RemoveOwnedStateFile() {
+  if (gOwnedFile[0] != '\0') ::unlink(gOwnedFile);
+}
 
 void ResetPcState(PcState& s) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
@@ -75,6 +99,7 @@ std::string CreateStateFile() {
   else
     dir = std::filesystem::temp_directory_path().string();
   std::string path = dir + "/vorn-state-XXXXXX";
+  if (path.size() >= sizeof gOwnedFile) return {};
   int fd = ::mkstemp(path.data());
   if (fd < 0) return {};
   ::close(fd);
@@ -84,8 +109,11 @@ std::string CreateStateFile() {
     return {};
   }
   ResetPcState(*mapped);
-  if (gOwnedFile.empty()) std::atexit(RemoveOwnedFile);
-  gOwnedFile = path;
+  if (gOwnedFile[0] == '\0') {
+    std::atexit(RemoveOwnedFile);
+    CatchEndingSignals();
+  }
+  std::memcpy(gOwnedFile, path.c_str(), path.size() + 1);
   gState = mapped;
   ::setenv(kStateVariable, path.c_str(), 1);
   return path;

@@ -41,6 +41,9 @@ PcState& pcState();
 // Creates a fresh state file for a new boot of a PC and makes it this process's state;
 // returns its path (for VORN_STATE). The file is removed when the process ends normally.
 std::string CreateStateFile();
+// Removes the state file this process created (if any); safe inside a signal handler,
+// which is how a PC ended by a signal leaves nothing behind.
+void RemoveOwnedStateFile();
 // Resets this process's state to the power-on values (tests, a new boot).
 void ResetPcState(PcState& state);
 

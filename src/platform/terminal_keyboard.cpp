@@ -72,9 +72,9 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
     if (ended_) return std::nullopt;
     take(decoder_.flush(NowMs()));
     if (!keys_.empty()) continue;
-    // A held Esc is resolved within the Esc delay even when the caller would not wait.
-    int64_t until = deadline;
-    if (decoder_.pending()) until = std::max(until, decoder_.deadlineMs());
+    // A held Esc is resolved when the Esc delay is over: not later, even when the caller
+    // would wait longer, and not earlier, even when the caller would not wait.
+    const int64_t until = decoder_.pending() ? decoder_.deadlineMs() : deadline;
     const Wait w = WaitReadable(fd_, static_cast<int>(std::max<int64_t>(0, until - NowMs())));
     if (w == Wait::Timeout) {
       if (NowMs() < until) continue;

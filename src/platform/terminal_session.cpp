@@ -47,6 +47,7 @@ void RestoreNow() {
 void OnFatalSignal(int signal) {
   const int savedErrno = errno;
   RestoreNow();
+  RemoveOwnedStateFile();
   errno = savedErrno;
   // The handler was reset on entry (SA_RESETHAND): the signal now takes its default
   // action once this handler returns.
