@@ -1,10 +1,8 @@
 #include <string>
 
-#include "services/screen_block.h"
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/key_input.h"
-#include "shell/launch.h"
 #include "shell/menu_common.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
@@ -105,24 +103,7 @@ Stage ActivityChosenStage() {
   if (s.textTable[k + 1] == "Y") return Stage::SubMenuDraw;
   if (IdentificationInUse() && IdentificationCancelled()) return Stage::MainMenuDraw;
 
-  LaunchItem();
-  if (s.sharedStatus == 1 || s.shellCommandRan == 1) RestoreScreenBlock(1, 1, 25, 80);
-  if (s.sharedStatus == 1) {
-    s.sharedStatus = 0;
-    ErrorBeep();
-    s.shellCommandRan = 0;
-    return Stage::MainMenuKeysNoClick;
-  }
-  if (s.shellCommandRan == 1) {
-    s.shellCommandRan = 0;
-    return Stage::MainMenuKeys;
-  }
-  if (s.optionTable[7] == "Y") {
-    s.logFlag = 1;
-    s.logRecordType = 0;
-    WriteLog();
-  }
-  return Stage::EndProgram;
+  return LaunchChosen(Stage::MainMenuKeys, Stage::MainMenuKeysNoClick);
 }
 
 }  // namespace vorn::shell

@@ -1,6 +1,9 @@
 #include "shell/menu_common.h"
 
+#include "services/screen_block.h"
 #include "shell/access.h"
+#include "shell/launch.h"
+#include "shell/screen_services.h"
 #include "shell/shell_state.h"
 
 namespace vorn::shell {
@@ -30,6 +33,28 @@ bool PasswordCancelled() {
   if (s.entryCancelled != 1) return false;
   s.entryCancelled = 0;
   return true;
+}
+
+Stage LaunchChosen(Stage menuKeys, Stage menuKeysNoClick) {
+  auto& s = g();
+  LaunchItem();
+  if (s.sharedStatus == 1 || s.shellCommandRan == 1) services::RestoreScreenBlock(1, 1, 25, 80);
+  if (s.sharedStatus == 1) {
+    s.sharedStatus = 0;
+    ErrorBeep();
+    s.shellCommandRan = 0;
+    return menuKeysNoClick;
+  }
+  if (s.shellCommandRan == 1) {
+    s.shellCommandRan = 0;
+    return menuKeys;
+  }
+  if (s.optionTable[7] == "Y") {
+    s.logFlag = 1;
+    s.logRecordType = 0;
+    WriteLog();
+  }
+  return Stage::EndProgram;
 }
 
 }  // namespace vorn::shell

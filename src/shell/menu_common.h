@@ -2,6 +2,8 @@
 // Small pieces shared by the main menu and the sub menus.
 #include <string>
 
+#include "shell/stages.h"
+
 namespace vorn::shell {
 
 inline constexpr int kRecordLength = 37;
@@ -18,5 +20,9 @@ bool IdentificationInUse();
 bool IdentificationCancelled();
 // The password entry of the current choice (activityBase, selectedItem), same result.
 bool PasswordCancelled();
+// Launches the chosen activity or item from a menu: back to the menu's key loop (with or
+// without the click) when nothing could be launched or a "SHELL " command has run, with
+// the saved screen restored; otherwise the launch is logged and the program ends.
+Stage LaunchChosen(Stage menuKeys, Stage menuKeysNoClick);
 
 }  // namespace vorn::shell

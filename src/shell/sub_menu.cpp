@@ -1,10 +1,8 @@
 #include <string>
 
-#include "services/screen_block.h"
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/key_input.h"
-#include "shell/launch.h"
 #include "shell/menu_common.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
@@ -144,23 +142,7 @@ Stage ItemChosenStage() {
   if (IsUtilitiesMenu()) return Stage::UtilitiesDispatch;
   if (IdentificationInUse() && IdentificationCancelled()) return Stage::SubMenuDraw;
 
-  LaunchItem();
-  if (s.sharedStatus == 1 || s.shellCommandRan == 1) RestoreScreenBlock(1, 1, 25, 80);
-  if (s.sharedStatus == 1) {
-    s.sharedStatus = 0;
-    ErrorBeep();
-    return Stage::SubMenuKeysNoClick;
-  }
-  if (s.shellCommandRan == 1) {
-    s.shellCommandRan = 0;
-    return Stage::SubMenuKeys;
-  }
-  if (s.optionTable[7] == "Y") {
-    s.logFlag = 1;
-    s.logRecordType = 0;
-    WriteLog();
-  }
-  return Stage::EndProgram;
+  return LaunchChosen(Stage::SubMenuKeys, Stage::SubMenuKeysNoClick);
 }
 
 }  // namespace vorn::shell
