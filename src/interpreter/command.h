@@ -49,6 +49,11 @@ class CommandContext {
   }
 };
 
+// Whether a drive can be used: "Invalid drive specification" for a letter that is no
+// drive; for a drive that is not ready, DOS's critical-error prompt until the user stops
+// retrying (false) or the drive is there (true).
+bool CheckDrive(CommandContext& command, char drive, bool writing);
+
 // A command's body: returns the ERRORLEVEL it leaves.
 using CommandFunction = std::function<int(CommandContext&)>;
 

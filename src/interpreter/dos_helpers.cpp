@@ -51,7 +51,7 @@ std::string VolumeLine(char drive) {
   return std::string(" Volume in drive ") + drive + " is " + label;
 }
 
-bool CheckDrive(CommandRun& run, char drive, bool writing) {
+bool CheckDrive(CommandContext& run, char drive, bool writing) {
   platform::Drives& drives = *platform::machine().drives;
   if (!drives.exists(drive)) {
     run.printLine("Invalid drive specification");

@@ -157,7 +157,6 @@ std::optional<std::string> DeviceName(std::string_view path);
 std::string VolumeLine(char drive);
 // Checks a drive before using it: invalid drives give their message, a drive whose host
 // directory is missing the critical-error prompt; false when the command should stop.
-bool CheckDrive(CommandRun& run, char drive, bool writing);
 char DriveOf(std::string_view dosPath);
 
 }  // namespace vorn::interpreter

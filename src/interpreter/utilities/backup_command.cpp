@@ -78,7 +78,7 @@ int RunBackup(CommandContext& ctx) {
     ctx.printLine("Source and target drives are the same");
     return 4;
   }
-  if (!DriveUsable(ctx, source, false) || !DriveUsable(ctx, *target, true)) return 4;
+  if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, *target, true)) return 4;
   std::string targetText = std::string(1, *target) + ":";
 
   // The files to back up.
@@ -139,7 +139,7 @@ int RunBackup(CommandContext& ctx) {
     PrintBreak(ctx);
     return 3;
   }
-  if (!DriveUsable(ctx, *target, true)) return 4;
+  if (!CheckDrive(ctx, *target, true)) return 4;
   auto setDirectory = drives.resolve(setDir);
   std::error_code ec;
   if (!setDirectory.exists) {

@@ -52,7 +52,7 @@ int RunChkdsk(CommandContext& ctx) {
   auto& drives = DrivesOfPc();
   std::string spec = args.params.empty() ? std::string() : args.params[0];
   char drive = DriveOfPath(spec);
-  if (!DriveUsable(ctx, drive, false)) return 1;
+  if (!CheckDrive(ctx, drive, false)) return 1;
   bool listAll = args.has("V");
   fs::path root = drives.find(drive)->root;
   std::string driveText = std::string(1, drive) + ":";

@@ -70,7 +70,7 @@ int RunDiskcopy(CommandContext& ctx) {
       PrintBreak(ctx);
       return 2;
     }
-    if (!DriveUsable(ctx, source, false) || !DriveUsable(ctx, target, true)) {
+    if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, target, true)) {
       ctx.printLine("Copy process ended");
       return 3;
     }
@@ -117,7 +117,7 @@ int RunDiskcomp(CommandContext& ctx) {
       PrintBreak(ctx);
       return 2;
     }
-    if (!DriveUsable(ctx, first, false) || !DriveUsable(ctx, second, false)) {
+    if (!CheckDrive(ctx, first, false) || !CheckDrive(ctx, second, false)) {
       ctx.printLine("Compare process ended");
       return 3;
     }

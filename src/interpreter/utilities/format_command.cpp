@@ -92,7 +92,7 @@ int RunFormat(CommandContext& ctx) {
       PrintBreak(ctx);
       return 3;
     }
-    if (!DriveUsable(ctx, drive, true)) {
+    if (!CheckDrive(ctx, drive, true)) {
       ctx.printLine("Format failure");
       return 4;
     }

@@ -35,7 +35,7 @@ int RunLabel(CommandContext& ctx) {
     drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     rest = Trimmed(rest.substr(2));
   }
-  if (!DriveUsable(ctx, drive, true)) return 1;
+  if (!CheckDrive(ctx, drive, true)) return 1;
 
   if (!rest.empty()) {
     std::string label = Upper(rest).substr(0, 11);

@@ -17,7 +17,7 @@ int RunRecover(CommandContext& ctx) {
   auto& drives = DrivesOfPc();
   const std::string& spec = args.params[0];
   char drive = DriveOfPath(spec);
-  if (!DriveUsable(ctx, drive, false)) return 1;
+  if (!CheckDrive(ctx, drive, false)) return 1;
 
   ctx.printLine();
   ctx.printLine("Press any key to begin recovery of the");

@@ -213,7 +213,7 @@ int RunRestore(CommandContext& ctx) {
     PrintBreak(ctx);
     return 3;
   }
-  if (!DriveUsable(ctx, *source, false) || !DriveUsable(ctx, target, true)) return 4;
+  if (!CheckDrive(ctx, *source, false) || !CheckDrive(ctx, target, true)) return 4;
 
   std::string setDir = BackupDirectoryOf(*source);
   auto controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));

@@ -53,7 +53,7 @@ int RunTree(CommandContext& ctx) {
     }
     drive = *d;
   }
-  if (!DriveUsable(ctx, drive, false)) return 1;
+  if (!CheckDrive(ctx, drive, false)) return 1;
   bool withFiles = args.has("F");
   fs::path root = drives.find(drive)->root;
 

@@ -76,18 +76,6 @@ char DriveOfPath(std::string_view dosPath) {
   return DrivesOfPc().currentDrive();
 }
 
-bool DriveUsable(CommandContext& ctx, char drive, bool writing) {
-  auto& drives = DrivesOfPc();
-  if (!drives.exists(drive)) {
-    ctx.printLine("Invalid drive specification");
-    return false;
-  }
-  while (!drives.ready(drive)) {
-    if (ctx.criticalError("Not ready", writing, drive) != 'R') return false;
-  }
-  return true;
-}
-
 void PrintBreak(CommandContext& ctx) { ctx.printLine("^C"); }
 
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt) {

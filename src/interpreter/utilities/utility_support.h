@@ -41,9 +41,6 @@ std::optional<char> DriveOnly(std::string_view param);
 // The drive letter a DOS path names, or the current drive when it names none.
 char DriveOfPath(std::string_view dosPath);
 
-// The drive is known and ready. An unknown drive prints "Invalid drive specification";
-// a drive that is not ready asks Abort, Retry, Fail until it is ready or the user gives up.
-bool DriveUsable(CommandContext& ctx, char drive, bool writing);
 
 // Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
 void PrintBreak(CommandContext& ctx);
