@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "interpreter/file_specs.h"
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
 
@@ -10,34 +11,6 @@ namespace {
 constexpr int kMaxMismatches = 10;
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
-// The name a wildcard second name gives for a first file: '?' takes the first file's
-// character at that place, '*' the rest of its name or extension ("*.BAK" for X.TXT: X.BAK).
-std::string MapWildcardName(std::string_view pattern, std::string_view name) {
-  auto split = [](std::string_view s) {
-    size_t dot = s.find('.');
-    return dot == std::string_view::npos ? std::pair{s, std::string_view{}} : std::pair{s.substr(0, dot), s.substr(dot + 1)};
-  };
-  auto mapPart = [](std::string_view p, std::string_view n) {
-    std::string out;
-    for (size_t i = 0; i < p.size(); ++i) {
-      if (p[i] == '*') {
-        if (i < n.size()) out += n.substr(i);
-        break;
-      }
-      if (p[i] == '?') {
-        if (i < n.size()) out += n[i];
-      } else {
-        out += p[i];
-      }
-    }
-    return out;
-  };
-  auto [pb, pe] = split(pattern);
-  auto [nb, ne] = split(name);
-  std::string base = mapPart(pb, nb), ext = mapPart(pe, ne);
-  return ext.empty() ? base : base + "." + ext;
-}
 
 std::string ParentOf(const std::string& dosPath) {
   size_t slash = dosPath.rfind('\\');
@@ -146,7 +119,7 @@ bool CompareNames(CommandContext& ctx, const std::string& firstSpec, const std::
     if (secondIsDirectory)
       pair.secondDos = JoinDosPath(second.dosPath, m.name);
     else if (HasWildcards(second.name))
-      pair.secondDos = JoinDosPath(ParentOf(second.dosPath), MapWildcardName(second.name, m.name));
+      pair.secondDos = JoinDosPath(ParentOf(second.dosPath), ApplyWildcards(second.name, m.name));
     else
       pair.secondDos = second.dosPath;
     if (!ComparePair(ctx, pair)) allSame = false;
