@@ -10,7 +10,6 @@
 #include "platform/console.h"
 #include "platform/dos_environment.h"
 #include "platform/machine.h"
-#include "platform/pc_config.h"
 #include "platform/pc_state.h"
 #include "platform/real_machine.h"
 
@@ -22,18 +21,7 @@ bool IsRunSwitch(const char* arg) { return (arg[0] == '/' || arg[0] == '-') && (
 
 int main(int argc, char** argv) {
   using namespace vorn;
-  const char* pc = std::getenv(platform::kPcVariable);
-  if (pc == nullptr || *pc == '\0') {
-    std::fprintf(stderr, "vorn-command: not running on a DOS VORN PC (%s is not set); start it with vorn\n",
-                 platform::kPcVariable);
-    return 1;
-  }
-  platform::PcConfigResult loaded = platform::LoadPcConfig(pc);
-  if (!loaded.errors.empty()) {
-    for (const std::string& error : loaded.errors) std::fprintf(stderr, "vorn-command: %s\n", error.c_str());
-    return 1;
-  }
-  platform::InstallRealMachine(loaded.config);
+  if (!platform::InstallMachineOfThisPc("vorn-command")) return 1;
 
   const bool onTerminal = ::isatty(0) && ::isatty(1);
   platform::ScreenConsole screen;

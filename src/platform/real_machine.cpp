@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/machine.h"
@@ -61,6 +63,22 @@ void InstallRealMachine(const PcConfig& config, bool useTerminal) {
   devices.drives.configure(config.drives);
   InstallMachine(Machine{devices.display.get(), devices.keyboard.get(), &devices.clock, devices.speaker.get(),
                          devices.printer.get(), &devices.drives});
+}
+
+bool InstallMachineOfThisPc(const char* programName) {
+  const char* pc = std::getenv(kPcVariable);
+  if (pc == nullptr || *pc == '\0') {
+    std::fprintf(stderr, "%s: not running on a DOS VORN PC (%s is not set); start it with vorn\n", programName,
+                 kPcVariable);
+    return false;
+  }
+  PcConfigResult loaded = LoadPcConfig(pc);
+  if (!loaded.errors.empty()) {
+    for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
+    return false;
+  }
+  InstallRealMachine(loaded.config);
+  return true;
 }
 
 }  // namespace vorn::platform

@@ -25,4 +25,9 @@ class TerminalSpeaker : public Speaker {
 // output goes to standard output, such as vorn --command).
 void InstallRealMachine(const PcConfig& config, bool useTerminal = true);
 
+// For a program started on a PC (VORN_PC names its directory): loads the PC's pc.ini and
+// installs the real machine. Outside a PC, or with a broken pc.ini, it says so on
+// standard error under the program's name and returns false.
+bool InstallMachineOfThisPc(const char* programName);
+
 }  // namespace vorn::platform

@@ -56,6 +56,13 @@ bool PasswordsConfigured() {
   return password != kEightBlanks && !password.starts_with("*");
 }
 
+void ActivatePasswordsWhenConfigured() {
+  if (!PasswordsConfigured()) return;
+  g().passwordsActive = 1;
+  LoadPasswords();
+  DecodePasswords();
+}
+
 void DeriveSettings() {
   auto& s = g();
   int* colours[] = {&s.headerForeground, &s.headerBackground, &s.accentForeground, &s.textForeground,

@@ -13,6 +13,9 @@ void LoadConfiguration();
 void DeriveSettings();
 // The system password is set: not 8 blanks and not beginning with "*".
 bool PasswordsConfigured();
+// With a system password set: passwords in force, the password file read and unscrambled
+// (at start-up and after the configuration is read again).
+void ActivatePasswordsWhenConfigured();
 // The built-in records of W ("Utilities") and X ("Disk Operating System").
 void SetBuiltInActivities();
 

@@ -62,11 +62,7 @@ Stage StartUp() {
   if (s.optionTable[1].empty()) return StartSetupProgram();
   DeriveSettings();
   TitleScreen();
-  if (PasswordsConfigured()) {
-    s.passwordsActive = 1;
-    LoadPasswords();
-    DecodePasswords();
-  }
+  ActivatePasswordsWhenConfigured();
   if (s.optionTable[7] == "Y") LogStartup();
   s.idleMinutes = RoundedValue(s.optionTable[6]);
   if (s.idleMinutes > 0) StartIdleTimer();

@@ -35,11 +35,7 @@ Stage ConfigurationReloadStage() {
   for (int i = 1; i <= 888; ++i) s.textTable[i].clear();
   SetBuiltInActivities();
   LoadConfiguration();
-  if (PasswordsConfigured()) {
-    s.passwordsActive = 1;
-    LoadPasswords();
-    DecodePasswords();
-  }
+  ActivatePasswordsWhenConfigured();
   s.sortKey = 0;
   s.printerEcho = 0;
   return Stage::SubMenuDraw;
