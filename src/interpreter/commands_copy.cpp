@@ -112,14 +112,14 @@ std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
     if (*device == "CON") return {Source{"CON", {}, true}};
     return {};
   }
-  FileSpec spec = ResolveFileSpec(name.name, false);
-  if (spec.error == "Invalid drive specification") throw CopyFailure{spec.error};
-  wildcard = wildcard || HasWildcards(spec.pattern) || spec.wholeDirectory;
+  FileSpec fileSpec = ResolveFileSpec(name.name, false);
+  if (fileSpec.error == "Invalid drive specification") throw CopyFailure{fileSpec.error};
+  wildcard = wildcard || HasWildcards(fileSpec.pattern) || fileSpec.wholeDirectory;
   std::vector<Source> out;
-  for (const platform::DosDirEntry& entry : MatchEntries(spec, false)) {
-    std::string shown = spec.directory.dosPath;
+  for (const platform::DosDirEntry& entry : MatchEntries(fileSpec, false)) {
+    std::string shown = fileSpec.directory.dosPath;
     if (shown.back() != '\\') shown += '\\';
-    out.push_back(Source{shown + entry.name, spec.directory.host / entry.hostName, name.ascii});
+    out.push_back(Source{shown + entry.name, fileSpec.directory.host / entry.hostName, name.ascii});
   }
   return out;
 }

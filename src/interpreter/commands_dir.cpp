@@ -61,23 +61,23 @@ int CommandDir(CommandRun& run) {
   const char drive = DriveOf(target);
   if (!CheckDrive(run, drive, false)) return 1;
 
-  FileSpec spec = ResolveFileSpec(target, true);
-  if (spec.error == "Invalid drive specification") return run.fail(spec.error);
+  FileSpec fileSpec = ResolveFileSpec(target, true);
+  if (fileSpec.error == "Invalid drive specification") return run.fail(fileSpec.error);
 
   PagedOutput out(run, paged);
   if (!out.line(VolumeLine(drive))) return 1;
-  if (!spec.error.empty()) {
+  if (!fileSpec.error.empty()) {
     out.line(" Directory of  " + std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive));
     out.line("");
     return run.fail("File not found");
   }
-  if (!out.line(" Directory of  " + spec.directory.dosPath) || !out.line("")) return 1;
+  if (!out.line(" Directory of  " + fileSpec.directory.dosPath) || !out.line("")) return 1;
 
-  std::vector<platform::DosDirEntry> entries = MatchEntries(spec, true);
-  const bool root = spec.directory.name.empty();
-  if (!root && (spec.pattern == "*.*" || spec.pattern == "*")) {
+  std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, true);
+  const bool root = fileSpec.directory.name.empty();
+  if (!root && (fileSpec.pattern == "*.*" || fileSpec.pattern == "*")) {
     // A subdirectory shows its "." and ".." first, dated like the directory itself.
-    int64_t when = ModifiedMs(spec.directory.host);
+    int64_t when = ModifiedMs(fileSpec.directory.host);
     for (const char* dots : {"..", "."})
       entries.insert(entries.begin(), platform::DosDirEntry{dots, dots, platform::kAttrDirectory, 0, when});
   }

@@ -63,9 +63,9 @@ int CommandErase(CommandRun& run) {
   if (names.empty()) return run.fail("Required parameter missing");
   if (names.size() > 1) return run.fail("Invalid number of parameters");
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
-  FileSpec spec = ResolveFileSpec(names[0], false);
-  if (!spec.error.empty()) return run.fail(spec.error);
-  if (IsAllFiles(spec.pattern)) {
+  FileSpec fileSpec = ResolveFileSpec(names[0], false);
+  if (!fileSpec.error.empty()) return run.fail(fileSpec.error);
+  if (IsAllFiles(fileSpec.pattern)) {
     while (true) {
       run.print("Are you sure (Y/N)?");
       std::optional<std::string> answer = run.readLine(127);
@@ -75,11 +75,11 @@ int CommandErase(CommandRun& run) {
       if (reply == "Y") break;
     }
   }
-  std::vector<platform::DosDirEntry> entries = MatchEntries(spec, false);
+  std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
   if (entries.empty()) return run.fail("File not found");
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
-    if ((entry.attributes & platform::kAttrReadOnly) || ::unlink((spec.directory.host / entry.hostName).c_str()) != 0) {
+    if ((entry.attributes & platform::kAttrReadOnly) || ::unlink((fileSpec.directory.host / entry.hostName).c_str()) != 0) {
       run.printLine("Access denied");
       level = 1;
     }
@@ -93,18 +93,18 @@ int CommandRename(CommandRun& run) {
   const std::string& newPattern = names[1];
   if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail("Invalid parameter");
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
-  FileSpec spec = ResolveFileSpec(names[0], false);
-  if (spec.error == "Invalid drive specification") return run.fail(spec.error);
+  FileSpec fileSpec = ResolveFileSpec(names[0], false);
+  if (fileSpec.error == "Invalid drive specification") return run.fail(fileSpec.error);
   constexpr const char* kRefused = "Duplicate file name or File not found";
-  std::vector<platform::DosDirEntry> entries = MatchEntries(spec, false);
-  if (entries.empty() || spec.wholeDirectory) return run.fail(kRefused);
+  std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
+  if (entries.empty() || fileSpec.wholeDirectory) return run.fail(kRefused);
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
     std::string newName = ApplyWildcards(ToUpper(newPattern), entry.name);
     bool taken = false;
-    std::filesystem::path target = HostPathFor(spec.directory, newName, &taken);
+    std::filesystem::path target = HostPathFor(fileSpec.directory, newName, &taken);
     if (!platform::Drives::IsValid83(newName) || taken ||
-        !RenameNoReplace(spec.directory.host / entry.hostName, target)) {
+        !RenameNoReplace(fileSpec.directory.host / entry.hostName, target)) {
       run.printLine(kRefused);
       level = 1;
     }

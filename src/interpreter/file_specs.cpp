@@ -25,46 +25,46 @@ std::string DirectoryArgument(std::string_view part) {
 }  // namespace
 
 FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtension) {
-  FileSpec spec;
+  FileSpec fileSpec;
   std::string arg(argument);
   if (arg.empty() || (arg.size() == 2 && arg[1] == ':')) {
-    spec.directory = TheDrives().resolve(DirectoryArgument(arg));
-    spec.wholeDirectory = true;
+    fileSpec.directory = TheDrives().resolve(DirectoryArgument(arg));
+    fileSpec.wholeDirectory = true;
   } else {
     platform::ResolvedPath whole = TheDrives().resolve(arg);
     if (whole.error == platform::DosError::InvalidDrive) {
-      spec.error = "Invalid drive specification";
-      return spec;
+      fileSpec.error = "Invalid drive specification";
+      return fileSpec;
     }
     if (!HasWildcards(arg) && IsDirectory(whole)) {
-      spec.directory = whole;
-      spec.wholeDirectory = true;
+      fileSpec.directory = whole;
+      fileSpec.wholeDirectory = true;
     } else {
       size_t split = arg.find_last_of("\\:");
       std::string directory = split == std::string::npos ? "" : arg.substr(0, split + 1);
       std::string name = split == std::string::npos ? arg : arg.substr(split + 1);
-      spec.directory = TheDrives().resolve(DirectoryArgument(directory));
+      fileSpec.directory = TheDrives().resolve(DirectoryArgument(directory));
       if (nameAloneMeansAnyExtension) {
         if (!name.empty() && name[0] == '.') name = "*" + name;
         if (name.find('.') == std::string::npos) name += ".*";
       }
-      spec.pattern = ToUpper(name);
+      fileSpec.pattern = ToUpper(name);
     }
   }
-  if (spec.directory.error == platform::DosError::InvalidDrive)
-    spec.error = "Invalid drive specification";
-  else if (!IsDirectory(spec.directory))
-    spec.error = "Path not found";
-  return spec;
+  if (fileSpec.directory.error == platform::DosError::InvalidDrive)
+    fileSpec.error = "Invalid drive specification";
+  else if (!IsDirectory(fileSpec.directory))
+    fileSpec.error = "Path not found";
+  return fileSpec;
 }
 
-std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& spec, bool includeDirectories) {
+std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& fileSpec, bool includeDirectories) {
   std::vector<platform::DosDirEntry> out;
-  if (!spec.error.empty()) return out;
-  for (platform::DosDirEntry& entry : TheDrives().list(spec.directory.host)) {
+  if (!fileSpec.error.empty()) return out;
+  for (platform::DosDirEntry& entry : TheDrives().list(fileSpec.directory.host)) {
     if (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem | platform::kAttrVolume)) continue;
     if ((entry.attributes & platform::kAttrDirectory) && !includeDirectories) continue;
-    if (platform::Drives::WildcardMatch(spec.pattern, entry.name)) out.push_back(std::move(entry));
+    if (platform::Drives::WildcardMatch(fileSpec.pattern, entry.name)) out.push_back(std::move(entry));
   }
   return out;
 }

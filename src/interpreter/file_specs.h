@@ -19,7 +19,7 @@ struct FileSpec {
 // `nameAloneMeansAnyExtension` "FOO" stands for "FOO.*" as in DIR.
 FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtension);
 // The entries matching the pattern; hidden, system and volume entries are never included.
-std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& spec, bool includeDirectories);
+std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& fileSpec, bool includeDirectories);
 // The name a wildcard target gives a file: "*.BAK" on "LETTER.TXT" is "LETTER.BAK".
 std::string ApplyWildcards(std::string_view pattern, std::string_view name);
 // The pattern means every file of the directory ("*.*", "????????.???").

@@ -50,8 +50,8 @@ int RunChkdsk(CommandContext& ctx) {
     return 1;
   }
   auto& drives = DrivesOfPc();
-  std::string spec = args.params.empty() ? std::string() : args.params[0];
-  char drive = DriveOfPath(spec);
+  std::string argument = args.params.empty() ? std::string() : args.params[0];
+  char drive = DriveOfPath(argument);
   if (!CheckDrive(ctx, drive, false)) return 1;
   bool listAll = args.has("V");
   fs::path root = drives.find(drive)->root;
@@ -59,9 +59,9 @@ int RunChkdsk(CommandContext& ctx) {
 
   // A file part names files whose fragmentation DOS would report.
   std::vector<platform::DosDirEntry> named;
-  bool fileSpec = !spec.empty() && !DriveOnly(spec);
+  bool fileSpec = !argument.empty() && !DriveOnly(argument);
   if (fileSpec) {
-    auto resolved = drives.resolve(spec);
+    auto resolved = drives.resolve(argument);
     if (resolved.error != platform::DosError::None) {
       ctx.printLine(platform::DosErrorMessage(resolved.error));
       return 1;
@@ -69,7 +69,7 @@ int RunChkdsk(CommandContext& ctx) {
     if (resolved.exists && (drives.attributes(resolved.host) & platform::kAttrDirectory))
       fileSpec = false;  // a directory: only the report
     else
-      named = drives.find(spec, platform::kAttrHidden | platform::kAttrSystem);
+      named = drives.find(argument, platform::kAttrHidden | platform::kAttrSystem);
   }
 
   ctx.printLine();

@@ -15,8 +15,8 @@ int RunRecover(CommandContext& ctx) {
     return 1;
   }
   auto& drives = DrivesOfPc();
-  const std::string& spec = args.params[0];
-  char drive = DriveOfPath(spec);
+  const std::string& fileSpec = args.params[0];
+  char drive = DriveOfPath(fileSpec);
   if (!CheckDrive(ctx, drive, false)) return 1;
 
   ctx.printLine();
@@ -26,7 +26,7 @@ int RunRecover(CommandContext& ctx) {
     return 1;
   }
   ctx.printLine();
-  if (DriveOnly(spec)) {
+  if (DriveOnly(fileSpec)) {
     uint64_t files = 0;
     bool completed = WalkTree(drives.find(drive)->root, "\\", [&](const TreeEntry& t) {
       if (ctx.breakPressed()) return false;
@@ -41,7 +41,7 @@ int RunRecover(CommandContext& ctx) {
     return 0;
   }
   platform::DosError error = platform::DosError::None;
-  auto matches = drives.find(spec, platform::kAttrHidden | platform::kAttrSystem, &error);
+  auto matches = drives.find(fileSpec, platform::kAttrHidden | platform::kAttrSystem, &error);
   if (matches.empty()) {
     bool noPath = error == platform::DosError::PathNotFound || error == platform::DosError::InvalidDrive;
     ctx.printLine(noPath ? platform::DosErrorMessage(error) : "File not found");

@@ -26,9 +26,9 @@ struct Selection {
   std::string pattern;
 };
 
-Selection SelectionOf(const std::string& spec, char drive, const BackupSet& set) {
+Selection SelectionOf(const std::string& fileSpec, char drive, const BackupSet& set) {
   auto& drives = DrivesOfPc();
-  std::string path = spec.size() >= 2 && spec[1] == ':' ? spec.substr(2) : spec;
+  std::string path = fileSpec.size() >= 2 && fileSpec[1] == ':' ? fileSpec.substr(2) : fileSpec;
   std::vector<std::string> parts;
   auto addParts = [&](std::string_view text) {
     size_t start = 0;
