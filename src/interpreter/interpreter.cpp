@@ -454,7 +454,10 @@ char CommandRun::criticalError(std::string_view what, bool writing, char drive) 
   while (true) {
     screen.write("Abort, Retry, Fail?");
     std::optional<std::string> key = session.readKey();
-    if (!key) return 'A';
+    if (!key) {  // Ctrl+C, or no key can come: as Abort
+      screen.write("\r\n");
+      return 'A';
+    }
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
     if (c == 'A' || c == 'R' || c == 'F') {
       screen.write(std::string(1, c) + "\r\n");
