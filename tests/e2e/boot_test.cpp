@@ -264,13 +264,20 @@ TEST_F(BootTest, HangUpRestoresTheTerminalAndRemovesTheStateFile) {
 
 // The harness cannot resize its terminal emulator, so only the notice is checked here,
 // not the menu appearing once the window has grown.
-TEST_F(BootTest, TooSmallTerminalShowsTheNoticeInsteadOfTheMenu) {
+TEST_F(BootTest, TooSmallTerminalShowsTheNoticeUntilItIsResized) {
   auto screen = pc_.boot(20, 60);
   ASSERT_TRUE(screen->waitForText("needs a terminal of at least 80 columns", kBootMs)) << screen->screenText();
   EXPECT_NE(screen->screenText().find("(now 60x20)"), std::string::npos) << screen->screenText();
   screen->pump(1500, 0);  // past the title screen: the menu is not drawn into the small window
   EXPECT_EQ(screen->screenText().find("DOS VORN (TM)"), std::string::npos) << screen->screenText();
   EXPECT_FALSE(screen->exited());
+
+  // Made big enough, the window shows the whole main menu, drawn afresh.
+  screen->resize(25, 80);
+  ASSERT_TRUE(screen->waitUntil([&] { return screen->text(5, 35, 13) == "DOS VORN (TM)"; }, kBootMs))
+      << screen->screenText();
+  EXPECT_EQ(screen->screenText().find("needs a terminal"), std::string::npos) << screen->screenText();
+  EXPECT_EQ(screen->text(25, 32, 19), "Enter Activity Code");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pty_screen.h"
 
+#include <sys/ioctl.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -81,6 +83,17 @@ PtyScreen::PtyScreen(const PtyCommand& command) : rows_(command.rows), columns_(
     return;
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyScreen::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+  if (master_ < 0) return;
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel signals the foreground programs
 }
 
 PtyScreen::~PtyScreen() {

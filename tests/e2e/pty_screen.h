@@ -39,6 +39,9 @@ class PtyScreen {
   pid_t pid() const { return pid_; }
 
   void sendKeys(const std::string& bytes);
+  // Gives the terminal a new size, as a user dragging the window does: the program gets
+  // SIGWINCH, and the screen read back has the new size.
+  void resize(int rows, int columns);
   // Reads the program's output for up to ms milliseconds (returns early once it has
   // been quiet for quietMs after some output, when quietMs > 0).
   void pump(int ms, int quietMs = 0);
