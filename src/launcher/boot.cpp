@@ -1,4 +1,6 @@
 // Booting a PC and running one command line on it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -52,6 +54,12 @@ platform::DosEnvironment PcEnvironment() {
 }  // namespace
 
 int BootPc(const fs::path& directory) {
+  // The PC's screen and keyboard are the terminal's: without one nothing could be seen.
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::cerr << "vorn: booting a PC needs a terminal (standard input and output); to run one "
+                 "command line without one, use: vorn --pc DIR --command LINE\n";
+    return 1;
+  }
   const auto config = LoadPc(directory);
   if (!config) return 1;
   for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
