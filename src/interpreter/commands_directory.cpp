@@ -1,4 +1,5 @@
 // Drive changes, CD, MD, RD and VOL.
+#include <optional>
 #include <system_error>
 
 #include "interpreter/internal_commands.h"
@@ -37,13 +38,21 @@ int CommandCd(CommandRun& run) {
   return run.fail("Invalid directory");
 }
 
-int CommandMd(CommandRun& run) {
-  if (run.args.empty()) return run.fail("Required parameter missing");
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+// The one directory that MD and RD take, resolved; nullopt when the message is shown.
+static std::optional<platform::ResolvedPath> OneDirectoryArgument(CommandRun& run) {
+  if (run.args.empty()) return run.fail("Required parameter missing"), std::nullopt;
+  if (run.args.size() > 1) return run.fail("Invalid number of parameters"), std::nullopt;
   const std::string& target = run.args[0];
-  if (!CheckDrive(run, DriveOf(target), true)) return 1;
+  if (!CheckDrive(run, DriveOf(target), true)) return std::nullopt;
   platform::ResolvedPath path = TheDrives().resolve(target);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification"), std::nullopt;
+  return path;
+}
+
+int CommandMd(CommandRun& run) {
+  auto resolved = OneDirectoryArgument(run);
+  if (!resolved) return 1;
+  const platform::ResolvedPath& path = *resolved;
   if (path.error != platform::DosError::None || path.exists || path.name.empty() ||
       !platform::Drives::IsValid83(path.name))
     return run.fail("Unable to create directory");
@@ -54,12 +63,9 @@ int CommandMd(CommandRun& run) {
 }
 
 int CommandRd(CommandRun& run) {
-  if (run.args.empty()) return run.fail("Required parameter missing");
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
-  const std::string& target = run.args[0];
-  if (!CheckDrive(run, DriveOf(target), true)) return 1;
-  platform::ResolvedPath path = TheDrives().resolve(target);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  auto resolved = OneDirectoryArgument(run);
+  if (!resolved) return 1;
+  const platform::ResolvedPath& path = *resolved;
   constexpr const char* kRefused = "Invalid path, not directory, or directory not empty";
   std::error_code ec;
   if (path.error != platform::DosError::None || !path.exists || path.name.empty() ||
