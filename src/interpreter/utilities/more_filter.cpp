@@ -20,10 +20,7 @@ int RunMore(CommandContext& ctx) {
     return 1;
   }
   auto text = ReadFilterInput(ctx);
-  if (!text) {
-    PrintBreak(ctx);
-    return 1;
-  }
+  if (!text) return 1;
   int row = 0, column = 0;
   bool pendingWrap = false;  // column 80 was written; the next character starts a new row
   std::string chunk;

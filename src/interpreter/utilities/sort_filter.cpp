@@ -86,10 +86,7 @@ int RunSort(CommandContext& ctx) {
     return 1;
   }
   auto text = ReadFilterInput(ctx);
-  if (!text) {
-    PrintBreak(ctx);
-    return 1;
-  }
+  if (!text) return 1;
   auto lines = SplitTextLines(*text);
   SortLines(lines, column, descending);
   for (const auto& line : lines) ctx.printLine(line);

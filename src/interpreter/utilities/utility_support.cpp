@@ -121,7 +121,10 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
     auto line = ctx.readLine();
     if (!line) {
       // No more keys can come: what was typed is the input. Ctrl+C discards it.
-      if (ctx.breakPressed()) return std::nullopt;
+      if (ctx.breakPressed()) {
+        PrintBreak(ctx);
+        return std::nullopt;
+      }
       return text;
     }
     if (auto z = line->find(kCtrlZ); z != std::string::npos) {

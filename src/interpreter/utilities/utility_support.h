@@ -52,7 +52,8 @@ bool WaitForEnter(CommandContext& ctx);
 char AskYesNo(CommandContext& ctx, std::string_view prompt);
 
 // The text a filter reads: piped or redirected input, else lines typed at the keyboard up
-// to Ctrl+Z. Either stops at the first Ctrl+Z. nullopt when Ctrl+C stopped the typing.
+// to Ctrl+Z. Either stops at the first Ctrl+Z. nullopt (after "^C") when Ctrl+C stopped
+// the typing.
 std::optional<std::string> ReadFilterInput(CommandContext& ctx);
 // Lines of a text, without their line ends (CR LF, LF or CR); a last line without a line
 // end counts, an empty text has no lines.
