@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <source_location>
 
 #include "launcher/launcher.h"
 #include "platform/host_process.h"
@@ -90,8 +89,8 @@ fs::path FindDataDirectory() {
   if (const char* dir = std::getenv("VORN_DATA_DIR"); dir && *dir) candidates.emplace_back(dir);
   const fs::path programs = platform::OwnProgramDirectory();
   candidates.push_back(programs.parent_path() / "share" / "vorn");
-  // The source tree this program was built from: src/launcher/ -> data/.
-  candidates.push_back(fs::path(std::source_location::current().file_name()).parent_path().parent_path().parent_path() / "data");
+  // The data directory of the source tree this program was built from.
+  candidates.emplace_back(VORN_SOURCE_DATA_DIR);
   for (const fs::path& dir : candidates)
     if (IsDataDirectory(dir)) return dir;
   return {};
