@@ -38,7 +38,16 @@ int CommandType(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
   if (names.empty()) return run.fail("Required parameter missing");
   if (names.size() > 1) return run.fail("Invalid number of parameters");
-  if (auto device = DeviceName(names[0])) return 0;  // NUL and the like give nothing
+  if (auto device = DeviceName(names[0])) {
+    // TYPE CON copies typed lines to the output until Ctrl+Z; NUL and the like give nothing.
+    if (*device != "CON") return 0;
+    while (std::optional<std::string> line = run.readLine(127)) {
+      size_t eof = line->find('\x1a');
+      run.printLine(line->substr(0, eof));
+      if (eof != std::string::npos) break;
+    }
+    return 0;
+  }
   if (HasWildcards(names[0])) return run.fail("File not found");
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
   platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);

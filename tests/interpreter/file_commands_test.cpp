@@ -48,6 +48,9 @@ TEST_F(FileCommands, CopyToDevicesAndFromTheKeyboard) {
   pc.keyboard.keys("hello\r").key("\x1a").keys("\r");
   run("COPY CON NEW.TXT");
   EXPECT_EQ(read("NEW.TXT"), "hello\r\n");
+  // TYPE CON gives back each typed line (after its echo) until Ctrl+Z.
+  pc.keyboard.keys("one\r").key("\x1a").keys("\r");
+  EXPECT_EQ(run("TYPE CON").find("one\r\none\r\n"), 0u);
 }
 
 TEST_F(FileCommands, CopyOverAReadOnlyFileIsRefusedAndKeepsIt) {
