@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -19,16 +20,7 @@ void FileOutput::write(std::string_view cp437) {
 }
 
 void FileOutput::flush() {
-  std::string_view rest = buffer_;
-  while (ok_ && !rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok_ = false;
-      break;
-    }
-    rest.remove_prefix(static_cast<size_t>(n));
-  }
+  if (ok_ && !platform::WriteAllBytes(fd_, buffer_)) ok_ = false;
   buffer_.clear();
 }
 

@@ -10,19 +10,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/fd_io.h"
+
 namespace vorn::platform {
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // The program a command line starts: its first word, looked up in PATH when bare.
 bool CommandAvailable(const std::string& command) {
@@ -54,7 +45,7 @@ bool FilePrinter::ready() {
 bool FilePrinter::print(std::string_view bytes) {
   int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAllBytes(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   return ok;
 }
@@ -86,7 +77,7 @@ bool CommandPrinter::print(std::string_view bytes) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old);
-  bool ok = WriteAll(input[1], bytes);
+  bool ok = WriteAllBytes(input[1], bytes);
   ::close(input[1]);
   sigaction(SIGPIPE, &old, nullptr);
   int status = 0;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fd_io.h"
+
 namespace vorn::platform {
 namespace {
 
@@ -30,13 +32,7 @@ void RestoreNow() {
   if (!gPlan.armed) return;
   gPlan.armed = 0;
   ::tcsetattr(gPlan.inFd, TCSADRAIN, &gPlan.user);
-  size_t done = 0;
-  while (done < gPlan.length) {
-    ssize_t n = ::write(gPlan.outFd, gPlan.bytes + done, gPlan.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAllBytes(gPlan.outFd, std::string_view(gPlan.bytes, gPlan.length));
   if (gPlan.state) {
     gPlan.state->terminalShared = 0;
     gPlan.state->terminalOwnerPid = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/drives.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 
 namespace vorn::services {
@@ -28,20 +29,6 @@ platform::ResolvedPath Resolve(const std::string& name) {
 bool IsDirectory(const platform::fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Writes all bytes, continuing after a short write; false with errno on failure.
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 mode_t CurrentUmask() {
@@ -108,7 +95,7 @@ void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerO
     ThrowErrno(err);
   };
   if (::fchmod(fd, mode) != 0) fail(errno);
-  if (!WriteAll(fd, bytes)) fail(errno);
+  if (!platform::WriteAllBytes(fd, bytes)) fail(errno);
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
     int err = errno;
@@ -128,7 +115,7 @@ void AppendDosFile(const std::string& name, const std::string& bytes) {
   int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) ThrowErrno(errno);
   // One write() with O_APPEND: a line lands whole even when programs append together.
-  if (!WriteAll(fd, bytes)) {
+  if (!platform::WriteAllBytes(fd, bytes)) {
     int err = errno;
     ::close(fd);
     ThrowErrno(err);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 #include "setup/config_files.h"
 
 namespace vorn::setup {
@@ -26,17 +27,6 @@ std::string Described(const fs::path& file, int err) { return file.string() + ":
 
 fs::path DirectoryOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // A line that is not a comment and names a password key (password, ask_password,
@@ -80,7 +70,7 @@ std::string WriteWholeFile(const fs::path& file, const std::string& data, bool o
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
   if (fd < 0) return Described(file, errno);
-  bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = platform::WriteAllBytes(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const int err = errno;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
