@@ -115,12 +115,17 @@ std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
   FileSpec fileSpec = ResolveFileSpec(name.name, false);
   if (fileSpec.error == "Invalid drive specification") throw CopyFailure{fileSpec.error};
   wildcard = wildcard || HasWildcards(fileSpec.pattern) || fileSpec.wholeDirectory;
-  std::vector<Source> out;
-  for (const platform::DosDirEntry& entry : MatchEntries(fileSpec, false)) {
-    std::string shown = fileSpec.directory.dosPath;
-    if (shown.back() != '\\') shown += '\\';
-    out.push_back(Source{shown + entry.name, fileSpec.directory.host / entry.hostName, name.ascii});
+  // Files are listed with the drive and path as the user typed them ("DATA\LETTER.TXT").
+  std::string shown = ToUpper(name.name);
+  if (fileSpec.wholeDirectory) {
+    if (shown.back() != '\\' && shown.back() != ':') shown += '\\';
+  } else {
+    size_t split = shown.find_last_of("\\:");
+    shown = split == std::string::npos ? "" : shown.substr(0, split + 1);
   }
+  std::vector<Source> out;
+  for (const platform::DosDirEntry& entry : MatchEntries(fileSpec, false))
+    out.push_back(Source{shown + entry.name, fileSpec.directory.host / entry.hostName, name.ascii});
   return out;
 }
 

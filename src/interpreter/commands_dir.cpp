@@ -65,7 +65,8 @@ int CommandDir(CommandRun& run) {
   if (fileSpec.error == "Invalid drive specification") return run.fail(fileSpec.error);
 
   PagedOutput out(run, paged);
-  if (!out.line(VolumeLine(drive))) return 1;
+  // The listing starts with a blank line, as the volume line always does in DIR and VOL.
+  if (!out.line("") || !out.line(VolumeLine(drive))) return 1;
   if (!fileSpec.error.empty()) {
     out.line(" Directory of  " + std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive));
     out.line("");

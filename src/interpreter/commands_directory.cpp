@@ -66,7 +66,8 @@ int CommandRd(CommandRun& run) {
   auto resolved = OneDirectoryArgument(run);
   if (!resolved) return 1;
   const platform::ResolvedPath& path = *resolved;
-  constexpr const char* kRefused = "Invalid path, not directory, or directory not empty";
+  // DOS shows this message on two lines.
+  constexpr const char* kRefused = "Invalid path, not directory,\r\nor directory not empty";
   std::error_code ec;
   if (path.error != platform::DosError::None || !path.exists || path.name.empty() ||
       !std::filesystem::is_directory(path.host, ec))
@@ -81,6 +82,7 @@ int CommandVol(CommandRun& run) {
   char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
   if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail("Invalid drive specification");
   if (!CheckDrive(run, drive, false)) return 1;
+  run.printLine();
   run.printLine(VolumeLine(drive));
   return 0;
 }

@@ -29,7 +29,7 @@ std::string Session::promptText() {
       case 'Q': out += '='; break;
       case '$': out += '$'; break;
       case '_': out += "\r\n"; break;
-      case 'H': out += '\b'; break;
+      case 'H': out += "\b \b"; break;  // a backspace that erases
       case 'E': out += '\x1b'; break;
       case 'D': out += DosDateText(platform::DosNow()); break;
       case 'T': out += DosTimeText(platform::DosNow()); break;

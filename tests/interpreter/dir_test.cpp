@@ -32,6 +32,7 @@ class DirTest : public InterpreterTest {
 
 TEST_F(DirTest, ListsTheRootInTheDosLayout) {
   EXPECT_EQ(run("DIR"),
+            "\r\n"
             " Volume in drive C has no label\r\n"
             " Directory of  C:\\\r\n"
             "\r\n"
@@ -45,6 +46,7 @@ TEST_F(DirTest, ListsTheRootInTheDosLayout) {
 TEST_F(DirTest, ListsASubdirectoryWithDotEntriesAndALabel) {
   ASSERT_EQ(pc.drives.setLabel('C', "WORK DISK"), platform::DosError::None);
   EXPECT_EQ(run("dir \\sub"),
+            "\r\n"
             " Volume in drive C is WORK DISK\r\n"
             " Directory of  C:\\SUB\r\n"
             "\r\n"
@@ -55,7 +57,7 @@ TEST_F(DirTest, ListsASubdirectoryWithDotEntriesAndALabel) {
 }
 
 TEST_F(DirTest, SelectsByPatternAndReportsNoMatch) {
-  std::string header = " Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n";
+  std::string header = "\r\n Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n";
   EXPECT_EQ(run("DIR *.TXT"), header + "LETTER   TXT       14  12-05-26   1:05p\r\n" + summary(1));
   EXPECT_EQ(run("DIR LETTER"), run("DIR LETTER.*"));  // a name alone means any extension
   EXPECT_EQ(run("DIR C:\\LETTER.TXT"), header + "LETTER   TXT       14  12-05-26   1:05p\r\n" + summary(1));

@@ -21,16 +21,16 @@ TEST_F(FileCommands, CopyWithWildcardsIntoADirectoryKeepsNamesAndDates) {
   // To another drive's root, and with a wildcard target name.
   EXPECT_EQ(run("COPY C:\\DATA\\LETTER.TXT A:\\"), "        1 File(s) copied\r\n");
   EXPECT_EQ(read("../a/LETTER.TXT"), "letter");
-  EXPECT_EQ(run("COPY DATA\\*.TXT DATA\\*.BAK"), "C:\\DATA\\LETTER.TXT\r\nC:\\DATA\\NOTE.TXT\r\n        2 File(s) copied\r\n");
+  EXPECT_EQ(run("COPY DATA\\*.TXT DATA\\*.BAK"), "DATA\\LETTER.TXT\r\nDATA\\NOTE.TXT\r\n        2 File(s) copied\r\n");
   EXPECT_EQ(read("DATA/NOTE.BAK"), "note");
 }
 
 TEST_F(FileCommands, CopyConcatenatesTextAndRefusesToCopyOntoItself) {
   write("A.TXT", "one\r\n\x1a" "junk");
   write("B.TXT", "two\r\n");
-  EXPECT_EQ(run("COPY A.TXT+B.TXT C.TXT"), "C:\\A.TXT\r\nC:\\B.TXT\r\n        1 File(s) copied\r\n");
+  EXPECT_EQ(run("COPY A.TXT+B.TXT C.TXT"), "A.TXT\r\nB.TXT\r\n        1 File(s) copied\r\n");
   EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n");  // joined files are text: each ends at Ctrl+Z
-  EXPECT_EQ(run("COPY /B A.TXT + B.TXT D.TXT"), "C:\\A.TXT\r\nC:\\B.TXT\r\n        1 File(s) copied\r\n");
+  EXPECT_EQ(run("COPY /B A.TXT + B.TXT D.TXT"), "A.TXT\r\nB.TXT\r\n        1 File(s) copied\r\n");
   EXPECT_EQ(read("D.TXT"), "one\r\n\x1ajunktwo\r\n");
   run("COPY B.TXT+A.TXT");  // without a target the first file gets the others appended
   EXPECT_EQ(read("B.TXT"), "two\r\none\r\n");
@@ -112,7 +112,7 @@ TEST_F(FileCommands, DirectoriesAreMadeChangedAndRemoved) {
   EXPECT_EQ(run("RD \\WORK"), "Attempt to remove current directory - C:\\WORK\r\n");
   EXPECT_EQ(run("CD.."), "");
   write("WORK/F", "");
-  EXPECT_EQ(run("RD WORK"), "Invalid path, not directory, or directory not empty\r\n");
+  EXPECT_EQ(run("RD WORK"), "Invalid path, not directory,\r\nor directory not empty\r\n");
   fs::remove(host("WORK/F"));
   EXPECT_EQ(run("RMDIR WORK"), "");
   EXPECT_FALSE(fs::exists(host("WORK")));
