@@ -12,7 +12,9 @@ void ReadEntryKey() {
   ShellState& s = g();
   s.extendedKey = 0;
   s.sharedStatus = 0;
-  services::Locate(s.cursorRow, s.cursorColumn, true);
+  // A blanked screen shows nothing, not even the entry's cursor; it comes back with the
+  // screen.
+  services::Locate(s.cursorRow, s.cursorColumn, s.screenBlanked == 0);
   s.keyText = services::ReadKeyNoWait();
   if (s.keyText.size() == 2) s.extendedKey = static_cast<unsigned char>(s.keyText[1]);
 }

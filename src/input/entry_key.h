@@ -5,7 +5,7 @@
 namespace vorn::shell {
 
 // Sets extendedKey and sharedStatus to 0, shows the hardware cursor at cursorRow,
-// cursorColumn and reads a key into keyText ("" when none came); for a two-character key
+// cursorColumn (only places it while the screen is blanked) and reads a key into keyText ("" when none came); for a two-character key
 // extendedKey becomes the code of its second character.
 void ReadEntryKey();
 

@@ -124,10 +124,13 @@ std::string DemoPc::setSite(const std::string& toml) const {
   return code == 0 ? std::string() : "vn5-b010 --compile failed (" + std::to_string(code) + "): " + output;
 }
 
-std::unique_ptr<PtyScreen> DemoPc::boot(int rows, int columns) const {
+std::unique_ptr<PtyScreen> DemoPc::boot(int rows, int columns,
+                                        const std::map<std::string, std::string>& environment) const {
   // The state file goes into the test's own directory, so that whatever a test leaves
   // behind is removed with it and can be looked at.
-  PtyCommand command({ProgramPath("vorn"), "--pc", root_.string()}, {{"XDG_RUNTIME_DIR", runtimeDirectory().string()}});
+  std::map<std::string, std::string> variables = environment;
+  variables["XDG_RUNTIME_DIR"] = runtimeDirectory().string();
+  PtyCommand command({ProgramPath("vorn"), "--pc", root_.string()}, variables);
   command.rows = rows;
   command.columns = columns;
   return std::make_unique<PtyScreen>(command);

@@ -3,6 +3,7 @@
 // directory and removed again when the test ends. Helpers read and write its host
 // files, recompile its site file and start `vorn` on it in a pseudo-terminal.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +44,10 @@ class DemoPc {
   // compiler's messages when it fails, else empty.
   std::string setSite(const std::string& toml) const;
 
-  // Boots the PC in a pseudo-terminal of the given size (`vorn --pc DIR`).
-  std::unique_ptr<PtyScreen> boot(int rows = 25, int columns = 80) const;
+  // Boots the PC in a pseudo-terminal of the given size (`vorn --pc DIR`), with extra
+  // environment settings for the programs it runs (an EDITOR, say).
+  std::unique_ptr<PtyScreen> boot(int rows = 25, int columns = 80,
+                                  const std::map<std::string, std::string>& environment = {}) const;
 
  private:
   fs::path root_;
