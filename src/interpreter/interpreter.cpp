@@ -423,9 +423,9 @@ void Session::runInteractive() {
   if (IsScreen(console) && platform::pcState().screen.cursorColumn != 0) console.write("\r\n");
   bool spaceBeforePrompt = false;
   while (!exitRequested) {
-    if (spaceBeforePrompt) console.write("\r\n");
+    // ECHO OFF typed at the prompt hides the prompt itself until ECHO ON.
     ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
-    console.write(promptText());
+    if (echoOn) console.write(spaceBeforePrompt ? "\r\n" + promptText() : promptText());
     --readingKeys_;
     platform::pcState().breakRequested = 0;
     std::optional<std::string> line = readLine(kMaxLineLength, true);
