@@ -68,7 +68,10 @@ int CommandDir(CommandRun& run) {
   // The listing starts with a blank line, as the volume line always does in DIR and VOL.
   if (!out.line("") || !out.line(VolumeLine(drive))) return 1;
   if (!fileSpec.error.empty()) {
-    out.line(" Directory of  " + std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive));
+    // The heading names the directory asked for, even when there is no such directory.
+    std::string asked = fileSpec.directory.dosPath;
+    if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);
+    out.line(" Directory of  " + asked);
     out.line("");
     return run.fail("File not found");
   }

@@ -31,6 +31,7 @@ TEST_F(DosWording, ShortCommandsPrintTheirDosTexts) {
       {"CD NONE", "Invalid directory\r\n"},
       {"REN A.TXT B.TXT", "Duplicate file name or File not found\r\n"},
       {"COPY A.TXT", "File cannot be copied onto itself\r\n        0 File(s) copied\r\n"},
+      {"DIR \\NONE\\*.*", "\r\n Volume in drive C has no label\r\n Directory of  C:\\NONE\r\n\r\nFile not found\r\n"},
   };
   for (const auto& [line, printed] : cases) {
     SCOPED_TRACE(line);
