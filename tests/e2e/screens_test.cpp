@@ -395,8 +395,12 @@ TEST_F(ScreensTest, PasswordAndIdentificationEntriesEveryCell) {
   EXPECT_EQ(screen->cursorColumn(), 40);
 }
 
-TEST_F(ScreensTest, IdentificationWithNonIdentifiedLoggingHasNoWarning) {
-  site("", "identification = \"required\"\nlog_non_identified = true\n",
+// Required identification without the warning of rows 9 and 10; the error notice, put
+// back by the next edit; F1 (as the terminal sends it) fetches the default and blanks it.
+TEST_F(ScreensTest, RequiredIdentificationNoticesAndTheDefaultCode) {
+  site("",
+       "identification = \"required\"\nlog_non_identified = true\n"
+       "default_identification = \"FRONT DESK\"\n",
        "[activity.A]\ntitle = \"Alpha\"\ndirectory = 'C:\\WORK'\ncommand = \"ECHO A\"\n");
   auto screen = bootToMainMenu();
   go(*screen, "a", [&] { return screen->text(4, 2, 23) == "Activity Identification"; });
@@ -406,6 +410,21 @@ TEST_F(ScreensTest, IdentificationWithNonIdentifiedLoggingHasNoWarning) {
   identification.rows(1, 1, kHeader).rows(25, 25, kHeader).paint(4, 40, 14, kEntry);
   identification.paint(4, 55, 25, kHeader).paint(6, 55, 25, kHeader).paint(7, 55, 25, kHeader);
   EXPECT_EQ(identification.differences(*screen), "");
+
+  go(*screen, "\r", [&] { return screen->text(4, 55, 25) == "  Identification Error   "; });
+  EXPECT_TRUE(screen->blinking(4, 57));
+  go(*screen, "b", [&] { return screen->text(4, 55, 25) == " Identification Required "; });
+  EXPECT_FALSE(screen->blinking(4, 57));
+  EXPECT_EQ(screen->text(4, 40, 14), "B             ");
+  EXPECT_EQ(screen->cursorColumn(), 41);
+
+  const char* kF1 = "\x1bOP";
+  go(*screen, kF1, [&] { return screen->text(4, 40, 14) == "FRONT DESK    "; });
+  EXPECT_EQ(screen->cursorColumn(), 40);
+  go(*screen, kF1, [&] { return screen->text(4, 40, 14) == std::string(14, ' '); });
+  EXPECT_EQ(identification.differences(*screen), "");
+  EXPECT_EQ(screen->cursorRow(), 4);
+  EXPECT_EQ(screen->cursorColumn(), 40);
 }
 
 TEST_F(ScreensTest, DosErrorEndsTheRunWithItsMessageAndAKey) {
