@@ -326,7 +326,7 @@ TEST_F(ScreensTest, LoadingUtilitiesModuleLineShowsBeforeTheSetUpProgramTakesOve
   const fs::path editor = pc_.root().parent_path() / "slow-editor";
   {
     std::ofstream out(editor);
-    out << "#!/bin/sh\nsleep 20\n";
+    out << "#!/bin/sh\nexec sleep 10\n";
   }
   fs::permissions(editor, fs::perms::owner_all);
   auto screen = bootToMainMenu({{"EDITOR", editor.string()}, {"VISUAL", ""}});
