@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,57 +133,70 @@ int RunHostProgram(const HostCommand& command) {
   std::vector<char*> argv = ArgvPointers(launch.argv);
   const std::string directory = command.directory.string();
 
-  // The child reports a failed start through this pipe; a successful exec closes it.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+  // Starts the program with tty (when given) as its controlling terminal and standard
+  // streams under the command's own redirections; the pid, or -1 with errno set.
+  auto start = [&](int tty) -> pid_t {
+    // The child reports a failed start through this pipe; a successful exec closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(report[0]);
+      ResetChildSignals();
+      if (tty >= 0) {
+        if (::setsid() < 0 || ::ioctl(tty, TIOCSCTTY, 0) < 0) WriteErrnoAndExit(report[1], errno);
+        for (int fd : {0, 1, 2})
+          if (::dup2(tty, fd) < 0) WriteErrnoAndExit(report[1], errno);
+      }
+      if (command.stdinFd >= 0 && ::dup2(command.stdinFd, 0) < 0) WriteErrnoAndExit(report[1], errno);
+      if (command.stdoutFd >= 0 && ::dup2(command.stdoutFd, 1) < 0) WriteErrnoAndExit(report[1], errno);
+      if (!directory.empty() && ::chdir(directory.c_str()) != 0) WriteErrnoAndExit(report[1], errno);
+      ::execv(argv[0], argv.data());
+      WriteErrnoAndExit(report[1], errno);
+    }
+    const int forkError = errno;
+    ::close(report[1]);
+    if (pid < 0) {
+      ::close(report[0]);
+      errno = forkError;
+      return -1;
+    }
+    int childError = 0;
+    ssize_t n;
+    do n = ::read(report[0], &childError, sizeof childError);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof childError)) {
+      WaitForProgram(pid);
+      errno = childError;
+      return -1;
+    }
+    return pid;
+  };
 
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
-  if (!launch.own) machine().display->releaseTerminal();
 
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(report[0]);
-    ResetChildSignals();
-    if (command.stdinFd >= 0 && ::dup2(command.stdinFd, 0) < 0) WriteErrnoAndExit(report[1], errno);
-    if (command.stdoutFd >= 0 && ::dup2(command.stdoutFd, 1) < 0) WriteErrnoAndExit(report[1], errno);
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) WriteErrnoAndExit(report[1], errno);
-    ::execv(argv[0], argv.data());
-    WriteErrnoAndExit(report[1], errno);
-  }
-
-  int result = -1;
-  int error = 0;
-  ::close(report[1]);
-  if (pid < 0) {
-    error = errno;
+  int status = -1;
+  if (launch.own) {
+    // The system's own programs share the terminal as it is set up.
+    const pid_t pid = start(-1);
+    status = pid > 0 ? WaitForProgram(pid) : -1;
   } else {
-    int childError = 0;
-    ssize_t n;
-    do n = ::read(report[0], &childError, sizeof childError);
-    while (n < 0 && errno == EINTR);
-    int status = 0;
-    pid_t waited;
-    do waited = ::waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(sizeof childError)) {
-      error = childError;
-    } else if (waited == pid) {
-      result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    } else {
-      error = errno;
-    }
+    status = machine().display->runForeignProgram(start);
   }
-  ::close(report[0]);
+  const int error = errno;
 
-  if (!launch.own) machine().display->reclaimTerminal();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (result < 0) errno = error;
-  return result;
+  if (status == -1) {
+    errno = error;
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 void ExecHostProgram(const HostCommand& command) {

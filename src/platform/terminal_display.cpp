@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/foreign_program_relay.h"
 #include "platform/pc_state.h"
 #include "platform/terminal_session.h"
 
@@ -237,18 +238,39 @@ void TerminalDisplay::releaseTerminal() {
   cursorRow_ = cursorColumn_ = -1;
 }
 
+void TerminalDisplay::setRawMode(const PcState& state) {
+  if (!::isatty(inFd_)) return;
+  struct termios mode {};
+  if (state.userTerminalValid) mode = state.userTerminal;
+  else ::tcgetattr(inFd_, &mode);
+  struct termios raw = RawTerminalMode(mode);
+  ::tcsetattr(inFd_, TCSADRAIN, &raw);
+}
+
 void TerminalDisplay::reclaimTerminal() {
   PcState& state = pcState();
-  if (::isatty(inFd_)) {
-    struct termios mode {};
-    if (state.userTerminalValid) mode = state.userTerminal;
-    else ::tcgetattr(inFd_, &mode);
-    struct termios raw = RawTerminalMode(mode);
-    ::tcsetattr(inFd_, TCSADRAIN, &raw);
-  }
+  setRawMode(state);
   writeOut(caps_.enterScreen + caps_.hideCursor);
   state.shownValid = 0;
   gResized = 1;  // the size may have changed while the other program ran
+}
+
+int TerminalDisplay::runForeignProgram(const std::function<pid_t(int ttyFd)>& start) {
+  PcState& state = pcState();
+  checkSize(state);
+  if (rows_ < kRows || columns_ < kColumns) return Display::runForeignProgram(start);
+  const RelayTerminal terminal{inFd_, outFd_, caps_, [this](const std::string& bytes) { return writeOut(bytes); }};
+  const std::optional<int> status = RelayForeignProgram(state, terminal, start);
+  if (!status) return Display::runForeignProgram(start);
+  const int error = errno;
+  writeOut("\x1b[r" + caps_.resetAttributes);
+  setRawMode(state);  // the program had only the pseudo-terminal, but make sure
+  pen_ = Pen{};
+  cursorRow_ = cursorColumn_ = -1;
+  state.shownValid = 0;  // the next present repaints what the program left
+  gResized = 1;
+  errno = error;
+  return *status;
 }
 
 }  // namespace vorn::platform

@@ -44,6 +44,10 @@ class TerminalDisplay : public Display {
   void present(PcState& state) override;
   void releaseTerminal() override;
   void reclaimTerminal() override;
+  // Relays the program through a pseudo-terminal of the PC's size, so that what it
+  // writes stays on the PC screen; falls back to releasing the terminal when that
+  // cannot be set up (or the terminal is too small to show the PC screen).
+  int runForeignProgram(const std::function<pid_t(int ttyFd)>& start) override;
 
   // The bytes that bring the terminal from state.shown to state.screen; updates shown.
   // (present() writes them; tests decode them.)
@@ -67,6 +71,7 @@ class TerminalDisplay : public Display {
   void setAttribute(std::string& out, uint8_t attr);
   void moveCursor(std::string& out, int row0, int column0);
   bool writeOut(const std::string& bytes);
+  void setRawMode(const PcState& state);
 
   TerminalCapabilities caps_;
   int inFd_, outFd_;
