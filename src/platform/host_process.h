@@ -2,8 +2,8 @@
 // Starting host programs. A program file of a drive is either one of this system's own
 // programs (a small stub whose first line is "#!" and the host path of the executable)
 // or a host executable. The system's own programs share the terminal as it is set up;
-// a foreign program gets the terminal restored to the user's settings and the screen is
-// repainted afterwards.
+// a foreign program runs through the display (on a terminal: on a pseudo-terminal of the
+// PC's size whose output stays on the PC's screen, as a DOS program's does).
 #include <filesystem>
 #include <optional>
 #include <string>
