@@ -49,7 +49,7 @@ class CommandContext {
   }
 };
 
-// Whether a drive can be used: "Invalid drive specification" for a letter that is no
+// Whether a drive can be used: DOS's invalid-drive message for a letter that is no
 // drive; for a drive that is not ready, DOS's critical-error prompt until the user stops
 // retrying (false) or the drive is there (true).
 bool CheckDrive(CommandContext& command, char drive, bool writing);

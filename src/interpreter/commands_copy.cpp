@@ -11,6 +11,7 @@
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -113,7 +114,7 @@ std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
     return {};
   }
   FileSpec fileSpec = ResolveFileSpec(name.name, false);
-  if (fileSpec.error == "Invalid drive specification") throw CopyFailure{fileSpec.error};
+  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) throw CopyFailure{fileSpec.error};
   wildcard = wildcard || HasWildcards(fileSpec.pattern) || fileSpec.wholeDirectory;
   // Files are listed with the drive and path as the user typed them ("DATA\LETTER.TXT").
   std::string shown = ToUpper(name.name);

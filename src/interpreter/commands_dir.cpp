@@ -4,6 +4,7 @@
 #include "interpreter/dir_listing.h"
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -62,7 +63,7 @@ int CommandDir(CommandRun& run) {
   if (!CheckDrive(run, drive, false)) return 1;
 
   FileSpec fileSpec = ResolveFileSpec(target, true);
-  if (fileSpec.error == "Invalid drive specification") return run.fail(fileSpec.error);
+  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) return run.fail(fileSpec.error);
 
   PagedOutput out(run, paged);
   // The listing starts with a blank line, as the volume line always does in DIR and VOL.

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "interpreter/internal_commands.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -18,7 +19,7 @@ std::string CurrentPathOf(char drive) { return std::string(1, drive) + ":\\" + T
 
 int ChangeDrive(CommandRun& run, char drive) {
   if (!CheckDrive(run, drive, false)) return 1;
-  if (!TheDrives().setCurrentDrive(drive)) return run.fail("Invalid drive specification");
+  if (!TheDrives().setCurrentDrive(drive)) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
   return 0;
 }
 
@@ -34,7 +35,7 @@ int CommandCd(CommandRun& run) {
   if (!CheckDrive(run, DriveOf(target), false)) return 1;
   platform::DosError error = TheDrives().changeDirectory(target);
   if (error == platform::DosError::None) return 0;
-  if (error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  if (error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
   return run.fail("Invalid directory");
 }
 
@@ -45,7 +46,7 @@ static std::optional<platform::ResolvedPath> OneDirectoryArgument(CommandRun& ru
   const std::string& target = run.args[0];
   if (!CheckDrive(run, DriveOf(target), true)) return std::nullopt;
   platform::ResolvedPath path = TheDrives().resolve(target);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification"), std::nullopt;
+  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive)), std::nullopt;
   return path;
 }
 
@@ -80,7 +81,7 @@ int CommandRd(CommandRun& run) {
 int CommandVol(CommandRun& run) {
   if (run.args.size() > 1) return run.fail("Invalid number of parameters");
   char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
-  if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail("Invalid drive specification");
+  if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
   if (!CheckDrive(run, drive, false)) return 1;
   run.printLine();
   run.printLine(VolumeLine(drive));

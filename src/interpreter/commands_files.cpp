@@ -10,6 +10,7 @@
 
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -51,7 +52,7 @@ int CommandType(CommandRun& run) {
   if (HasWildcards(names[0])) return run.fail("File not found");
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
   platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail("Invalid drive specification");
+  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
   std::error_code ec;
   if (path.error != platform::DosError::None || !path.exists || !std::filesystem::is_regular_file(path.host, ec))
     return run.fail("File not found");
@@ -103,7 +104,7 @@ int CommandRename(CommandRun& run) {
   if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail("Invalid parameter");
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (fileSpec.error == "Invalid drive specification") return run.fail(fileSpec.error);
+  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) return run.fail(fileSpec.error);
   constexpr const char* kRefused = "Duplicate file name or File not found";
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
   if (entries.empty() || fileSpec.wholeDirectory) return run.fail(kRefused);

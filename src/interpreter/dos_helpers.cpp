@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "interpreter/session.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -54,7 +55,7 @@ std::string VolumeLine(char drive) {
 bool CheckDrive(CommandContext& run, char drive, bool writing) {
   platform::Drives& drives = *platform::machine().drives;
   if (!drives.exists(drive)) {
-    run.printLine("Invalid drive specification");
+    run.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return false;
   }
   while (!drives.ready(drive)) {

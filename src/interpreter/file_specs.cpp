@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "interpreter/session.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -33,7 +34,7 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
   } else {
     platform::ResolvedPath whole = TheDrives().resolve(arg);
     if (whole.error == platform::DosError::InvalidDrive) {
-      fileSpec.error = "Invalid drive specification";
+      fileSpec.error = platform::DosErrorMessage(platform::DosError::InvalidDrive);
       return fileSpec;
     }
     if (!HasWildcards(arg) && IsDirectory(whole)) {
@@ -52,7 +53,7 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
     }
   }
   if (fileSpec.directory.error == platform::DosError::InvalidDrive)
-    fileSpec.error = "Invalid drive specification";
+    fileSpec.error = platform::DosErrorMessage(platform::DosError::InvalidDrive);
   else if (!IsDirectory(fileSpec.directory))
     fileSpec.error = "Path not found";
   return fileSpec;

@@ -6,6 +6,7 @@
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -57,7 +58,7 @@ int RunBackup(CommandContext& ctx) {
   }
   auto target = DriveOnly(args.params[1]);
   if (!target) {
-    ctx.printLine("Invalid drive specification");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return 4;
   }
   std::optional<int64_t> since;
@@ -71,7 +72,7 @@ int RunBackup(CommandContext& ctx) {
   auto& drives = DrivesOfPc();
   char source = DriveOfPath(args.params[0]);
   if (!drives.exists(source) || !drives.exists(*target)) {
-    ctx.printLine("Invalid drive specification");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return 4;
   }
   if (source == *target) {

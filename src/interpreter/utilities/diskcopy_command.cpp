@@ -1,6 +1,7 @@
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/disk_tree.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/dos_error.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -17,14 +18,14 @@ std::optional<std::pair<char, char>> TwoDrives(CommandContext& ctx, const Argume
   for (size_t i = 0; i < args.params.size(); ++i) {
     auto d = DriveOnly(args.params[i]);
     if (!d) {
-      ctx.printLine("Invalid drive specification");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
       return std::nullopt;
     }
     drives[i] = *d;
   }
   for (char d : drives)
     if (!DrivesOfPc().exists(d)) {
-      ctx.printLine("Invalid drive specification");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
       return std::nullopt;
     }
   return std::pair{drives[0], drives[1]};
@@ -43,7 +44,7 @@ int RunDiskcopy(CommandContext& ctx) {
   auto [source, target] = *pair;
   auto& drives = DrivesOfPc();
   if (!drives.removable(target)) {
-    ctx.printLine("Invalid drive specification");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     ctx.printLine("Specified drive does not exist");
     ctx.printLine("or is non-removable");
     return 4;

@@ -3,6 +3,7 @@
 
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/dos_error.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -70,7 +71,7 @@ int RunFormat(CommandContext& ctx) {
   char drive = *driveParam;
   std::string driveText = std::string(1, drive) + ":";
   if (!drives.exists(drive)) {
-    ctx.printLine("Invalid drive specification");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return 4;
   }
   if (!drives.removable(drive)) {

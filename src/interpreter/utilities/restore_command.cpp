@@ -6,6 +6,7 @@
 #include "interpreter/utilities/backup_set.h"
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/dos_error.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -184,7 +185,7 @@ int RunRestore(CommandContext& ctx) {
   }
   auto source = DriveOnly(args.params[0]);
   if (!source) {
-    ctx.printLine("Invalid drive specification");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return 4;
   }
   std::optional<int64_t> before, after;
@@ -199,7 +200,7 @@ int RunRestore(CommandContext& ctx) {
   auto& drives = DrivesOfPc();
   char target = DriveOfPath(args.params[1]);
   if (!drives.exists(*source) || !drives.exists(target)) {
-    ctx.printLine("Invalid drive specification");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return 4;
   }
   if (*source == target) {
