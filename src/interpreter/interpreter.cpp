@@ -58,7 +58,7 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
   }
   platform::ResolvedPath path = platform::machine().drives->resolve(name);
   if (path.error == platform::DosError::InvalidDrive) {
-    console.write("Invalid drive specification\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::InvalidDrive) + "\r\n");
     failed = true;
     return std::nullopt;
   }
@@ -81,7 +81,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
   }
   platform::ResolvedPath path = platform::machine().drives->resolve(name);
   if (path.error == platform::DosError::InvalidDrive) {
-    console.write("Invalid drive specification\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::InvalidDrive) + "\r\n");
     return nullptr;
   }
   if (path.error != platform::DosError::None || path.name.empty() || !platform::Drives::IsValid83(path.name)) {
