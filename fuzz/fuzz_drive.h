@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/machine.h"
+
 namespace vorn::fuzz {
 
 inline const std::filesystem::path& DriveRoot() {
@@ -23,5 +25,13 @@ inline void WriteDriveFile(const char* name, const uint8_t* data, size_t size) {
   std::ofstream(DriveRoot() / name, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
+
+// A headless PC whose drive C: is DriveRoot(), the current drive.
+struct PcOnDrive : platform::HeadlessPc {
+  PcOnDrive() {
+    drives.configure({{'C', DriveRoot(), false}});
+    drives.setCurrentDrive('C');
+  }
+};
 
 }  // namespace vorn::fuzz

@@ -17,9 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
-  platform::HeadlessPc pc;
-  pc.drives.configure({{'C', fuzz::DriveRoot(), false}});
-  pc.drives.setCurrentDrive('C');
+  fuzz::PcOnDrive pc;
   shell::ResetShellState();
   fuzz::WriteDriveFile("VN5-S002", data, size);
 

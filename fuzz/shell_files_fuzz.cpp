@@ -18,9 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
-  platform::HeadlessPc pc;
-  pc.drives.configure({{'C', fuzz::DriveRoot(), false}});
-  pc.drives.setCurrentDrive('C');
+  fuzz::PcOnDrive pc;
 
   shell::ResetShellState();
   auto& s = shell::g();

@@ -4,6 +4,7 @@
 
 #include "services/keys.h"
 #include "services/video.h"
+#include "shell/screen_services.h"
 #include "shell/shell_state.h"
 
 namespace vorn::shell {
@@ -17,6 +18,12 @@ void ReadEntryKey() {
   services::Locate(s.cursorRow, s.cursorColumn, s.screenBlanked == 0);
   s.keyText = services::ReadKeyNoWait();
   if (s.keyText.size() == 2) s.extendedKey = static_cast<unsigned char>(s.keyText[1]);
+}
+
+bool KeyForEntry() {
+  if (g().keyText.empty()) return false;
+  WakeScreen();
+  return !g().keyText.empty();
 }
 
 void FitToWidth(std::string& text, int width) { text.resize(width, ' '); }

@@ -79,8 +79,7 @@ struct termios RawTerminalMode(const struct termios& user) {
   return raw;
 }
 
-TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& caps, int inFd, int outFd)
-    : state_(state) {
+TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& caps, int inFd, int outFd) {
   const int32_t self = static_cast<int32_t>(::getpid());
   // A program that replaced the owner in place (exec) keeps its pid and its duty.
   const bool inherited = state.terminalOwnerPid == self;

@@ -26,7 +26,6 @@ class TerminalSession {
   void restore();
 
  private:
-  PcState& state_;
   bool owner_ = false;
 };
 

@@ -53,9 +53,7 @@ void EnterIdentification() {
       ToggleDefault();
       continue;
     }
-    if (s.keyText.empty()) continue;
-    WakeScreen();
-    if (s.keyText.empty()) continue;
+    if (!KeyForEntry()) continue;
 
     if (s.keyText == "\r") {
       if (s.optionTable[9] == "2" && IsBlank(IdentificationCode())) {

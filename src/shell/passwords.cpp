@@ -86,9 +86,7 @@ void EnterPassword() {
     if (click) KeyClick();
     click = false;
     ReadEntryKey();
-    if (s.keyText.empty()) continue;
-    WakeScreen();
-    if (s.keyText.empty()) continue;
+    if (!KeyForEntry()) continue;
 
     if (s.keyText == "\r") {
       std::string typed = PasswordEntry();
