@@ -1,42 +1,33 @@
 #pragma once
 // Drives: each letter maps to a host directory. DOS paths are resolved over the host
 // tree case-insensitively with 8.3 names; host names that are no valid 8.3 name get a
-// stable alias (NAME~1.EXT); a DOS path can never reach outside its drive's directory.
+// stable alias (NAME~1.EXT). Every access goes through a descriptor of the drive's
+// directory and is resolved beneath it by the kernel, so a DOS path can never reach
+// outside its drive, whatever links are swapped in meanwhile. Each directory is read
+// once and kept while an inotify watch says it is unchanged.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/drive_entry.h"
+#include "platform/fd_io.h"
 
 namespace vorn::platform {
 
 namespace fs = std::filesystem;
 
-// DOS attribute bits.
-enum : uint8_t {
-  kAttrReadOnly = 0x01,
-  kAttrHidden = 0x02,
-  kAttrSystem = 0x04,
-  kAttrVolume = 0x08,
-  kAttrDirectory = 0x10,
-  kAttrArchive = 0x20,
-};
-
 struct DriveConfig {
   char letter = 'C';
   fs::path root;           // absolute host directory
   bool removable = false;  // FORMAT and DISKCOPY may only write to removable drives
-};
-
-struct DosDirEntry {
-  std::string name;      // as DOS shows it: upper case "NAME.EXT" (an alias for long names)
-  std::string hostName;  // the name on the host
-  uint8_t attributes = 0;
-  uint64_t size = 0;
-  int64_t modifiedMs = 0;  // host modification time, ms since 1970
 };
 
 struct ResolvedPath {
@@ -45,6 +36,7 @@ struct ResolvedPath {
   char drive = 'C';
   std::string dosPath;  // canonical: "C:\DIR\FILE.EXT" (root "C:\")
   fs::path host;        // the host path; its last part may not exist yet
+  std::string relative; // the host path from the drive's directory, '/' separated ("" root)
   bool exists = false;  // the last part exists on the host
   std::string name;     // the last part as DOS names it (empty for a root)
 };
@@ -54,8 +46,31 @@ struct FreeSpace {
   uint64_t freeBytes = 0;
 };
 
+class Drives;
+
+// A file being written aside in its directory: commit() renames it over the name it is
+// for; dropped without commit() it is removed again.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(NewFile&&) noexcept = default;
+  NewFile& operator=(NewFile&&) noexcept = default;
+  ~NewFile();
+  int fd() const { return fd_.get(); }
+  explicit operator bool() const { return static_cast<bool>(fd_); }
+  DosError commit();
+
+ private:
+  friend class Drives;
+  UniqueFd directory_;
+  UniqueFd fd_;
+  std::string temporary_;
+  std::string name_;
+};
+
 class Drives {
  public:
+  Drives();
   void configure(std::vector<DriveConfig> drives);
   const std::vector<DriveConfig>& all() const { return drives_; }
   const DriveConfig* find(char letter) const;  // nullptr: no such drive
@@ -82,11 +97,31 @@ class Drives {
   // files only; kAttrDirectory, kAttrHidden, kAttrSystem add those).
   std::vector<DosDirEntry> find(std::string_view dosPattern, uint8_t attributeMask, DosError* error = nullptr) const;
 
+  // The entry of a DOS name in a host directory of a drive, or nullopt.
+  std::optional<DosDirEntry> entry(const fs::path& hostDirectory, std::string_view dosName) const;
+
   // DOS attributes of a host file: directory from its type, read-only from the owner's
   // write bit, hidden/system/archive from the user.DOSATTRIB extended attribute ("0x%x",
-  // masked with 0x37; no usable value means archive).
+  // masked with 0x37; no usable value means archive). 0 for a path off the drives.
   uint8_t attributes(const fs::path& host) const;
   DosError setAttributes(const fs::path& host, uint8_t attributes) const;
+
+  // Files and directories, held beneath their drive's directory. Host paths are those
+  // resolve() and list() give. A file must be one DOS sees (a regular file, or a link
+  // that stays on the drive); a FIFO or device is never opened.
+  UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr) const;
+  // A file written aside beside `target` (an existing file or a new name), created with
+  // O_EXCL and `mode` less the umask; commit() puts it in place. A target held by
+  // something DOS cannot see is refused (AccessDenied).
+  NewFile createFile(const fs::path& target, mode_t mode, DosError* error = nullptr) const;
+  // Renames within a drive, never replacing an existing entry.
+  DosError rename(const fs::path& from, const fs::path& to) const;
+  DosError removeFile(const fs::path& host) const;
+  DosError makeDirectory(const fs::path& host) const;
+  DosError removeDirectory(const fs::path& host) const;
+  DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
+  // The host status of an entry (links that stay on the drive followed).
+  std::optional<struct stat> status(const fs::path& host) const;
 
   // Space of the drive's host file system, clamped to what DOS can count (2 GB).
   FreeSpace freeSpace(char letter) const;
@@ -114,7 +149,19 @@ class Drives {
   std::optional<std::string> dosPathOf(const fs::path& host) const;
 
  private:
+  struct Location {
+    const DriveConfig* drive = nullptr;
+    std::string relative;
+  };
+  struct State;
+  std::optional<Location> locate(const fs::path& host) const;
+  UniqueFd openBeneath(const Location& where, int flags, mode_t mode = 0) const;
+  UniqueFd openParent(const Location& where, std::string& name) const;
+  struct CachedDirectory* directory(const Location& where) const;
+  void noteWrite(const Location& directory, int directoryFd) const;
+
   std::vector<DriveConfig> drives_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace vorn::platform
