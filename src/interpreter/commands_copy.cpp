@@ -12,6 +12,7 @@
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -35,61 +36,104 @@ struct CopyFailure {
   std::string message;
 };
 
+platform::Drives& TheDrives() { return *platform::machine().drives; }
+
+constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in memory
+
+// The lines typed for COPY CON, until Ctrl+Z.
+std::string ReadKeyboard(CommandRun& run) {
+  std::string data;
+  while (std::optional<std::string> line = run.readLine(127)) {
+    size_t eof = line->find('\x1a');
+    data += line->substr(0, eof);
+    if (eof != std::string::npos) return data;
+    data += "\r\n";
+  }
+  throw CopyFailure{""};
+}
+
+platform::UniqueFd OpenSource(const Source& source) {
+  platform::UniqueFd fd = TheDrives().openFile(source.host, O_RDONLY);
+  if (!fd) throw CopyFailure{"File not found"};
+  return fd;
+}
+
+// Passes the blocks of a source to `sink`; /A stops at the first Ctrl+Z.
+template <typename Sink>
+void StreamSource(CommandRun& run, const Source& source, Sink&& sink) {
+  if (source.host.empty()) {
+    sink(std::string_view(ReadKeyboard(run)));
+    return;
+  }
+  platform::UniqueFd fd = OpenSource(source);
+  char buffer[kBlock];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw CopyFailure{"Read fault error reading drive"};
+    if (n == 0) return;
+    std::string_view chunk(buffer, static_cast<size_t>(n));
+    size_t eof = source.ascii ? chunk.find('\x1a') : std::string_view::npos;
+    sink(chunk.substr(0, eof));
+    if (eof != std::string_view::npos) return;
+  }
+}
+
 std::string ReadSource(CommandRun& run, const Source& source) {
   std::string data;
-  if (source.host.empty()) {  // COPY CON: lines typed until Ctrl+Z
-    while (std::optional<std::string> line = run.readLine(127)) {
-      size_t eof = line->find('\x1a');
-      data += line->substr(0, eof);
-      if (eof != std::string::npos) return data;
-      data += "\r\n";
-    }
-    throw CopyFailure{""};
-  }
-  int fd = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{"File not found"};
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  if (n < 0) throw CopyFailure{"Read fault error reading drive"};
-  if (source.ascii) data = data.substr(0, data.find('\x1a'));
+  StreamSource(run, source, [&](std::string_view chunk) { data.append(chunk); });
   return data;
 }
 
-// Writes the new content beside the target and renames it into place, so that a full
-// disk or another failure leaves the old file as it was.
-void WriteTarget(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && !(old.st_mode & S_IWUSR)) throw CopyFailure{"Access denied"};
-  std::string temporary = (target.parent_path() / ".vorn-copy-XXXXXX").string();
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{errno == ENOSPC ? "Insufficient disk space" : "Access denied"};
-  std::string_view rest = data;
-  bool ok = true;
-  while (ok && !rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n <= 0) ok = false;
-    else rest.remove_prefix(static_cast<size_t>(n));
+// The permission bits a copy takes: the source's (a copy is never read-only; the umask
+// still applies at creation), 0666 for what is typed.
+mode_t ModeOf(const Source& source) {
+  if (source.host.empty()) return 0666;
+  auto st = TheDrives().status(source.host);
+  return st ? ((st->st_mode & 0777) | S_IWUSR) : 0666;
+}
+
+// Whether the bytes of a file equal those of the sources (for /V).
+bool SameAsWritten(int written, CommandRun& run, const std::vector<const Source*>& sources) {
+  off_t offset = 0;
+  char back[kBlock];
+  bool same = true;
+  for (const Source* source : sources) {
+    StreamSource(run, *source, [&](std::string_view chunk) {
+      while (same && !chunk.empty()) {
+        ssize_t n = ::pread(written, back, std::min(chunk.size(), sizeof back), offset);
+        if (n <= 0 || std::string_view(back, static_cast<size_t>(n)) != chunk.substr(0, static_cast<size_t>(n))) {
+          same = false;
+          return;
+        }
+        offset += n;
+        chunk.remove_prefix(static_cast<size_t>(n));
+      }
+    });
   }
-  ok = ok && ::fsync(fd) == 0;
-  if (ok && timesFrom != nullptr) {
-    struct stat source {};
-    if (::stat(timesFrom->c_str(), &source) == 0) {
-      struct timespec times[2] = {source.st_atim, source.st_mtim};
-      ::futimens(fd, times);  // COPY keeps the file's date and time
+  return same;
+}
+
+// Streams the sources into a new file beside the target and renames it into place, so
+// that a full disk or another failure leaves the old file as it was.
+void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
+                 std::string_view trailer, bool keepTimes, bool verify) {
+  platform::DosError error{};
+  platform::NewFile file = TheDrives().createFile(target, ModeOf(*sources.front()), &error);
+  if (!file) throw CopyFailure{error == platform::DosError::DiskFull ? "Insufficient disk space" : "Access denied"};
+  bool ok = true;
+  for (const Source* source : sources)
+    StreamSource(run, *source, [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(file.fd(), chunk); });
+  ok = ok && platform::WriteAllBytes(file.fd(), trailer);
+  if (ok && keepTimes && !sources.front()->host.empty()) {
+    if (auto st = TheDrives().status(sources.front()->host)) {
+      struct timespec times[2] = {st->st_atim, st->st_mtim};
+      ::futimens(file.fd(), times);  // COPY keeps the file's date and time
     }
   }
-  ::fchmod(fd, 0644);
-  if (ok && verify) {
-    std::string back(data.size(), '\0');
-    ok = ::pread(fd, back.data(), back.size(), 0) == static_cast<ssize_t>(back.size()) && back == data;
-  }
-  ::close(fd);
-  if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw CopyFailure{verify && ok ? "Verify error" : "Insufficient disk space"};
-  }
+  if (!ok) throw CopyFailure{"Insufficient disk space"};
+  if (verify && !SameAsWritten(file.fd(), run, sources)) throw CopyFailure{"Verify error"};
+  if (file.commit() != platform::DosError::None) throw CopyFailure{"Insufficient disk space"};
 }
 
 void WriteDevice(CommandRun& run, const std::string& device, const std::string& data) {
@@ -103,8 +147,8 @@ void WriteDevice(CommandRun& run, const std::string& device, const std::string& 
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
+  auto sa = TheDrives().status(a), sb = TheDrives().status(b);
+  return sa && sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
 }
 
 // The files one source argument names (a file, a pattern or a directory).
@@ -192,22 +236,30 @@ int CommandCopy(CommandRun& run) {
 
     auto targetFor = [&](const Source& source, bool* exists) {
       std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(dest.pattern, BaseName(source.shownName));
-      if (!platform::Drives::IsValid83(name)) throw CopyFailure{"File creation error"};
+      if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
+        throw CopyFailure{"File creation error"};
       return HostPathFor(dest.directory, name, exists);
     };
 
     if (joinAll || (concatenating && destDevice)) {
-      std::string data;
-      fs::path target;
-      if (!destDevice) target = HostPathFor(dest.directory, dest.pattern, nullptr);
-      for (const Source& source : sources) {
-        if (!destDevice && !concatenating && SameFile(source.host, target)) continue;
-        if (wildcard || concatenating) run.printLine(source.shownName);
-        data += ReadSource(run, source);
+      std::string trailer = destination && destination->ascii ? "\x1a" : "";
+      if (destDevice) {
+        std::string data;
+        for (const Source& source : sources) {
+          if (wildcard || concatenating) run.printLine(source.shownName);
+          data += ReadSource(run, source);
+        }
+        WriteDevice(run, *destDevice, data + trailer);
+      } else {
+        fs::path target = HostPathFor(dest.directory, dest.pattern, nullptr);
+        std::vector<const Source*> parts;
+        for (const Source& source : sources) {
+          if (!concatenating && SameFile(source.host, target)) continue;
+          if (wildcard || concatenating) run.printLine(source.shownName);
+          parts.push_back(&source);
+        }
+        if (!parts.empty()) WriteTarget(run, target, parts, trailer, false, verify);
       }
-      if (destination && destination->ascii) data += '\x1a';
-      if (destDevice) WriteDevice(run, *destDevice, data);
-      else WriteTarget(target, data, nullptr, verify);
       copied = 1;
     } else {
       for (const Source& source : sources) {
@@ -221,9 +273,8 @@ int CommandCopy(CommandRun& run) {
         bool exists = false;
         fs::path target = targetFor(source, &exists);
         if (!source.host.empty() && SameFile(source.host, target)) throw CopyFailure{"File cannot be copied onto itself"};
-        std::string data = ReadSource(run, source);
-        if (destination && destination->ascii && asciiGiven) data += '\x1a';
-        WriteTarget(target, data, source.host.empty() ? nullptr : &source.host, verify);
+        std::string trailer = destination && destination->ascii && asciiGiven ? "\x1a" : "";
+        WriteTarget(run, target, {&source}, trailer, true, verify);
         ++copied;
       }
     }

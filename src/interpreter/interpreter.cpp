@@ -62,13 +62,18 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
     failed = true;
     return std::nullopt;
   }
-  std::ifstream in(path.host, std::ios::binary);
-  if (path.error != platform::DosError::None || !path.exists || !in) {
+  platform::UniqueFd in;
+  if (path.error == platform::DosError::None && path.exists) in = platform::machine().drives->openFile(path.host, O_RDONLY);
+  if (!in) {
     console.write("File not found\r\n");
     failed = true;
     return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string text;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(in.get(), buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  return text;
 }
 
 // Opens the target of a ">" redirection; nullptr with a message when it cannot.
@@ -88,16 +93,14 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     console.write("File creation error\r\n");
     return nullptr;
   }
-  std::filesystem::path host =
-      path.exists ? path.host : path.host.parent_path() / platform::Drives::HostNameForNew(path.name);
-  // A new name is never followed through a link: it could lead off the drive.
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC) | (path.exists ? 0 : O_NOFOLLOW);
-  int fd = ::open(host.c_str(), flags, 0666);
-  if (fd < 0) {
-    console.write(errno == EACCES ? "Access denied\r\n" : "File creation error\r\n");
+  platform::DosError error{};
+  platform::UniqueFd fd =
+      platform::machine().drives->openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
+  if (!fd) {
+    console.write(error == platform::DosError::AccessDenied ? "Access denied\r\n" : "File creation error\r\n");
     return nullptr;
   }
-  return std::make_unique<FileOutput>(fd);
+  return std::make_unique<FileOutput>(fd.release());
 }
 
 }  // namespace
@@ -225,7 +228,9 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
 
 std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
   missing = false;
-  std::FILE* file = std::fopen(frame.host.c_str(), "rb");
+  platform::UniqueFd held = platform::machine().drives->openFile(frame.host, O_RDONLY);
+  std::FILE* file = held ? ::fdopen(held.get(), "rb") : nullptr;
+  if (file != nullptr) held.release();
   if (file == nullptr) {
     missing = true;
     return std::nullopt;

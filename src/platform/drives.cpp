@@ -574,11 +574,21 @@ DosError Fail(DosError* error, DosError e) {
 int Errno() { return errno == EXDEV ? ENOENT : errno; }
 }  // namespace
 
-UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error) const {
+UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode_t mode) const {
   auto where = locate(host);
   if (!where) return Fail(error, DosError::FileNotFound), UniqueFd();
   // O_NONBLOCK: a FIFO swapped in is never waited for; it is refused below.
-  UniqueFd fd = openBeneath(*where, (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY);
+  UniqueFd fd = openBeneath(*where, (flags & ~(O_CREAT | O_EXCL)) | O_NONBLOCK | O_NOCTTY);
+  if (!fd && errno == ENOENT && (flags & O_CREAT)) {
+    // A new file: made in its directory, never through a link of that name.
+    std::string name;
+    UniqueFd dir = openParent(*where, name);
+    if (!dir) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
+    if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
+    noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
+    fd.reset(::openat(dir.get(), name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    if (!fd) return Fail(error, DosErrorFromErrno(errno == EEXIST || errno == ELOOP ? EACCES : errno)), UniqueFd();
+  }
   if (!fd) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -601,6 +611,7 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error)
   NewFile file;
   auto where = locate(target);
   if (!where) return Fail(error, DosError::PathNotFound), NewFile();
+  if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
   struct stat st {};
@@ -646,6 +657,7 @@ DosError NewFile::commit() {
 DosError Drives::rename(const fs::path& from, const fs::path& to) const {
   auto a = locate(from), b = locate(to);
   if (!a || !b || a->drive != b->drive) return DosError::NotSameDevice;
+  if (IsDeviceName(LastPart(b->relative))) return DosError::AccessDenied;
   std::string fromName, toName;
   UniqueFd fromDir = openParent(*a, fromName), toDir = openParent(*b, toName);
   if (!fromDir || !toDir) return DosErrorFromErrno(Errno());
@@ -674,8 +686,10 @@ DosError Drives::makeDirectory(const fs::path& host) const {
   auto where = locate(host);
   if (!where) return DosError::PathNotFound;
   std::string name;
+  if (IsDeviceName(LastPart(where->relative))) return DosError::AccessDenied;
   UniqueFd dir = openParent(*where, name);
   if (!dir) return DosErrorFromErrno(Errno());
+  noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
   if (::mkdirat(dir.get(), name.c_str(), 0777) != 0) return DosErrorFromErrno(errno);
   return DosError::None;
 }
@@ -766,6 +780,15 @@ std::string Drives::HostNameForNew(std::string_view dosName) {
 }
 
 bool Drives::IsValid83(std::string_view name) { return IsShortName(name); }
+
+bool Drives::IsDeviceName(std::string_view name) {
+  std::string base = UpperAscii(name.substr(0, name.find('.')));
+  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  for (const char* device : kDevices)
+    if (base == device) return true;
+  return false;
+}
 
 namespace {
 

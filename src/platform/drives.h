@@ -108,8 +108,9 @@ class Drives {
 
   // Files and directories, held beneath their drive's directory. Host paths are those
   // resolve() and list() give. A file must be one DOS sees (a regular file, or a link
-  // that stays on the drive); a FIFO or device is never opened.
-  UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr) const;
+  // that stays on the drive); a FIFO or device is never opened. With O_CREAT a missing
+  // file is made (mode less the umask), never through a link and never with a device name.
+  UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr, mode_t mode = 0666) const;
   // A file written aside beside `target` (an existing file or a new name), created with
   // O_EXCL and `mode` less the umask; commit() puts it in place. A target held by
   // something DOS cannot see is refused (AccessDenied).
@@ -132,6 +133,9 @@ class Drives {
 
   // A host file name for a new file named by DOS: upper case, as DOS would store it.
   static std::string HostNameForNew(std::string_view dosName);
+  // Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3), with or
+  // without an extension: such a name never becomes a file or directory.
+  static bool IsDeviceName(std::string_view name);
   // Whether a name is a valid DOS 8.3 name (no wildcards).
   static bool IsValid83(std::string_view name);
   // DOS 8.3 wildcard match of a name against a pattern ("*.*", "A?C.T*").
