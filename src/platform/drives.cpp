@@ -722,8 +722,9 @@ DosError Drives::setModifiedMs(const fs::path& host, int64_t epochMs) const {
   if (!fd) return DosErrorFromErrno(Errno());
   struct timespec times[2];
   times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = epochMs / 1000;
-  times[1].tv_nsec = (epochMs % 1000) * 1000000;
+  int64_t secs = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
+  times[1].tv_sec = static_cast<time_t>(secs);
+  times[1].tv_nsec = static_cast<long>((epochMs - secs * 1000) * 1000000);
   if (::utimensat(AT_FDCWD, ProcPath(fd.get()).c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
   return DosError::None;
 }

@@ -26,15 +26,16 @@ platform::ResolvedPath Resolve(const std::string& name) {
   return r;
 }
 
-bool IsDirectory(const platform::fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+platform::Drives& TheDrives() { return *platform::machine().drives; }
 
-mode_t CurrentUmask() {
-  mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
+bool IsDirectory(const platform::fs::path& p) { return TheDrives().attributes(p) & platform::kAttrDirectory; }
+
+// An open file of the drive, or the DOS error thrown.
+platform::UniqueFd Open(const platform::ResolvedPath& r, int flags) {
+  DosError error{};
+  platform::UniqueFd fd = TheDrives().openFile(r.host, flags | O_CLOEXEC, &error);
+  if (!fd) throw DosException(error);
+  return fd;
 }
 
 }  // namespace
@@ -43,84 +44,54 @@ std::string ReadDosFile(const std::string& name) {
   platform::ResolvedPath r = Resolve(name);
   if (!r.exists) throw DosException(DosError::FileNotFound);
   if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
-  int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowErrno(errno);
+  platform::UniqueFd fd = Open(r, O_RDONLY);
   std::string bytes;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ThrowErrno(err);
+      ThrowErrno(errno);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 
 void TouchDosFile(const std::string& name) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
-  int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) ThrowErrno(errno);
-  if (::close(fd) != 0) ThrowErrno(errno);
+  platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
+  if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 
 void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerOnly) {
   platform::ResolvedPath r = Resolve(name);
-  platform::fs::path target = r.host;
-  mode_t mode = 0666 & ~CurrentUmask();
+  mode_t mode = 0666;
   if (r.exists) {
-    std::error_code ec;
-    platform::fs::path real = platform::fs::canonical(r.host, ec);  // write through a link, not over it
-    if (!ec) target = real;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) ThrowErrno(errno);
-    if (S_ISDIR(st.st_mode)) throw DosException(DosError::AccessDenied);
-    if (!(st.st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
-    mode = st.st_mode & 07777;
+    auto st = TheDrives().status(r.host);  // a link is written through, not replaced
+    if (!st) throw DosException(DosError::FileNotFound);
+    if (S_ISDIR(st->st_mode)) throw DosException(DosError::AccessDenied);
+    if (!(st->st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
+    mode = st->st_mode & 07777;
   }
   if (ownerOnly) mode = 0600;
-
-  std::string temp = (target.parent_path() / ".vorn-write.XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) ThrowErrno(errno);
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    ThrowErrno(err);
-  };
-  if (::fchmod(fd, mode) != 0) fail(errno);
-  if (!platform::WriteAllBytes(fd, bytes)) fail(errno);
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err);
-  }
+  DosError error{};
+  platform::NewFile file = TheDrives().createFile(r.host, mode, &error);
+  if (!file) throw DosException(error);
+  if (!platform::WriteAllBytes(file.fd(), bytes)) ThrowErrno(errno);
+  error = file.commit();
+  if (error != DosError::None) throw DosException(error);
 }
 
 void AppendDosFile(const std::string& name, const std::string& bytes) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
-  int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) ThrowErrno(errno);
+  platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
   // One write() with O_APPEND: a line lands whole even when programs append together.
-  if (!platform::WriteAllBytes(fd, bytes)) {
-    int err = errno;
-    ::close(fd);
-    ThrowErrno(err);
-  }
-  if (::close(fd) != 0) ThrowErrno(errno);
+  if (!platform::WriteAllBytes(fd.get(), bytes)) ThrowErrno(errno);
+  if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 
 std::string HostPathOf(const std::string& name) {
