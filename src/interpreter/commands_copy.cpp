@@ -133,7 +133,8 @@ void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<cons
   }
   if (!ok) throw CopyFailure{"Insufficient disk space"};
   if (verify && !SameAsWritten(file.fd(), run, sources)) throw CopyFailure{"Verify error"};
-  if (file.commit() != platform::DosError::None) throw CopyFailure{"Insufficient disk space"};
+  // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
+  if (file.commit(false) != platform::DosError::None) throw CopyFailure{"Insufficient disk space"};
 }
 
 void WriteDevice(CommandRun& run, const std::string& device, const std::string& data) {

@@ -98,9 +98,9 @@ void DirectoryCache::takeEvents() {
   }
 }
 
-CachedDirectory* DirectoryCache::find(const std::string& key) {
+CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
   if (inotifyFd_ < 0) return nullptr;
-  takeEvents();
+  if (events) takeEvents();
   auto it = directories_.find(key);
   return it == directories_.end() ? nullptr : &it->second.second;
 }

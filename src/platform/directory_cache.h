@@ -39,7 +39,7 @@ class DirectoryCache {
   bool enabled() const { return inotifyFd_ >= 0; }
   // The directory at `key` ("C:" + the path from the root, '/' separated), after the
   // queued events; nullptr when it is not kept.
-  CachedDirectory* find(const std::string& key);
+  CachedDirectory* find(const std::string& key, bool takeEvents = true);
   // Watches a directory before it is read, so that no change made while it is read is
   // missed: the watch, or -1 when it cannot be watched (then nothing is kept).
   int watch(int directoryFd);

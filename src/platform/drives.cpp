@@ -291,10 +291,10 @@ bool StandsAlone(const CachedDirectory& d, const std::string& host) {
 
 }  // namespace
 
-CachedDirectory* Drives::directory(const Location& where) const {
+CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const {
   State& state = *state_;
   const std::string key = std::string(1, where.drive->letter) + ":" + where.relative;
-  CachedDirectory* cached = state.cache.find(key);
+  CachedDirectory* cached = state.cache.find(key, takeEvents);
   if (cached && !cached->reread && cached->changed.empty()) return cached;
 
   UniqueFd dir = openBeneath(where, O_RDONLY | O_DIRECTORY);
@@ -416,6 +416,8 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
   // Walk from the root; every directory on the way must exist, the last part need not.
   std::vector<std::string> dosNames;
   std::vector<std::string> hostParts;
+  std::string here;  // the host path of the directory reached
+  bool drained = false;  // the queued changes are taken once for the whole walk
   r.exists = true;
   for (size_t i = 0; i < components.size(); ++i) {
     const std::string& comp = components[i];
@@ -429,6 +431,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
       if (!dosNames.empty()) {
         dosNames.pop_back();
         hostParts.pop_back();
+        here = Parent(here);
       }
       continue;
     }
@@ -437,9 +440,8 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
       r.error = DosError::PathNotFound;
       return r;
     }
-    std::string here;
-    for (const auto& h : hostParts) here = Join(here, h);
-    CachedDirectory* dir = directory(Location{d, here});
+    CachedDirectory* dir = directory(Location{d, here}, !drained);
+    drained = true;
     if (!dir) {
       r.error = DosError::PathNotFound;
       return r;
@@ -452,6 +454,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
       }
       dosNames.push_back(wanted);
       hostParts.push_back(found->second);
+      here = Join(here, found->second);
       continue;
     }
     if (!last) {
@@ -472,7 +475,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
     }
   }
 
-  for (const auto& h : hostParts) r.relative = Join(r.relative, h);
+  r.relative = r.exists ? here : Join(here, hostParts.back());
   r.host = r.relative.empty() ? d->root : d->root / r.relative;
   r.name = dosNames.empty() ? std::string() : dosNames.back();
   r.dosPath = std::string(1, letter) + ":\\";
@@ -636,10 +639,10 @@ NewFile::~NewFile() {
   if (fd_ && !temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
 }
 
-DosError NewFile::commit() {
+DosError NewFile::commit(bool durable) {
   if (!fd_) return DosError::AccessDenied;
   DosError result = DosError::None;
-  if (::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
+  if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
   // The name may have been taken meanwhile by something DOS cannot see: never replace it.
   struct stat st {};
   if (result == DosError::None && ::fstatat(directory_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -49,7 +49,7 @@ struct FreeSpace {
 class Drives;
 
 // A file being written aside in its directory: commit() renames it over the name it is
-// for; dropped without commit() it is removed again.
+// for (after an fsync when `durable`); dropped without commit() it is removed again.
 class NewFile {
  public:
   NewFile() = default;
@@ -58,7 +58,7 @@ class NewFile {
   ~NewFile();
   int fd() const { return fd_.get(); }
   explicit operator bool() const { return static_cast<bool>(fd_); }
-  DosError commit();
+  DosError commit(bool durable = true);
 
  private:
   friend class Drives;
@@ -161,7 +161,8 @@ class Drives {
   std::optional<Location> locate(const fs::path& host) const;
   UniqueFd openBeneath(const Location& where, int flags, mode_t mode = 0) const;
   UniqueFd openParent(const Location& where, std::string& name) const;
-  struct CachedDirectory* directory(const Location& where) const;
+  // What is known of a directory; `takeEvents` false within one look at many directories.
+  struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
   void noteWrite(const Location& directory, int directoryFd) const;
 
   std::vector<DriveConfig> drives_;

@@ -107,7 +107,9 @@ int RunBackup(CommandContext& ctx) {
         if (args.has("M") && !(e.attributes & platform::kAttrArchive)) return true;
         if (since && e.modifiedMs < *since) return true;
         // The set's own files, where drives share host directories.
-        if (PathWithin(t.host, dataPath.host) || PathWithin(t.host, controlPath.host)) return true;
+        if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
+            (PathWithin(t.host, dataPath.host) || PathWithin(t.host, controlPath.host)))
+          return true;
         files.push_back({t, t.host.lexically_relative(sourceRoot).generic_string()});
         return true;
       },

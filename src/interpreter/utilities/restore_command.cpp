@@ -148,7 +148,7 @@ platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& 
       return platform::DosError::DiskFull;
     done += static_cast<uint64_t>(n);
   }
-  return file.commit();
+  return file.commit(false);  // as DOS does: many files, none forced to the disk alone
 }
 
 std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath.rfind('\\') + 1); }
