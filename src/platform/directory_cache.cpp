@@ -44,9 +44,17 @@ void DirectoryCache::forgetWatch(int wd) {
 }
 
 void DirectoryCache::forget(const std::string& key) {
+  // The key, then what lies below it: "KEY/..." sorts right after "KEY" ('/' < '0').
   std::vector<std::string> gone;
-  for (const auto& [k, entry] : directories_)
-    if (k == key || IsBelow(k, key)) gone.push_back(k);
+  for (auto it = directories_.lower_bound(key); it != directories_.end(); ++it) {
+    if (it->first != key && !IsBelow(it->first, key)) {
+      if (it->first.compare(0, key.size(), key) != 0 || it->first.size() == key.size() ||
+          it->first[key.size()] > '/')
+        break;
+      continue;  // "KEY-x" or "KEY.x" sort before "KEY/..."
+    }
+    gone.push_back(it->first);
+  }
   for (const std::string& k : gone) {
     auto it = directories_.find(k);
     int wd = it->second.first;

@@ -54,7 +54,8 @@ class DirectoryCache {
   void forgetWatch(int wd);
 
   int inotifyFd_ = -1;
-  std::unordered_map<std::string, std::pair<int, CachedDirectory>> directories_;  // key -> (wd, entries)
+  // key -> (wd, entries), ordered so that what lies below a key follows it
+  std::map<std::string, std::pair<int, CachedDirectory>> directories_;
   std::unordered_map<int, std::set<std::string>> keysOfWatch_;
 };
 

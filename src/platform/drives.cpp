@@ -204,7 +204,10 @@ bool Drives::removable(char letter) const {
 std::optional<Drives::Location> Drives::locate(const fs::path& host) const {
   std::optional<Location> best;
   size_t bestLength = 0;
-  const std::string text = host.lexically_normal().string();
+  // Paths come from resolve() and list(), normal already; others are made so.
+  std::string text = host.native();
+  if (text.find("/.") != std::string::npos || text.find("//") != std::string::npos)
+    text = host.lexically_normal().string();
   for (const auto& d : drives_) {
     std::string root = d.root.lexically_normal().string();
     while (root.size() > 1 && root.back() == '/') root.pop_back();

@@ -101,30 +101,39 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platfor
   bool hostNamesUsable = hostParts.size() == dosParts.size();
   for (size_t i = 0; hostNamesUsable && i < hostParts.size(); ++i)
     hostNamesUsable = PlainHostName(hostParts[i], dosParts[i]);
-  auto root = drives.resolve(std::string(1, drive) + ":\\");
-  if (root.error != platform::DosError::None) {
-    error = root.error;
-    return std::nullopt;
+  auto dosPrefix = [&](size_t n) {
+    std::string path = std::string(1, drive) + ":";
+    for (size_t i = 0; i < n; ++i) path += "\\" + dosParts[i];
+    return n == 0 ? path + "\\" : path;
+  };
+  // The deepest directory on the way that is there (mostly the file's own directory).
+  size_t have = dosParts.size() - 1;
+  platform::ResolvedPath dir;
+  while (true) {
+    dir = drives.resolve(dosPrefix(have));
+    if (dir.error == platform::DosError::None && dir.exists && (drives.attributes(dir.host) & platform::kAttrDirectory))
+      break;
+    if (have == 0) {
+      error = dir.error == platform::DosError::None ? platform::DosError::PathNotFound : dir.error;
+      return std::nullopt;
+    }
+    --have;
   }
-  // One step per directory, each looked up in what the drive keeps of its parent.
-  fs::path dir = root.host;
-  for (size_t i = 0; i < dosParts.size(); ++i) {
+  // The rest is made, with the host names the set recorded when they are plain names.
+  fs::path host = dir.host;
+  for (size_t i = have; i < dosParts.size(); ++i) {
     bool last = i + 1 == dosParts.size();
-    if (auto existing = drives.entry(dir, dosParts[i])) {
-      bool isDirectory = existing->attributes & platform::kAttrDirectory;
-      if (isDirectory == last) {
+    if (auto existing = drives.entry(host, dosParts[i])) {
+      if (!last || (existing->attributes & platform::kAttrDirectory)) {
         error = platform::DosError::AccessDenied;  // a file where a directory must go, or the reverse
         return std::nullopt;
       }
-      dir /= existing->hostName;
-      if (last) return dir;
-      continue;
+      return host / existing->hostName;
     }
-    fs::path host = dir / (hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]));
+    host /= hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]);
     if (last) return host;
     error = drives.makeDirectory(host);
     if (error != platform::DosError::None) return std::nullopt;
-    dir = host;
   }
   error = platform::DosError::PathNotFound;
   return std::nullopt;
