@@ -57,26 +57,9 @@ bool Unescape(const std::string& text, std::string& out) {
 
 }  // namespace
 
-std::optional<std::string> ReadOwnFile(int directoryFd, const char* name, size_t limit) {
-  UniqueFd fd(::openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit)
-    return std::nullopt;
-  std::string text;
-  char buffer[16384];
-  while (text.size() <= limit) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  return std::nullopt;
-}
-
 std::map<std::string, std::string> LoadAliasTable(int directoryFd) {
   std::map<std::string, std::string> table;
-  std::optional<std::string> text = ReadOwnFile(directoryFd, kAliasTableFile, kAliasTableLimit);
+  std::optional<std::string> text = ReadRegularFileAt(directoryFd, kAliasTableFile, kAliasTableLimit);
   if (!text) return table;
   std::istringstream in(*text);
   std::string line;

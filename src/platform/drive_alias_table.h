@@ -2,7 +2,6 @@
 // The aliases of a host directory, kept in the file ".vorn-aliases" of that directory so
 // that every program of the PC, in every run, shows a long name under the same alias.
 #include <map>
-#include <optional>
 #include <string>
 
 namespace vorn::platform {
@@ -17,8 +16,5 @@ std::map<std::string, std::string> LoadAliasTable(int directoryFd);
 // Best effort: a directory that cannot be written keeps its aliases in memory only.
 void SaveAliasTable(int directoryFd, const std::map<std::string, std::string>& table);
 
-// Reads one of our own files of a directory: a regular file, not followed through a link,
-// at most `limit` bytes; nullopt for anything else (then it is ignored).
-std::optional<std::string> ReadOwnFile(int directoryFd, const char* name, size_t limit);
 
 }  // namespace vorn::platform

@@ -752,7 +752,7 @@ std::string Drives::label(char letter) const {
   const DriveConfig* d = find(letter);
   if (!d) return {};
   UniqueFd root = openBeneath(Location{d, ""}, O_RDONLY | O_DIRECTORY);
-  std::optional<std::string> text = root ? ReadOwnFile(root.get(), kLabelFile, kOwnFileLimit) : std::nullopt;
+  std::optional<std::string> text = root ? ReadRegularFileAt(root.get(), kLabelFile, kOwnFileLimit) : std::nullopt;
   if (!text) return {};
   std::string line = text->substr(0, text->find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();

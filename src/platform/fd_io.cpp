@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -69,6 +70,23 @@ void RemoveLeftTemporariesAt(int directoryFd) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is alive
     ::unlinkat(directoryFd, name.c_str(), 0);
   }
+}
+
+std::optional<std::string> ReadRegularFileAt(int directoryFd, const char* name, size_t limit, bool followLinks) {
+  UniqueFd fd(::openat(directoryFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit)
+    return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  while (text.size() <= limit) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return std::nullopt;
 }
 
 int ReplaceFileAt(int directoryFd, const std::string& name, std::string_view bytes, mode_t mode) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,11 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name);
 // Removes temporaries of ours in a directory that nobody holds and that have not been
 // written for a while: what a killed program left behind.
 void RemoveLeftTemporariesAt(int directoryFd);
+
+// Reads a whole regular file of a directory (AT_FDCWD: the current one), at most `limit`
+// bytes; nullopt for anything else: a FIFO, a device or a huge file is never waited for.
+// Our own files are read without following links.
+std::optional<std::string> ReadRegularFileAt(int directoryFd, const char* name, size_t limit, bool followLinks = false);
 
 // Writes `bytes` aside in the directory and renames the file over `name`, so that a
 // reader sees the old or the new file, never a part. Returns 0 or the errno.

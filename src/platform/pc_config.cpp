@@ -1,8 +1,11 @@
 #include "platform/pc_config.h"
 
-#include <fstream>
-#include <set>
+#include <fcntl.h>
 
+#include <set>
+#include <sstream>
+
+#include "platform/fd_io.h"
 #include "platform/short_names.h"
 
 namespace vorn::platform {
@@ -46,11 +49,13 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
   config.pcDirectory = std::filesystem::absolute(pcDirectory, ec);
   if (ec) config.pcDirectory = pcDirectory;
   std::filesystem::path file = config.pcDirectory / "pc.ini";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  // A regular file of a sane size: a FIFO or device of that name is never waited for.
+  std::optional<std::string> text = ReadRegularFileAt(AT_FDCWD, file.c_str(), 1 << 20, true);
+  if (!text) {
     result.errors.push_back("pc.ini: cannot be read in " + config.pcDirectory.string());
     return result;
   }
+  std::istringstream in(*text);
 
   auto error = [&](int line, const std::string& text) {
     result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + text);
