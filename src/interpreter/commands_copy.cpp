@@ -85,13 +85,6 @@ std::string ReadSource(CommandRun& run, const Source& source) {
   return data;
 }
 
-// The permission bits a copy takes: the source's (a copy is never read-only; the umask
-// still applies at creation), 0666 for what is typed.
-mode_t ModeOf(const Source& source) {
-  if (source.host.empty()) return 0666;
-  auto st = TheDrives().status(source.host);
-  return st ? ((st->st_mode & 0777) | S_IWUSR) : 0666;
-}
 
 // Whether the bytes of a file equal those of the sources (for /V).
 bool SameAsWritten(int written, CommandRun& run, const std::vector<const Source*>& sources) {
@@ -118,18 +111,23 @@ bool SameAsWritten(int written, CommandRun& run, const std::vector<const Source*
 // that a full disk or another failure leaves the old file as it was.
 void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
                  std::string_view trailer, bool keepTimes, bool verify) {
+  // The copy takes the first source's permission bits (never read-only; the umask still
+  // applies), and its date when `keepTimes`; what is typed gets 0666.
+  struct stat first {};
+  first.st_mode = 0666;
+  if (!sources.front()->host.empty()) {
+    if (auto st = TheDrives().status(sources.front()->host)) first = *st;
+  }
   platform::DosError error{};
-  platform::NewFile file = TheDrives().createFile(target, ModeOf(*sources.front()), &error);
+  platform::NewFile file = TheDrives().createFile(target, (first.st_mode & 0777) | S_IWUSR, &error);
   if (!file) throw CopyFailure{error == platform::DosError::DiskFull ? "Insufficient disk space" : "Access denied"};
   bool ok = true;
   for (const Source* source : sources)
     StreamSource(run, *source, [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(file.fd(), chunk); });
   ok = ok && platform::WriteAllBytes(file.fd(), trailer);
   if (ok && keepTimes && !sources.front()->host.empty()) {
-    if (auto st = TheDrives().status(sources.front()->host)) {
-      struct timespec times[2] = {st->st_atim, st->st_mtim};
-      ::futimens(file.fd(), times);  // COPY keeps the file's date and time
-    }
+    struct timespec times[2] = {first.st_atim, first.st_mtim};
+    ::futimens(file.fd(), times);  // COPY keeps the file's date and time
   }
   if (!ok) throw CopyFailure{"Insufficient disk space"};
   if (verify && !SameAsWritten(file.fd(), run, sources)) throw CopyFailure{"Verify error"};
@@ -273,7 +271,7 @@ int CommandCopy(CommandRun& run) {
         }
         bool exists = false;
         fs::path target = targetFor(source, &exists);
-        if (!source.host.empty() && SameFile(source.host, target)) throw CopyFailure{"File cannot be copied onto itself"};
+        if (exists && !source.host.empty() && SameFile(source.host, target)) throw CopyFailure{"File cannot be copied onto itself"};
         std::string trailer = destination && destination->ascii && asciiGiven ? "\x1a" : "";
         WriteTarget(run, target, {&source}, trailer, true, verify);
         ++copied;

@@ -24,6 +24,7 @@ struct CachedDirectory {
   std::map<std::string, DosDirEntry> hosts;             // host name -> entry (name: DOS name)
   std::map<std::string, std::string> dosNames;          // DOS name -> host name
   std::map<std::string, std::string> aliases;           // host name -> alias, as stored
+  std::unordered_map<std::string, int> upperCount;      // host names in upper case -> how many
   bool hasTemporaries = false;                          // leftovers were seen when it was read
   std::set<std::string> changed;                        // host names events named since
   bool reread = false;                                  // read it again whole

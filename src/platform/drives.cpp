@@ -153,10 +153,11 @@ struct Drives::State {
   DirectoryCache cache;
   CachedDirectory uncached;  // a directory that could not be watched, read for one look
 
-  // The descriptor of a drive's directory, opened again when the host directory was
-  // replaced; -1 when it is not there.
-  int rootOf(const DriveConfig& d) {
+  // The descriptor of a drive's directory; with `check` (once for each DOS path
+  // resolved) opened again when the host directory was replaced; -1 when it is not there.
+  int rootOf(const DriveConfig& d, bool check) {
     Root& r = roots[d.letter];
+    if (!check && r.fd) return r.fd.get();
     struct stat st {};
     if (::stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       if (r.fd) cache.clear();
@@ -225,7 +226,7 @@ std::optional<Drives::Location> Drives::locate(const fs::path& host) const {
 }
 
 UniqueFd Drives::openBeneath(const Location& where, int flags, mode_t mode) const {
-  int root = state_->rootOf(*where.drive);
+  int root = state_->rootOf(*where.drive, false);
   if (root < 0) {
     errno = ENOENT;
     return {};
@@ -268,6 +269,8 @@ bool AssignNames(CachedDirectory& d) {
   auto before = d.aliases;
   std::vector<std::string> dosNames = AssignDosNames(names, d.aliases);
   d.dosNames.clear();
+  d.upperCount.clear();
+  for (const std::string& name : names) ++d.upperCount[UpperAscii(name)];
   bool newAlias = false;
   for (size_t i = 0; i < names.size(); ++i) {
     DosDirEntry& e = d.hosts[names[i]];
@@ -286,10 +289,9 @@ bool AssignNames(CachedDirectory& d) {
 // was: a valid 8.3 name no other host name shares in upper case.
 bool StandsAlone(const CachedDirectory& d, const std::string& host) {
   if (!IsShortName(host)) return false;
-  const std::string upper = UpperAscii(host);
-  for (const auto& [other, e] : d.hosts)
-    if (other != host && UpperAscii(other) == upper) return false;
-  return true;
+  auto it = d.upperCount.find(UpperAscii(host));
+  const int others = (it == d.upperCount.end() ? 0 : it->second) - (d.hosts.count(host) ? 1 : 0);
+  return others == 0;
 }
 
 }  // namespace
@@ -326,14 +328,17 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
         } else if (!rename && StandsAlone(*cached, name) && !cached->dosNames.count(UpperAscii(name))) {
           e.name = UpperAscii(name);
           cached->dosNames[e.name] = name;
+          ++cached->upperCount[e.name];
           cached->hosts.emplace(name, std::move(e));
         } else {
+          ++cached->upperCount[UpperAscii(name)];
           cached->hosts.emplace(name, std::move(e));
           rename = true;
         }
       } else if (old != cached->hosts.end()) {
         const bool alone = old->second.name == UpperAscii(name) && StandsAlone(*cached, name);
         if (!old->second.name.empty()) cached->dosNames.erase(old->second.name);
+        if (--cached->upperCount[UpperAscii(name)] == 0) cached->upperCount.erase(UpperAscii(name));
         cached->aliases.erase(name);
         cached->hosts.erase(old);
         rename = rename || !alone;
@@ -403,7 +408,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
     r.error = DosError::InvalidDrive;
     return r;
   }
-  if (state_->rootOf(*d) < 0) {
+  if (state_->rootOf(*d, true) < 0) {
     r.error = DosError::NotReady;
     return r;
   }
