@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -65,10 +66,34 @@ fs::path CanonicalOr(const fs::path& p) {
 // A path that reaches the file a descriptor holds (also an O_PATH one).
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// An extended attribute of an entry of a directory (an empty name: of the descriptor's
+// own file), read without following a link. getxattrat where the kernel has it (one path
+// step), else through the descriptor's /proc path.
+ssize_t GetXattrAt(int fd, const char* name, const char* attribute, char* buffer, size_t size) {
+#ifndef SYS_getxattrat
+  constexpr long SYS_getxattrat = 464;  // the same number on every architecture
+#endif
+  static bool kernelHasIt = true;
+  if (kernelHasIt) {
+    struct {
+      uint64_t value;
+      uint32_t size;
+      uint32_t flags;
+    } args{reinterpret_cast<uintptr_t>(buffer), static_cast<uint32_t>(size), 0};
+    long n = ::syscall(SYS_getxattrat, fd, name, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH), attribute,
+                       &args, sizeof args);
+    if (n >= 0 || (errno != ENOSYS && errno != EBADF && errno != EINVAL && errno != EPERM)) return n;
+    if (errno == ENOSYS) kernelHasIt = false;
+  }
+  // The /proc path of the descriptor itself is a link to follow; an entry's is not.
+  if (!*name) return ::getxattr(ProcPath(fd).c_str(), attribute, buffer, size);
+  return ::lgetxattr((ProcPath(fd) + "/" + name).c_str(), attribute, buffer, size);
+}
+
 // The DOS attribute bits kept in user.DOSATTRIB, or -1 when there is no usable value.
-int ReadDosAttribXattr(const std::string& host) {
+int ReadDosAttribXattr(int fd, const char* name) {
   char buf[64];
-  ssize_t n = ::getxattr(host.c_str(), kDosAttribXattr, buf, sizeof buf - 1);
+  ssize_t n = GetXattrAt(fd, name, kDosAttribXattr, buf, sizeof buf - 1);
   if (n <= 2) return -1;
   buf[n] = '\0';
   if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return -1;
@@ -78,9 +103,9 @@ int ReadDosAttribXattr(const std::string& host) {
   return static_cast<int>(v & 0x37);
 }
 
-uint8_t AttributesOf(const std::string& host, const struct stat& st) {
+uint8_t AttributesOf(int fd, const char* name, const struct stat& st) {
   bool isDir = S_ISDIR(st.st_mode);
-  int stored = ReadDosAttribXattr(host);
+  int stored = ReadDosAttribXattr(fd, name);
   uint8_t a = 0;
   if (stored < 0) a = isDir ? 0 : kAttrArchive;
   else a = static_cast<uint8_t>(stored & (kAttrHidden | kAttrSystem | kAttrArchive));
@@ -89,10 +114,10 @@ uint8_t AttributesOf(const std::string& host, const struct stat& st) {
   return a;
 }
 
-DosDirEntry EntryOf(const std::string& hostName, const std::string& attributePath, const struct stat& st) {
+DosDirEntry EntryOf(const std::string& hostName, int attributeFd, const char* attributeName, const struct stat& st) {
   DosDirEntry e;
   e.hostName = hostName;
-  e.attributes = AttributesOf(attributePath, st);
+  e.attributes = AttributesOf(attributeFd, attributeName, st);
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   e.modifiedMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
   e.mode = st.st_mode & 07777;
@@ -247,16 +272,18 @@ namespace {
 
 // The status of one entry of a directory as DOS sees it: links followed while they stay
 // on the drive, only files and directories (a FIFO or device would block or misbehave).
-// `attributePath` names the file for its extended attributes.
+// Its extended attributes are those of (`attributeFd`, `attributeName`).
 bool EntryStatus(int directoryFd, const std::string& name, const std::function<UniqueFd()>& openLinkTarget,
-                 struct stat& st, std::string& attributePath, UniqueFd& holder) {
+                 struct stat& st, int& attributeFd, const char*& attributeName, UniqueFd& holder) {
   if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(st.st_mode)) {
     holder = openLinkTarget();
     if (!holder || ::fstat(holder.get(), &st) != 0) return false;
-    attributePath = ProcPath(holder.get());
+    attributeFd = holder.get();
+    attributeName = "";
   } else {
-    attributePath = ProcPath(directoryFd) + "/" + name;
+    attributeFd = directoryFd;
+    attributeName = name.c_str();
   }
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
@@ -316,12 +343,13 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
     bool rename = false;
     for (const std::string& name : cached->changed) {
       struct stat st {};
-      std::string attributePath;
+      int attributeFd = -1;
+      const char* attributeName = "";
       UniqueFd holder;
-      const bool there = EntryStatus(dir.get(), name, linkTarget(name), st, attributePath, holder);
+      const bool there = EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder);
       auto old = cached->hosts.find(name);
       if (there) {
-        DosDirEntry e = EntryOf(name, attributePath, st);
+        DosDirEntry e = EntryOf(name, attributeFd, attributeName, st);
         if (old != cached->hosts.end()) {
           e.name = old->second.name;
           old->second = std::move(e);
@@ -362,10 +390,11 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
         continue;
       }
       struct stat st {};
-      std::string attributePath;
+      int attributeFd = -1;
+      const char* attributeName = "";
       UniqueFd holder;
-      if (!EntryStatus(dir.get(), name, linkTarget(name), st, attributePath, holder)) continue;
-      fresh.hosts.emplace(name, EntryOf(name, attributePath, st));
+      if (!EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder)) continue;
+      fresh.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
     }
     if (stream) ::closedir(stream);
   }
@@ -543,7 +572,7 @@ uint8_t Drives::attributes(const fs::path& host) const {
   UniqueFd fd = openBeneath(*where, O_PATH);
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0) return 0;
-  return AttributesOf(ProcPath(fd.get()), st);
+  return AttributesOf(fd.get(), "", st);
 }
 
 DosError Drives::setAttributes(const fs::path& host, uint8_t attributes) const {
