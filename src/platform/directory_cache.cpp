@@ -22,7 +22,7 @@ bool IsBelow(const std::string& key, const std::string& top) {
 
 }  // namespace
 
-DirectoryCache::DirectoryCache() : inotifyFd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+DirectoryCache::DirectoryCache() = default;
 
 DirectoryCache::~DirectoryCache() {
   if (inotifyFd_ >= 0) ::close(inotifyFd_);
@@ -114,6 +114,11 @@ CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
 }
 
 int DirectoryCache::watch(int directoryFd) {
+  // Made at the first directory kept: a program of the PC may never read one.
+  if (inotifyFd_ < 0 && !triedInotify_) {
+    triedInotify_ = true;
+    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
   if (inotifyFd_ < 0) return -1;
   if (directories_.size() >= kMaxDirectories) clear();
   char procPath[64];

@@ -37,7 +37,6 @@ class DirectoryCache {
   DirectoryCache(const DirectoryCache&) = delete;
   DirectoryCache& operator=(const DirectoryCache&) = delete;
 
-  bool enabled() const { return inotifyFd_ >= 0; }
   // The directory at `key` ("C:" + the path from the root, '/' separated), after the
   // queued events; nullptr when it is not kept.
   CachedDirectory* find(const std::string& key, bool takeEvents = true);
@@ -55,6 +54,7 @@ class DirectoryCache {
   void forgetWatch(int wd);
 
   int inotifyFd_ = -1;
+  bool triedInotify_ = false;
   // key -> (wd, entries), ordered so that what lies below a key follows it
   std::map<std::string, std::pair<int, CachedDirectory>> directories_;
   std::unordered_map<int, std::set<std::string>> keysOfWatch_;
