@@ -43,9 +43,12 @@ int OpenAt2(int rootFd, std::string_view relative, int flags, mode_t mode) {
 #endif
 }
 
+}  // namespace
+
 // Component by component, every step O_NOFOLLOW from a held directory; links are read
 // and their targets walked the same way, from the root for absolute ones.
-UniqueFd Walk(int rootFd, const std::string& rootText, std::string_view relative, int flags, mode_t mode) {
+UniqueFd OpenBeneathByWalk(int rootFd, const std::string& rootText, std::string_view relative, int flags,
+                           mode_t mode) {
   std::deque<std::string> rest = Components(relative);
   std::vector<UniqueFd> stack;
   stack.emplace_back(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
@@ -102,15 +105,13 @@ UniqueFd Walk(int rootFd, const std::string& rootText, std::string_view relative
   }
 }
 
-}  // namespace
-
 UniqueFd OpenBeneath(int rootFd, const std::string& rootText, std::string_view relative, int flags, mode_t mode) {
   UniqueFd fd(OpenAt2(rootFd, relative, flags, mode));
   if (fd) return fd;
   // Without openat2, and for absolute links that stay on the drive (which the kernel
   // refuses beneath a directory), the walk decides.
   if (errno != ENOSYS && errno != EXDEV) return {};
-  return Walk(rootFd, rootText, relative, flags, mode);
+  return OpenBeneathByWalk(rootFd, rootText, relative, flags, mode);
 }
 
 }  // namespace vorn::platform

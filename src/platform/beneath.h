@@ -16,5 +16,9 @@ namespace vorn::platform {
 // below it is followed there. `flags` and `mode` as for openat(); an invalid descriptor
 // (errno set, EXDEV for a path that would leave) when it cannot be opened.
 UniqueFd OpenBeneath(int rootFd, const std::string& rootText, std::string_view relative, int flags, mode_t mode = 0);
+// The same by a walk of our own, component by component with O_NOFOLLOW: what kernels
+// without openat2 use, and absolute links that stay beneath the directory.
+UniqueFd OpenBeneathByWalk(int rootFd, const std::string& rootText, std::string_view relative, int flags,
+                           mode_t mode = 0);
 
 }  // namespace vorn::platform
