@@ -159,7 +159,7 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
   run.args = SplitArguments(words.tail);
   run.callMode = callMode;
   try {
-    if (IsDriveOnly(words.name) && Trim(words.tail).empty()) return ChangeDrive(run, run.name[0]);
+    if (IsDriveOnly(words.name)) return ChangeDrive(run, run.name[0]);  // "C: garbage": the rest is ignored
     if (InternalCommand internal = FindInternalCommand(run.name)) return internal(run);
     const CommandFunction* utility = FindUtility(words.name);
     if (utility != nullptr && words.name.find_first_of("\\:") == std::string::npos) {
@@ -204,8 +204,8 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
     console.write("Insufficient memory\r\n");
     return 1;
   }
-  const bool fromPrompt = batches.empty();
-  const bool echoAtPrompt = echoOn;
+  // The caller's echo state comes back when the batch file ends (CALL, the prompt).
+  const bool callerEcho = echoOn;
   const size_t base = batches.size();
   batches.push_back(BatchFrame{host, std::move(parameters), 0});
   ++callDepth_;
@@ -219,7 +219,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
   } unwind{*this, base};
   runBatchFrames(base);
   batchReplaced = false;
-  if (fromPrompt) echoOn = echoAtPrompt;  // the prompt gets its echo state back
+  echoOn = callerEcho;
   return errorLevel;
 }
 
@@ -406,7 +406,7 @@ bool Session::pollBreak() {
 }
 
 void BreakWatchingConsole::write(std::string_view cp437) {
-  inner_.write(cp437);
+  if (!session_.consoleIsNul) inner_.write(cp437);
   session_.pollBreak();
 }
 
@@ -423,6 +423,7 @@ void Session::runInteractive() {
   if (IsScreen(console) && platform::pcState().screen.cursorColumn != 0) console.write("\r\n");
   bool spaceBeforePrompt = false;
   while (!exitRequested) {
+    consoleIsNul = false;  // a user at the prompt always sees it: CTTY NUL lasts for one line
     // ECHO OFF typed at the prompt hides the prompt itself until ECHO ON.
     ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
     if (echoOn) console.write(spaceBeforePrompt ? "\r\n" + promptText() : promptText());
@@ -445,7 +446,11 @@ void Session::runInteractive() {
 platform::DosEnvironment& CommandRun::environment() { return session.environment; }
 std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
 std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
-bool CommandRun::breakPressed() { return session.pollBreak(); }
+// With BREAK OFF, as on DOS, a command's disk steps see only a Ctrl+C its console output
+// already noticed; BREAK ON looks at the keyboard at every step.
+bool CommandRun::breakPressed() {
+  return platform::pcState().breakChecking ? session.pollBreak() : platform::pcState().breakRequested != 0;
+}
 
 char CommandRun::criticalError(std::string_view what, bool writing, char drive) {
   platform::ConsoleOutput& screen = session.console;
