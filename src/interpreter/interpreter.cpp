@@ -161,11 +161,9 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
   try {
     if (IsDriveOnly(words.name)) return ChangeDrive(run, run.name[0]);  // "C: garbage": the rest is ignored
     if (InternalCommand internal = FindInternalCommand(run.name)) return internal(run);
+    // The utilities are DOS's external programs: a program file of the same name in the
+    // current directory or on the PATH comes first, as it would on DOS.
     const CommandFunction* utility = FindUtility(words.name);
-    if (utility != nullptr && words.name.find_first_of("\\:") == std::string::npos) {
-      run.name = ToUpper(words.name.substr(0, words.name.find('.')));
-      return (*utility)(run);
-    }
     if (auto file = FindProgramFile(words.name, environment)) {
       if (file->extension == "BAT") {
         std::vector<std::string> parameters{words.name};
@@ -175,7 +173,8 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
       return RunProgram(run, file->host, true);
     }
     if (utility != nullptr) {
-      run.name = ToUpper(std::filesystem::path(run.name).stem().string());
+      std::string base = run.name.substr(run.name.find_last_of("\\:") + 1);
+      run.name = base.substr(0, base.find('.'));
       return (*utility)(run);
     }
     if (auto host = FindHostProgram(words.name)) return RunProgram(run, *host, true);

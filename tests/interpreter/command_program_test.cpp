@@ -78,7 +78,8 @@ TEST_F(CommandProgram, RunsOneLineAndExitsWithItsErrorLevel) {
 TEST_F(CommandProgram, ComspecRunsTheInterpreterAgain) {
   Result nested = runProgram("/C 'COMMAND /C ECHO nested > NEST.TXT'");
   EXPECT_EQ(nested.exitCode, 0) << nested.output;
-  EXPECT_EQ(read("NEST.TXT"), "nested\r\n");
+  // The inner line is passed on as typed, so ECHO keeps the blank before '>' (as on DOS).
+  EXPECT_EQ(read("NEST.TXT"), "nested \r\n");
 }
 
 TEST_F(CommandProgram, ThePromptReadsPipedLinesUntilExit) {
