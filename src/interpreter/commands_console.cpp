@@ -59,8 +59,8 @@ namespace {
 
 // BREAK and VERIFY: ON or OFF sets the switch, nothing shows it.
 int OnOffSwitch(CommandRun& run, uint8_t& state, platform::DosError onText, platform::DosError offText) {
-  std::string word = ToUpper(Trim(run.tail));
-  if (word.empty()) {
+  std::string word = run.args.size() == 1 ? ToUpper(run.args[0]) : std::string();
+  if (run.args.empty()) {
     run.printLine(platform::DosErrorMessage(state ? onText : offText));
   } else if (word == "ON" || word == "OFF") {
     state = word == "ON";

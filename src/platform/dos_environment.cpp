@@ -54,11 +54,11 @@ std::optional<std::string> DosEnvironment::get(std::string_view name) const {
 void DosEnvironment::set(std::string_view name, std::string_view value) {
   std::string key = UpperAscii(name);
   if (key.empty()) return;
-  // As DOS does: the old entry goes and a new value is added at the end of the block.
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->first != key) continue;
-    entries_.erase(it);
-    break;
+    if (value.empty()) entries_.erase(it);
+    else it->second = std::string(value);
+    return;
   }
   if (!value.empty()) entries_.emplace_back(std::move(key), std::string(value));
 }
