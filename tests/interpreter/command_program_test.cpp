@@ -82,6 +82,21 @@ TEST_F(CommandProgram, ComspecRunsTheInterpreterAgain) {
   EXPECT_EQ(read("NEST.TXT"), "nested \r\n");
 }
 
+TEST_F(CommandProgram, CommandSlashCPassesItsLineOnUnchanged) {
+  struct Case {
+    const char* line;    // as typed at the outer interpreter (quoted for sh)
+    const char* output;  // what the inner one prints
+  };
+  for (const Case& c : {Case{"'COMMAND /C ECHO \"a  b\"  c'", "\"a  b\"  c\r\n"},
+                        Case{"'COMMAND /CECHO x;y,z'", "x;y,z\r\n"},
+                        Case{"'COMMAND /C IF \"\"==\"\" ECHO empty'", "empty\r\n"},
+                        Case{"'COMMAND /C ECHO \"'\\''\"'", "\"'\"\r\n"}}) {
+    SCOPED_TRACE(c.line);
+    Result result = runProgram(std::string("/C ") + c.line);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
 TEST_F(CommandProgram, ThePromptReadsPipedLinesUntilExit) {
   Result session = runProgram("", "MD NEW\r\nCD NEW\r\nCD\r\nEXIT\r\nMD NEVER\r\n");
   EXPECT_EQ(session.exitCode, 0);
