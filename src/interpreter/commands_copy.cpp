@@ -246,7 +246,7 @@ int CommandCopy(CommandRun& run) {
         }
         data += ReadSource(run, source);
       }
-      if (destinationAscii) data += '\x1a';
+      if (destinationAscii && !destDevice) data += '\x1a';
       if (destDevice) WriteDevice(run, *destDevice, data);
       else WriteTarget(target, data, nullptr, verify);
       copied = 1;

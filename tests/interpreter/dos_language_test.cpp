@@ -218,6 +218,21 @@ TEST_F(DosLanguage, TemplateKeysOfThePrompt) {
   }
 }
 
+TEST_F(DosLanguage, LinesLongerThanDosTakesAreCutOrRefused) {
+  // In a batch file a long line is cut where DOS reads no further; one that grows past
+  // the limit as its variables are put in is refused.
+  run("SET LONG=" + std::string(100, 'z'));
+  write("LONG.BAT", "@ECHO OFF\r\nECHO " + std::string(400, 'x') + "\r\nECHO %LONG%%LONG%\r\nECHO still here\r\n");
+  EXPECT_EQ(run("LONG"), std::string(122, 'x') + "\r\nSyntax error\r\nstill here\r\n");
+  // Typed: the line editor takes 127 characters and beeps at the others.
+  console.text.clear();
+  pc.keyboard.keys("ECHO " + std::string(122, 'x') + std::string(80, 'y') + "\rEXIT\r");
+  interpreter->runInteractive();
+  EXPECT_NE(console.text.find("\r\n" + std::string(122, 'x') + "\r\n"), std::string::npos);
+  EXPECT_EQ(console.text.find('y'), std::string::npos);
+  EXPECT_EQ(pc.speaker.errorSignals, 80);
+}
+
 TEST_F(DosLanguage, CtrlCAtMoreShowsItOnce) {
   std::string lines;
   for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
