@@ -13,9 +13,11 @@ namespace {
 // The separators of DOS's batch language: blanks, tabs, ',', ';' and '='.
 bool IsSeparator(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
 
-void SkipSeparators(std::string_view& rest, bool equalsToo = true) {
-  while (!rest.empty() && (equalsToo ? IsSeparator(rest.front()) : IsSeparator(rest.front()) && rest.front() != '='))
-    rest.remove_prefix(1);
+// Before an operand of "==" an '=' is no separator: it may begin the "==".
+bool IsOperandSeparator(char c) { return IsSeparator(c) && c != '='; }
+
+void SkipSeparators(std::string_view& rest, bool (*isSeparator)(char) = IsSeparator) {
+  while (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
 }
 
 // Reads the next word of `rest` after any separators, up to a separator or one of
@@ -42,7 +44,7 @@ int ErrorLevelNumber(std::string_view text) {
 // or "==" is DOS's Syntax error (nullopt).
 std::optional<bool> CompareStrings(std::string_view& rest) {
   auto operand = [&rest] {
-    SkipSeparators(rest, false);
+    SkipSeparators(rest, IsOperandSeparator);
     size_t end = 0;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
     std::string word(rest.substr(0, end));
@@ -50,7 +52,7 @@ std::optional<bool> CompareStrings(std::string_view& rest) {
     return word;
   };
   std::string left = operand();
-  SkipSeparators(rest, false);
+  SkipSeparators(rest, IsOperandSeparator);
   if (left.empty() || rest.substr(0, 2) != "==") return std::nullopt;
   rest.remove_prefix(2);
   std::string right = operand();
@@ -81,12 +83,9 @@ bool FileExists(const std::string& name) {
 int CommandGoto(CommandRun& run) {
   if (run.session.currentBatch() == nullptr) return run.session.errorLevel;  // no effect at the prompt
   std::string_view rest = run.tail;
-  std::string label = NextWord(rest, ":");
-  while (label.empty() && !rest.empty() && rest.front() == ':') {
-    rest.remove_prefix(1);
-    label = NextWord(rest, ":");
-  }
-  while (!label.empty() && label[0] == ':') label.erase(0, 1);
+  SkipSeparators(rest);
+  while (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+  std::string label = NextWord(rest);
   if (label.empty() || !run.session.gotoLabel(label)) {
     run.printLine("Label not found");
     run.session.batches.pop_back();
