@@ -1,5 +1,6 @@
-// ECHO, CLS, PAUSE, REM, EXIT, VER, BREAK, VERIFY and CTTY. Like the batch commands they leave the ERRORLEVEL
-// as it was, so that "IF ERRORLEVEL n ECHO ..." lines can follow one another.
+// ECHO, CLS, PAUSE, REM, EXIT, VER, BREAK, VERIFY and CTTY. Like the batch commands they
+// leave the ERRORLEVEL as it was, so that "IF ERRORLEVEL n ECHO ..." lines can follow one
+// another.
 #include "interpreter/internal_commands.h"
 #include "platform/dos_error.h"
 #include "platform/machine.h"
@@ -57,7 +58,7 @@ int CommandVer(CommandRun& run) {
 
 namespace {
 
-// BREAK and VERIFY: ON or OFF sets the switch, nothing shows it.
+// BREAK and VERIFY: ON or OFF sets the switch, no word shows it.
 int OnOffSwitch(CommandRun& run, uint8_t& state, platform::DosError onText, platform::DosError offText) {
   std::string word = run.args.size() == 1 ? ToUpper(run.args[0]) : std::string();
   if (run.args.empty()) {
