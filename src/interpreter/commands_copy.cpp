@@ -143,6 +143,12 @@ std::string BaseName(const std::string& shown) { return shown.substr(shown.find_
 
 }  // namespace
 
+std::string FilesCopiedLine(int count) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%9d", count);
+  return number + platform::DosErrorMessage(platform::DosError::FilesCopied);
+}
+
 std::optional<std::string> ReadFileForCopy(const fs::path& host, bool ascii, std::string& error) {
   try {
     return ReadHostFile(host, ascii);
@@ -270,14 +276,10 @@ int CommandCopy(CommandRun& run) {
     }
   } catch (const CopyFailure& failure) {
     if (!failure.message.empty()) run.printLine(failure.message);
-    char line[64];
-    std::snprintf(line, sizeof line, "%9d File(s) copied", copied);
-    run.printLine(line);
+    run.printLine(FilesCopiedLine(copied));
     return 1;
   }
-  char line[64];
-  std::snprintf(line, sizeof line, "%9d File(s) copied", copied);
-  run.printLine(line);
+  run.printLine(FilesCopiedLine(copied));
   return 0;
 }
 

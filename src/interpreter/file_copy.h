@@ -16,4 +16,7 @@ std::optional<std::string> ReadFileForCopy(const std::filesystem::path& host, bo
 std::string WriteCopiedFile(const std::filesystem::path& target, const std::string& data,
                             const std::filesystem::path* timesFrom, bool verify);
 
+// "        3 File(s) copied", the last line of COPY and XCOPY.
+std::string FilesCopiedLine(int count);
+
 }  // namespace vorn::interpreter

@@ -37,10 +37,9 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
     if (fromTemplate || !inserting) ++templatePos;
   };
   // F2 and F4 take the next key: the template's next such character, after the current one.
-  auto templateUpTo = [&]() -> std::optional<size_t> {
-    std::optional<std::string> key = readKey();
-    if (!key || key->size() != 1 || templatePos >= templateLine.size()) return std::nullopt;
-    size_t at = templateLine.find((*key)[0], templatePos + 1);
+  auto templateUpTo = [&](const std::string& key) -> std::optional<size_t> {
+    if (key.size() != 1 || templatePos >= templateLine.size()) return std::nullopt;
+    size_t at = templateLine.find(key[0], templatePos + 1);
     if (at == std::string::npos) return std::nullopt;
     return at;
   };
@@ -59,13 +58,14 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
       if (scan != kIns) inserting = false;
       if (scan == kF1 || scan == kRight) {
         if (templatePos < templateLine.size()) append(templateLine[templatePos], true);
-      } else if (scan == kF2) {
-        if (std::optional<size_t> end = templateUpTo())
-          while (templatePos < *end && line.size() < maxLength) append(templateLine[templatePos], true);
+      } else if (scan == kF2 || scan == kF4) {
+        std::optional<std::string> upTo = readKey();
+        if (!upTo) return std::nullopt;  // Ctrl+C
+        std::optional<size_t> end = templateUpTo(*upTo);
+        if (end && scan == kF4) templatePos = *end;
+        while (end && templatePos < *end && line.size() < maxLength) append(templateLine[templatePos], true);
       } else if (scan == kF3) {
         while (templatePos < templateLine.size() && line.size() < maxLength) append(templateLine[templatePos], true);
-      } else if (scan == kF4) {
-        if (std::optional<size_t> end = templateUpTo()) templatePos = *end;
       } else if (scan == kDel) {
         if (templatePos < templateLine.size()) ++templatePos;
       } else if (scan == kIns) {

@@ -1,7 +1,6 @@
 // XCOPY: copies files (with /S their subdirectories, with /E empty ones too), reading as
 // many as memory holds before writing them, and creating the target directories. The
 // bytes go through COPY's own routine.
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -118,9 +117,7 @@ class Xcopy {
   }
 
   int finish() {
-    char line[64];
-    std::snprintf(line, sizeof line, "%9d", copied_);
-    ctx_.printLine(line + DosErrorMessage(DosError::FilesCopied));
+    ctx_.printLine(FilesCopiedLine(copied_));
     return level_;
   }
 
