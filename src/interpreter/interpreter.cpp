@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <new>
 
+#include "interpreter/file_copy.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "interpreter/session.h"
@@ -62,13 +61,17 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
     failed = true;
     return std::nullopt;
   }
-  std::ifstream in(path.host, std::ios::binary);
-  if (path.error != platform::DosError::None || !path.exists || !in) {
-    console.write("File not found\r\n");
+  // Read with COPY's reader: a directory or an unreadable file is no input, not a crash.
+  std::string error;
+  std::optional<std::string> text;
+  std::error_code ec;
+  if (path.error == platform::DosError::None && path.exists && !std::filesystem::is_directory(path.host, ec))
+    text = ReadFileForCopy(path.host, false, error);
+  if (!text) {
+    console.write(platform::DosErrorMessage(platform::DosError::FileNotFound) + "\r\n");
     failed = true;
-    return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return text;
 }
 
 // Opens the target of a ">" redirection; nullptr with a message when it cannot.

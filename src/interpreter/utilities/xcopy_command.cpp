@@ -94,8 +94,10 @@ platform::ResolvedPath DeepestResolvable(std::string dosPath) {
     platform::ResolvedPath path = DrivesOfPc().resolve(dosPath);
     size_t split = dosPath.find_last_of("\\:");
     if (path.error != DosError::PathNotFound || split == std::string::npos) return path;
-    dosPath = dosPath.substr(0, split + (dosPath[split] == ':' || split == 0 ? 1 : 0));
-    if (dosPath.empty() || dosPath.back() == ':') dosPath += ".";
+    std::string parent = dosPath.substr(0, split + (dosPath[split] == ':' || split == 0 ? 1 : 0));
+    if (parent.empty() || parent.back() == ':') parent += ".";
+    if (parent == dosPath) return path;
+    dosPath = std::move(parent);
   }
 }
 
