@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/drives.h"
 #include "platform/fd_io.h"
@@ -31,6 +33,19 @@ bool IsDirectory(const platform::fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Reads until the buffer is full or the file ends; -1 on an error.
+ssize_t ReadFull(int fd, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 mode_t CurrentUmask() {
   mode_t mask = ::umask(022);
   ::umask(mask);
@@ -39,7 +54,7 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-std::string ReadDosFile(const std::string& name) {
+std::string ReadDosFile(const std::string& name, size_t maxBytes) {
   platform::ResolvedPath r = Resolve(name);
   if (!r.exists) throw DosException(DosError::FileNotFound);
   if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
@@ -47,8 +62,8 @@ std::string ReadDosFile(const std::string& name) {
   if (fd < 0) ThrowErrno(errno);
   std::string bytes;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  while (bytes.size() < maxBytes) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, maxBytes - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -127,6 +142,41 @@ std::string HostPathOf(const std::string& name) {
   platform::ResolvedPath r = platform::machine().drives->resolve(name);
   if (r.error != DosError::None) return {};
   return r.host.string();
+}
+
+bool DeleteDosFile(const std::string& name) {
+  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  if (r.error != DosError::None || !r.exists || r.name.empty() || IsDirectory(r.host)) return false;
+  return ::unlink(r.host.c_str()) == 0;
+}
+
+bool IsCompleteCopy(const std::string& original, const std::string& copy) {
+  const platform::Drives& drives = *platform::machine().drives;
+  platform::ResolvedPath a = drives.resolve(original), b = drives.resolve(copy);
+  if (a.error != DosError::None || b.error != DosError::None || !a.exists || !b.exists) return false;
+  if (IsDirectory(a.host) || IsDirectory(b.host)) return false;
+  int fa = ::open(a.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fb = fa < 0 ? -1 : ::open(b.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool same = fa >= 0 && fb >= 0;
+  struct stat sa {}, sb {};
+  if (same) same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size &&
+           (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino);
+  static char bufA[65536], bufB[65536];
+  while (same) {
+    ssize_t n = ReadFull(fa, bufA, sizeof bufA);
+    ssize_t m = ReadFull(fb, bufB, sizeof bufB);
+    if (n < 0 || n != m || (n > 0 && std::memcmp(bufA, bufB, static_cast<size_t>(n)) != 0)) same = false;
+    if (n <= 0) break;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return same;
+}
+
+std::vector<std::string> FileNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const platform::DosDirEntry& entry : platform::machine().drives->find(pattern, 0)) names.push_back(entry.name);
+  return names;
 }
 
 }  // namespace vorn::services

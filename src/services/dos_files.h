@@ -2,11 +2,12 @@
 // Whole-file operations on DOS names for the shell's own files. Errors throw
 // DosException with the DOS error, which the shell turns into its end message.
 #include <string>
+#include <vector>
 
 namespace vorn::services {
 
-// The file's bytes; throws FileNotFound and the like.
-std::string ReadDosFile(const std::string& name);
+// The file's bytes (at most maxBytes of them); throws FileNotFound and the like.
+std::string ReadDosFile(const std::string& name, size_t maxBytes = std::string::npos);
 // Open for appending and close: creates an empty file when there is none.
 void TouchDosFile(const std::string& name);
 // Replaces the file with these bytes; written aside and renamed into place, so that an
@@ -16,5 +17,13 @@ void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerO
 void AppendDosFile(const std::string& name, const std::string& bytes);
 // The host path of a DOS name (empty when its directory does not exist).
 std::string HostPathOf(const std::string& name);
+
+// Deletes a file; false when it is not there or cannot be deleted.
+bool DeleteDosFile(const std::string& name);
+// True when `copy` is a file of its own that holds the same bytes as `original`: the
+// copy has arrived (a file is never a copy of itself).
+bool IsCompleteCopy(const std::string& original, const std::string& copy);
+// The names of the plain files that a DOS pattern finds ("C:\*.*"), as DOS shows them.
+std::vector<std::string> FileNames(const std::string& pattern);
 
 }  // namespace vorn::services
