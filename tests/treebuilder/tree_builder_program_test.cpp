@@ -4,16 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "treebuilder/tree_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace vorn::treebuilder::testing;
 
 std::string Quoted(const std::string& arg) {
   std::string out = "'";
@@ -30,20 +30,10 @@ int Vorn(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
 class TreeBuilderProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("vorn-tree-program-test-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    root_ = FreshTestDirectory();
     ASSERT_EQ(Vorn({"--init", pc().string()}), 0);
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "treebuilder/tree_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vorn::treebuilder::RunTreeBuilder;
+using namespace vorn::treebuilder::testing;
 
 // Tree characters of the PC's code page.
 const std::string kT = "\xC3\xC4\xC4\xC4";  // ├───
@@ -30,13 +32,6 @@ std::string DosText(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -49,9 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class TreeBuilder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("vorn-tree-test-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = FreshTestDirectory();
     fs::create_directories(c());
     drives_.configure({{'C', c()}, {'D', root_ / "missing"}});
   }
