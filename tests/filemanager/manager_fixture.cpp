@@ -40,6 +40,7 @@ ManagerTest::ManagerTest() {
   env.set("COMSPEC", "C:\\COMMAND.COM");
   env.exportToProcess();
   platform::WriteProgramStub(root / "COMMAND.COM", fs::path(VORN_BIN_DIR) / "vorn-command");
+  platform::WriteProgramStub(root / "SYS" / "VN5-R021.EXE", fs::path(VORN_BIN_DIR) / "vn5-r021");
   pc.drives.configure({{'C', root, false}, {'A', driveA(), true}});
   pc.drives.setCurrentDrive('C');
   pc.drives.changeDirectory("C:\\SHELL");
