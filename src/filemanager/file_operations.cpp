@@ -1,6 +1,11 @@
 // Tagging the files of the listing and running copy, delete, move or back up on the
 // tagged ones, one command line per file, on a screen of their own.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_error.h"
 
 #include "filemanager/manager_state.h"
 #include "services/command_interpreter.h"
@@ -74,31 +79,86 @@ std::string CopyDestination(const std::string& target, const std::string& name) 
   return target + (target.back() == '\\' ? "" : "\\") + name;
 }
 
-bool FileStillThere(const std::string& name) {
-  int found = 0;
-  services::FileExists(name, found);
-  return found != 0;
+// The work batch file that carries an operation's command lines to the interpreter.
+const char* const kBatchFile = "VNX-D008.BAT";
+
+// Runs the command lines through the interpreter, all in one run: a batch file in the
+// listed directory holds them, one line per file (a process per file would cost far
+// more than the copying). Where the batch file cannot be written, each line runs by
+// itself. False when the interpreter could not be started.
+bool RunLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return true;
+  std::string batch = "@ECHO OFF\r\n";
+  for (const std::string& line : lines) {
+    for (char c : line) batch += c == '%' ? std::string("%%") : std::string(1, c);  // a name, not a variable
+    batch += "\r\n";
+  }
+  try {
+    services::WriteDosFile(kBatchFile, batch);
+  } catch (const platform::DosException&) {
+    bool ran = true;
+    for (const std::string& line : lines) ran = services::RunCommandLine(line) && ran;
+    return ran;
+  }
+  const bool ran = services::RunCommandLine(kBatchFile);
+  services::DeleteDosFile(kBatchFile);
+  return ran;
 }
 
-// Runs the operation's command lines for one file; false when it did not do its work.
-bool ProcessFile(const std::string& source, const std::string& name, const std::string& target) {
-  const std::string file = source + name;
-  const std::string trimmedFile = source + Trimmed(name);
+struct TaggedFile {
+  std::string commandName;  // as the command lines name it (extension columns as they stand)
+  std::string source;       // its full DOS name
+  std::string copy;         // where a copy of it lands
+};
+
+std::vector<bool> CopiesArrived(const std::vector<TaggedFile>& files) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const TaggedFile& f : files) pairs.emplace_back(f.source, f.copy);
+  return services::CompleteCopies(pairs);
+}
+
+bool NoneLeft(const std::vector<TaggedFile>& files, const std::vector<bool>& erased) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (erased[i]) names.push_back(files[i].source);
+  const std::vector<bool> left = services::FilesExist(names);
+  return std::find(left.begin(), left.end(), true) == left.end();
+}
+
+// Runs the operation on the tagged files; false when one of them was not done.
+bool ProcessFiles(const std::vector<TaggedFile>& files, const std::string& source, const std::string& target) {
+  std::vector<std::string> copies, erasures, backups;
+  for (const TaggedFile& f : files) {
+    copies.push_back("COPY " + source + f.commandName + " " + target);
+    erasures.push_back("ERASE " + source + f.commandName);
+    backups.push_back("BACKUP " + source + f.commandName + " " + target + "/A");
+  }
   switch (fm().fileOperation) {
-    case kCopy:
-      return services::RunCommandLine("COPY " + file + " " + target) &&
-             services::IsCompleteCopy(trimmedFile, CopyDestination(target, Trimmed(name)));
-    case kDelete:
-      return services::RunCommandLine("ERASE " + file) && !FileStillThere(trimmedFile);
-    case kMove:
-      // The original goes only once its copy has arrived whole.
-      if (!services::RunCommandLine("COPY " + file + " " + target)) return false;
-      if (!services::IsCompleteCopy(trimmedFile, CopyDestination(target, Trimmed(name)))) return false;
-      return services::RunCommandLine("ERASE " + file) && !FileStillThere(trimmedFile);
-    case kBackUp:
-      return services::RunCommandLine("BACKUP " + file + " " + target + "/A");
-    default:
-      return true;
+    case kCopy: {
+      const bool ran = RunLines(copies);
+      const std::vector<bool> arrived = CopiesArrived(files);
+      return ran && std::find(arrived.begin(), arrived.end(), false) == arrived.end();
+    }
+    case kDelete: {
+      const bool ran = RunLines(erasures);
+      return NoneLeft(files, std::vector<bool>(files.size(), true)) && ran;
+    }
+    case kMove: {
+      bool done = RunLines(copies);
+      // An original goes only once its copy has arrived whole.
+      const std::vector<bool> arrived = CopiesArrived(files);
+      std::vector<std::string> safeErasures;
+      for (size_t i = 0; i < files.size(); ++i) {
+        if (arrived[i])
+          safeErasures.push_back(erasures[i]);
+        else
+          done = false;
+      }
+      done = RunLines(safeErasures) && done;
+      return NoneLeft(files, arrived) && done;
+    }
+    case kBackUp: return RunLines(backups);
+    default: return true;
   }
 }
 
@@ -198,10 +258,13 @@ void ExecuteOperation() {
   if (m.fileOperation != kDelete) target = CompletedTarget(target);
   std::string source = s.defaultPath;
   if (source.empty() || source.back() != '\\') source += "\\";
+  std::vector<TaggedFile> files;
   for (int i = 1; i <= m.fileCount; ++i) {
     if (m.tagTable[i] != 1) continue;
-    if (!ProcessFile(source, FileName(s.textTable[i]), target)) s.sharedStatus = kPathError;
+    const std::string name = FileName(s.textTable[i]);
+    files.push_back({name, source + Trimmed(name), m.fileOperation == kDelete ? "" : CopyDestination(target, Trimmed(name))});
   }
+  if (!ProcessFiles(files, source, target)) s.sharedStatus = kPathError;
   services::RunCommandLine("PAUSE");
   if (m.fileOperation == kDelete || m.fileOperation == kMove) DropTaggedLines();
   services::RestoreScreenBlock(1, 1, 25, 80);

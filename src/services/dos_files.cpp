@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "platform/drives.h"
 #include "platform/fd_io.h"
@@ -150,16 +153,44 @@ bool DeleteDosFile(const std::string& name) {
   return ::unlink(r.host.c_str()) == 0;
 }
 
-bool IsCompleteCopy(const std::string& original, const std::string& copy) {
-  const platform::Drives& drives = *platform::machine().drives;
-  platform::ResolvedPath a = drives.resolve(original), b = drives.resolve(copy);
-  if (a.error != DosError::None || b.error != DosError::None || !a.exists || !b.exists) return false;
-  if (IsDirectory(a.host) || IsDirectory(b.host)) return false;
-  int fa = ::open(a.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  int fb = fa < 0 ? -1 : ::open(b.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// Host files of DOS names, reading each directory once.
+class DirectoryLookup {
+ public:
+  // The host path of an existing plain file; nothing for a missing one or a directory.
+  std::optional<platform::fs::path> file(const std::string& dosName) {
+    const size_t split = dosName.find_last_of("\\:");
+    const std::string directory = split == std::string::npos ? "" : dosName.substr(0, split + 1);
+    std::string name = dosName.substr(split == std::string::npos ? 0 : split + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto [at, added] = directories_.try_emplace(directory);
+    if (added) at->second = read(directory);
+    auto found = at->second.find(name);
+    if (found == at->second.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, platform::fs::path> read(const std::string& directory) const {
+    std::map<std::string, platform::fs::path> files;
+    const platform::Drives& drives = *platform::machine().drives;
+    platform::ResolvedPath dir = drives.resolve(directory.empty() ? "." : directory);
+    if (dir.error != DosError::None || !dir.exists || !IsDirectory(dir.host)) return files;
+    for (const platform::DosDirEntry& entry : drives.list(dir.host))
+      if (!(entry.attributes & platform::kAttrDirectory)) files[entry.name] = dir.host / entry.hostName;
+    return files;
+  }
+  std::map<std::string, std::map<std::string, platform::fs::path>> directories_;
+};
+
+bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::path& b) {
+  int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   bool same = fa >= 0 && fb >= 0;
   struct stat sa {}, sb {};
-  if (same) same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size &&
+  if (same)
+    same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size &&
            (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino);
   static char bufA[65536], bufB[65536];
   while (same) {
@@ -171,6 +202,25 @@ bool IsCompleteCopy(const std::string& original, const std::string& copy) {
   if (fa >= 0) ::close(fa);
   if (fb >= 0) ::close(fb);
   return same;
+}
+
+}  // namespace
+
+std::vector<bool> CompleteCopies(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  DirectoryLookup lookup;
+  std::vector<bool> arrived;
+  for (const auto& [original, copy] : pairs) {
+    std::optional<platform::fs::path> a = lookup.file(original), b = lookup.file(copy);
+    arrived.push_back(a && b && SameBytesInAnotherFile(*a, *b));
+  }
+  return arrived;
+}
+
+std::vector<bool> FilesExist(const std::vector<std::string>& names) {
+  DirectoryLookup lookup;
+  std::vector<bool> found;
+  for (const std::string& name : names) found.push_back(lookup.file(name).has_value());
+  return found;
 }
 
 std::vector<std::string> FileNames(const std::string& pattern) {

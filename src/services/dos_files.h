@@ -2,6 +2,7 @@
 // Whole-file operations on DOS names for the shell's own files. Errors throw
 // DosException with the DOS error, which the shell turns into its end message.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::services {
@@ -20,9 +21,12 @@ std::string HostPathOf(const std::string& name);
 
 // Deletes a file; false when it is not there or cannot be deleted.
 bool DeleteDosFile(const std::string& name);
-// True when `copy` is a file of its own that holds the same bytes as `original`: the
-// copy has arrived (a file is never a copy of itself).
-bool IsCompleteCopy(const std::string& original, const std::string& copy);
+// For each pair (original, copy): true when the copy is a file of its own that holds the
+// same bytes as the original, that is, the copy has arrived (a file is never a copy of
+// itself). Each directory named is read once, however many files it holds.
+std::vector<bool> CompleteCopies(const std::vector<std::pair<std::string, std::string>>& pairs);
+// For each name: true when a file of that name exists; each directory is read once.
+std::vector<bool> FilesExist(const std::vector<std::string>& names);
 // The names of the plain files that a DOS pattern finds ("C:\*.*"), as DOS shows them.
 std::vector<std::string> FileNames(const std::string& pattern);
 
