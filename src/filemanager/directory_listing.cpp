@@ -72,7 +72,9 @@ void PrepareDateOrTimeSort(int sortKey, int& status) {
   try {
     for (const std::string& line : Lines(services::ReadDosFile(kSortInput)))
       prepared += PreparedForSort(line, sortKey) + "\r\n";
-    services::WriteDosFile(kSortOutput, prepared);
+    // A work file: written in one go, without the sync that guards the shell's own files.
+    services::DeleteDosFile(kSortOutput);
+    services::AppendDosFile(kSortOutput, prepared);
   } catch (const platform::DosException&) {
     status = kPathError;
   }
@@ -168,9 +170,7 @@ int LoadListing() {
   }
   ReadListing(sortKey, status);
   services::DeleteDosFile(kListingFile);
-  int found = 0;
-  services::FileExists(kSortInput, found);
-  if (found != 0) services::DeleteDosFile(kSortInput);
+  services::DeleteDosFile(kSortInput);  // when a sort left it
   if (s.pipeFilesUsed == 1) {
     s.pipeFilesUsed = 0;
     RemovePipeFiles(drive, pipeFilesBefore);

@@ -94,7 +94,8 @@ bool RunLines(const std::vector<std::string>& lines) {
     batch += "\r\n";
   }
   try {
-    services::WriteDosFile(kBatchFile, batch);
+    services::DeleteDosFile(kBatchFile);
+    services::AppendDosFile(kBatchFile, batch);
   } catch (const platform::DosException&) {
     bool ran = true;
     for (const std::string& line : lines) ran = services::RunCommandLine(line) && ran;
