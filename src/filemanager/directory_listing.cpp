@@ -28,12 +28,6 @@ const char* SortColumn(int sortKey) {
   return columns[sortKey >= 0 && sortKey <= 5 ? sortKey : 0];
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Characters from 1-based column `from`, `count` of them, as far as the text reaches.
 std::string Columns(const std::string& text, size_t from, size_t count) {
   return from - 1 < text.size() ? text.substr(from - 1, count) : std::string();

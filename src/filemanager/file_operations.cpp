@@ -23,12 +23,6 @@ namespace {
 
 constexpr int kEscape = 27;
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The name of a listing line as the command lines use it: the base without its blanks,
 // then a dot and the three extension columns as they stand.
 std::string FileName(const std::string& line) {
@@ -212,9 +206,7 @@ bool TagOrUntag() {
     for (int k = 1; k <= kAllTagged; ++k) m.tagTable[k] = 0;
     DrawPathEntry(s.entryForeground);
   }
-  const int page = m.listPage;
   DrawPage();
-  m.listPage = page;
   s.textIndex = kPathEntry;
   s.cursorRow = 3;
   s.cursorColumn = 24;
@@ -263,7 +255,8 @@ void ExecuteOperation() {
   for (int i = 1; i <= m.fileCount; ++i) {
     if (m.tagTable[i] != 1) continue;
     const std::string name = FileName(s.textTable[i]);
-    files.push_back({name, source + Trimmed(name), m.fileOperation == kDelete ? "" : CopyDestination(target, Trimmed(name))});
+    const std::string copy = m.fileOperation == kDelete ? "" : CopyDestination(target, Trimmed(name));
+    files.push_back({name, source + Trimmed(name), copy});
   }
   if (!ProcessFiles(files, source, target)) s.sharedStatus = kPathError;
   services::RunCommandLine("PAUSE");

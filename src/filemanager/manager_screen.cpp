@@ -47,6 +47,12 @@ std::string Fitted(std::string text, size_t width) {
 
 }  // namespace
 
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 const std::string& ManagerMessageText(int number) {
   static const std::string messages[] = {
       Centred("Message Line"),
@@ -111,17 +117,23 @@ void DrawPathEntry(int foreground) {
   PrintAt(3, 24, entry, foreground, g().entryBackground);
 }
 
-void DrawOperation() {
+// Row 23: the target entry with its label, or blanks for delete, which has none.
+void DrawTargetRow() {
   ShellState& s = g();
-  HeaderText(1, 34, OperationTitle(fm().fileOperation));
-  ShowIdleMessage();
-  s.textTable[kTargetEntry] = std::string(56, ' ');
   if (fm().fileOperation == kDelete) {
     PlainText(23, 2, std::string(78, ' '));
   } else {
     LabelText(23, 2, "Target or New Name  = ");
+    s.textTable[kTargetEntry].resize(56, ' ');
     EntryText(23, 24, s.textTable[kTargetEntry]);
   }
+}
+
+void DrawOperation() {
+  HeaderText(1, 34, OperationTitle(fm().fileOperation));
+  ShowIdleMessage();
+  g().textTable[kTargetEntry] = std::string(56, ' ');
+  DrawTargetRow();
 }
 
 void DrawManagerScreen() {
@@ -151,13 +163,7 @@ void DrawManagerScreen() {
   BlankTreeWindow();
   DrawSortKey();
   ShowIdleMessage();
-  if (fm().fileOperation == kDelete) {
-    PlainText(23, 2, std::string(78, ' '));
-  } else {
-    LabelText(23, 2, "Target or New Name  = ");
-    s.textTable[kTargetEntry].resize(56, ' ');
-    EntryText(23, 24, s.textTable[kTargetEntry]);
-  }
+  DrawTargetRow();
   HeaderText(25, 2, "ALT R");
   PlainText(25, 7, " Reset Display   ");
   HeaderText(25, 24, "F01");

@@ -56,6 +56,9 @@ struct ManagerState {
 
 ManagerState& fm();
 
+// The text without leading and trailing blanks.
+std::string Trimmed(const std::string& text);
+
 // The message of that number, 56 characters.
 const std::string& ManagerMessageText(int number);
 // The title of an operation (1 to 4), 13 characters.

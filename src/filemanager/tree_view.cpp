@@ -153,9 +153,7 @@ void FollowListedDirectory() {
   ShellState& s = g();
   ManagerState& m = fm();
   if (m.treeShown != 1) return;
-  std::string listed = s.textTable[kPathEntry];
-  listed.erase(listed.find_last_not_of(' ') + 1);
-  listed.erase(0, listed.find_first_not_of(' '));
+  const std::string listed = Trimmed(s.textTable[kPathEntry]);
   for (int k = 1; k <= m.treeLineCount; ++k) {
     if (s.textTable[kTreePathBase + k] == listed) {
       m.treeLine = k;

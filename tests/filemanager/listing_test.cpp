@@ -228,8 +228,10 @@ TEST_F(ListingTest, ReloadFailuresLeaveAnEmptyListing) {
       {"", "                    DRIVE:PATH Error                    "},
       {"Q:", "                      DRIVE: Error                      "},
       {"NOWHERE", "                       PATH Error                       "},
+      {"A:", "                 DRIVE: Not Ready Error                 "},
   };
   makeData();
+  fs::remove_all(driveA());  // a drive whose directory is gone is not ready
   for (const Case& c : cases) {
     ResetShellState();
     std::vector<std::string> keys = typed(c.path);

@@ -131,6 +131,21 @@ TEST_F(OperationsTest, EachOperationOnTheHostAndItsFailures) {
   }
 }
 
+TEST_F(OperationsTest, HostNamesThatAreNot83AreReachedThroughTheirAliases) {
+  file(root / "SRC" / "Quarterly report.txt", "figures");
+  file(root / "SRC" / "quart.txt", "other");
+  run(kAltC, {7}, "C:\\DEST");
+  EXPECT_EQ(listedNames()[5], "QUART    TXT");
+  EXPECT_EQ(listedNames()[6], "QUARTE~1 TXT");
+  EXPECT_EQ(readHostFile(root / "DEST" / "QUARTE~1.TXT"), "figures");
+  EXPECT_EQ(message(), idle);
+  ResetShellState();
+  run(kAltD, {7}, "");
+  EXPECT_FALSE(fs::exists(root / "SRC" / "Quarterly report.txt"));
+  EXPECT_TRUE(fs::exists(root / "SRC" / "quart.txt"));
+  EXPECT_EQ(message(), messageLine);
+}
+
 TEST_F(OperationsTest, DeleteOfSecondAndFourthLeavesTheOthersInOrder) {
   run(kAltD, {2, 4}, "");
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"F1          ", "F3          ", "F5          "}));

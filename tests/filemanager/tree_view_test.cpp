@@ -154,7 +154,9 @@ TEST_F(TreeViewTest, BrokenTreeFilesLoadWhatFits) {
     EXPECT_EQ(fm().treeLineCount, c.lines) << c.name;
     EXPECT_LE(fm().treeLine, c.lines) << c.name;
     // Past the paths the file holds, the path entry is blank.
-    if (c.lines == 250) EXPECT_EQ(pathEntry(), std::string(56, ' '));
+    if (c.lines == 250) {
+      EXPECT_EQ(pathEntry(), std::string(56, ' '));
+    }
   }
 }
 
