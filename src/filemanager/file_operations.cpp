@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_error.h"
-
 #include "filemanager/manager_state.h"
+#include "platform/dos_error.h"
 #include "services/command_interpreter.h"
 #include "services/dos_files.h"
 #include "services/dos_services.h"
@@ -63,12 +62,16 @@ std::string CompletedTarget(std::string target) {
   return target;
 }
 
-// Where a copy of `name` lands: inside the target when it names a directory, else the
-// target itself.
-std::string CopyDestination(const std::string& target, const std::string& name) {
+bool IsDirectoryTarget(const std::string& target) {
+  if (target.back() == '\\' || target.back() == ':') return true;
   int attributes = -1;
   services::ReadAttributes(target, attributes);
-  const bool directory = target.back() == '\\' || target.back() == ':' || (attributes >= 0 && (attributes & 0x10));
+  return attributes >= 0 && (attributes & 0x10);
+}
+
+// Where a copy of `name` lands: inside the target when it names a directory, else the
+// target itself.
+std::string CopyDestination(const std::string& target, bool directory, const std::string& name) {
   if (!directory) return target;
   return target + (target.back() == '\\' ? "" : "\\") + name;
 }
@@ -252,10 +255,11 @@ void ExecuteOperation() {
   std::string source = s.defaultPath;
   if (source.empty() || source.back() != '\\') source += "\\";
   std::vector<TaggedFile> files;
+  const bool intoDirectory = m.fileOperation != kDelete && IsDirectoryTarget(target);
   for (int i = 1; i <= m.fileCount; ++i) {
     if (m.tagTable[i] != 1) continue;
     const std::string name = FileName(s.textTable[i]);
-    const std::string copy = m.fileOperation == kDelete ? "" : CopyDestination(target, Trimmed(name));
+    const std::string copy = m.fileOperation == kDelete ? "" : CopyDestination(target, intoDirectory, Trimmed(name));
     files.push_back({name, source + Trimmed(name), copy});
   }
   if (!ProcessFiles(files, source, target)) s.sharedStatus = kPathError;
