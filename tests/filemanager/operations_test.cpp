@@ -34,7 +34,8 @@ class OperationsTest : public ManagerTest {
     }
     return keys;
   }
-  void run(int operationKey, const std::vector<int>& rows, const std::string& target, const std::string& answer = "Y") {
+  void run(int operationKey, const std::vector<int>& rows, const std::string& target,
+           const std::vector<std::string>& answer = {"Y"}) {
     std::vector<std::string> keys{key(operationKey), key(kDown), key(kDown)};  // back to the first line
     for (const std::string& k : tagRows(rows)) keys.push_back(k);
     if (!target.empty()) {
@@ -43,7 +44,7 @@ class OperationsTest : public ManagerTest {
       keys.push_back(key(kUp));
     }
     keys.push_back("\r");
-    keys.push_back(answer);
+    keys.insert(keys.end(), answer.begin(), answer.end());
     g().sortKey = 1;
     runManager(keys, "C:\\SRC");
     ASSERT_TRUE(ended);
@@ -134,13 +135,15 @@ TEST_F(OperationsTest, EachOperationOnTheHostAndItsFailures) {
 TEST_F(OperationsTest, HostNamesThatAreNot83AreReachedThroughTheirAliases) {
   file(root / "SRC" / "Quarterly report.txt", "figures");
   file(root / "SRC" / "quart.txt", "other");
-  run(kAltC, {7}, "C:\\DEST");
-  EXPECT_EQ(listedNames()[5], "QUART    TXT");
-  EXPECT_EQ(listedNames()[6], "QUARTE~1 TXT");
+  file(root / "SRC" / "G.X", "one-letter extension");
+  run(kAltC, {6, 8}, "C:\\DEST");
+  EXPECT_EQ(listedNames()[5], "G        X  ");  // named "G.X  " in the command line
+  EXPECT_EQ(listedNames()[7], "QUARTE~1 TXT");
+  EXPECT_EQ(readHostFile(root / "DEST" / "G.X"), "one-letter extension");
   EXPECT_EQ(readHostFile(root / "DEST" / "QUARTE~1.TXT"), "figures");
   EXPECT_EQ(message(), idle);
   ResetShellState();
-  run(kAltD, {7}, "");
+  run(kAltD, {8}, "");
   EXPECT_FALSE(fs::exists(root / "SRC" / "Quarterly report.txt"));
   EXPECT_TRUE(fs::exists(root / "SRC" / "quart.txt"));
   EXPECT_EQ(message(), messageLine);
@@ -177,7 +180,14 @@ TEST_F(OperationsTest, CopyToADriveAloneAndBackUp) {
 }
 
 TEST_F(OperationsTest, NoAnswerAndEmptyTargetRunNothing) {
-  run(kAltD, {1}, "", "N");
+  // Another key clicks and asks again.
+  int before = clicks();
+  run(kAltD, {1}, "", {"N"});
+  const int clicksOfNo = clicks() - before;
+  ResetShellState();
+  before = clicks();
+  run(kAltD, {1}, "", {"Q", "N"});
+  EXPECT_EQ(clicks() - before, clicksOfNo + 1);
   EXPECT_EQ(names(root / "SRC").size(), 5u);
   EXPECT_EQ(message(), "                      Message Line                      ");
   EXPECT_EQ(fm().tagTable[1], 1);
