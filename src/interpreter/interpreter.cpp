@@ -355,6 +355,7 @@ void Session::showScreen() {
 }
 
 std::optional<std::string> Session::readKey() {
+  if (consoleIsNul) return std::nullopt;  // CTTY NUL: the console gives no keys either
   showScreen();
   // A command that reads after a break was seen on its output stops there.
   if (readingKeys_ == 0 && platform::pcState().breakRequested) return std::nullopt;

@@ -117,7 +117,8 @@ TEST_F(DosLanguage, BreakVerifyAndCtty) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(run(c.line), c.printed);
   }
-  write("HUSH.BAT", "@ECHO OFF\r\nCTTY NUL\r\nECHO hidden\r\nDIR\r\nCTTY CON\r\nECHO shown\r\n");
+  // CTTY NUL: nothing shows and no key is waited for, until CTTY CON.
+  write("HUSH.BAT", "@ECHO OFF\r\nCTTY NUL\r\nECHO hidden\r\nDIR\r\nPAUSE\r\nCTTY CON\r\nECHO shown\r\n");
   EXPECT_EQ(run("HUSH"), "shown\r\n");
 }
 
