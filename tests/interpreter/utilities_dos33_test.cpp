@@ -165,6 +165,13 @@ TEST_F(Dos33Utilities, XcopySwitchesAndRefusals) {
   EXPECT_FALSE(fs::exists(host("ASKED/OLD.TXT")));
 }
 
+TEST_F(Dos33Utilities, TreesWithALinkBackUpAreWalkedOnce) {
+  write("TOP/A.TXT", "a");
+  fs::create_directory_symlink(".", host("TOP/UP"));  // TOP\UP is TOP again
+  EXPECT_EQ(run("ATTRIB /S TOP\\*.TXT"), "  A        C:\\TOP\\A.TXT\r\n");
+  EXPECT_EQ(run("XCOPY TOP OUT\\ /S"), "Reading source file(s)...\r\nTOP\\A.TXT\r\n        1 File(s) copied\r\n");
+}
+
 TEST_F(Dos33Utilities, XcopyOntoADriveThatRefusesWritesLeavesNoHalfWrittenTarget) {
   write("SRC/A.TXT", "fresh");
   write("SRC/B.TXT", "fresh");

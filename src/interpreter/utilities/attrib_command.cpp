@@ -1,5 +1,7 @@
 // ATTRIB: shows or changes the read-only and archive attributes of files, through the
 // same attribute services the menu shell uses.
+#include <set>
+
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
@@ -27,16 +29,25 @@ std::string ListingLine(int attributes, const std::string& dosPath) {
   return line + dosPath;
 }
 
+struct AttribRun {
+  AttributeChange change;
+  bool subdirectories = false;
+  int seen = 0, level = 0;
+  std::set<fs::path> visited;  // a directory reached again through a link is not redone
+};
+
 // Lists or changes the files of one directory that match; then, with /S, those of its
-// subdirectories. Counts the files seen; false when Ctrl+C stopped it.
-bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const std::string& pattern,
-           const AttributeChange& change, bool subdirectories, int& seen, int& level) {
+// subdirectories. False when Ctrl+C stopped it.
+bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const std::string& pattern, AttribRun& run) {
+  std::error_code ec;
+  if (!run.visited.insert(fs::canonical(directory.host, ec)).second) return true;
+  const AttributeChange& change = run.change;
   for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
     if (ctx.breakPressed()) return false;
     if ((entry.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) ||
         !platform::Drives::WildcardMatch(pattern, entry.name))
       continue;
-    ++seen;
+    ++run.seen;
     const std::string dosPath = JoinDosPath(directory.dosPath, entry.name);
     int attributes = 0;
     services::ReadAttributes(dosPath, attributes);
@@ -46,18 +57,17 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
     }
     if (attributes < 0) {
       ctx.printLine(DosErrorMessage(DosError::AccessDeniedNamed) + dosPath);
-      level = 1;
+      run.level = 1;
     } else if (!change.any()) {
       ctx.printLine(ListingLine(attributes, dosPath));
     }
   }
-  if (!subdirectories) return true;
+  if (!run.subdirectories) return true;
   for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
     if (!(entry.attributes & platform::kAttrDirectory)) continue;
     platform::ResolvedPath inner = DrivesOfPc().resolve(JoinDosPath(directory.dosPath, entry.name));
-    std::error_code ec;
     if (inner.error != DosError::None || !inner.exists || !fs::is_directory(inner.host, ec)) continue;
-    if (!Apply(ctx, inner, pattern, change, true, seen, level)) return false;
+    if (!Apply(ctx, inner, pattern, run)) return false;
   }
   return true;
 }
@@ -65,8 +75,8 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
 }  // namespace
 
 int RunAttrib(CommandContext& ctx) {
-  AttributeChange change;
-  bool subdirectories = false;
+  AttribRun run;
+  AttributeChange& change = run.change;
   std::vector<std::string> names;
   for (const std::string& word : ctx.args) {
     const std::string upper = Upper(word);
@@ -75,7 +85,7 @@ int RunAttrib(CommandContext& ctx) {
       (upper[0] == '+' ? change.set : change.clear) |= bit;
       (upper[0] == '+' ? change.clear : change.set) &= ~bit;
     } else if (upper == "/S") {
-      subdirectories = true;
+      run.subdirectories = true;
     } else if (upper[0] == '/' || upper[0] == '+' || upper[0] == '-') {
       ctx.printLine(DosErrorMessage(DosError::InvalidParameter));
       return 1;
@@ -109,16 +119,15 @@ int RunAttrib(CommandContext& ctx) {
     ctx.printLine(DosErrorMessage(DosError::PathNotFound));
     return 1;
   }
-  int seen = 0, level = 0;
-  if (!Apply(ctx, directory, platform::TruncateTo83(pattern), change, subdirectories, seen, level)) {
+  if (!Apply(ctx, directory, platform::TruncateTo83(pattern), run)) {
     PrintBreak(ctx);
     return 1;
   }
-  if (seen == 0) {
+  if (run.seen == 0) {
     ctx.printLine(DosErrorMessage(DosError::FileNotFound));
     return 1;
   }
-  return level;
+  return run.level;
 }
 
 }  // namespace vorn::interpreter::utilities

@@ -3,6 +3,7 @@
 // bytes go through COPY's own routine.
 #include <map>
 #include <optional>
+#include <set>
 
 #include "interpreter/file_copy.h"
 #include "interpreter/file_specs.h"
@@ -138,6 +139,8 @@ class Xcopy {
 
   // Reads the matching files of a directory (then, with /S, of its subdirectories).
   bool collect(const platform::ResolvedPath& directory, const std::string& pattern, const std::string& relative) {
+    std::error_code ec;
+    if (!visited_.insert(fs::canonical(directory.host, ec)).second) return true;  // a link back up the tree
     std::vector<platform::DosDirEntry> entries = SortedEntries(directory.host);
     if (options_.emptyToo && options_.subdirectories && !relative.empty() && !ensureTargetDirectory(relative))
       return false;
@@ -237,6 +240,7 @@ class Xcopy {
   std::vector<PendingFile> pending_;
   size_t pendingBytes_ = 0;
   std::map<std::string, platform::ResolvedPath> directories_;
+  std::set<fs::path> visited_;
   int found_ = 0, copied_ = 0, level_ = kDone;
 };
 
