@@ -6,14 +6,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
+#include <optional>
 
+#include "interpreter/file_copy.h"
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
 #include "platform/machine.h"
+#include "platform/pc_state.h"
+#include "platform/short_names.h"
 
 namespace vorn::interpreter {
 namespace {
@@ -40,6 +43,30 @@ platform::Drives& TheDrives() { return *platform::machine().drives; }
 
 constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in memory
 
+// Passes the blocks of a file of a drive to `sink`; `ascii` stops at the first Ctrl+Z.
+template <typename Sink>
+void StreamFile(const fs::path& host, bool ascii, Sink&& sink) {
+  platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY);
+  if (!fd) throw CopyFailure{"File not found"};
+  char buffer[kBlock];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw CopyFailure{"Read fault error reading drive"};
+    if (n == 0) return;
+    std::string_view chunk(buffer, static_cast<size_t>(n));
+    size_t eof = ascii ? chunk.find('\x1a') : std::string_view::npos;
+    sink(chunk.substr(0, eof));
+    if (eof != std::string_view::npos) return;
+  }
+}
+
+std::string ReadHostFile(const fs::path& host, bool ascii) {
+  std::string data;
+  StreamFile(host, ascii, [&](std::string_view chunk) { data.append(chunk); });
+  return data;
+}
+
 // The lines typed for COPY CON, until Ctrl+Z.
 std::string ReadKeyboard(CommandRun& run) {
   std::string data;
@@ -52,31 +79,10 @@ std::string ReadKeyboard(CommandRun& run) {
   throw CopyFailure{""};
 }
 
-platform::UniqueFd OpenSource(const Source& source) {
-  platform::UniqueFd fd = TheDrives().openFile(source.host, O_RDONLY);
-  if (!fd) throw CopyFailure{"File not found"};
-  return fd;
-}
-
-// Passes the blocks of a source to `sink`; /A stops at the first Ctrl+Z.
 template <typename Sink>
 void StreamSource(CommandRun& run, const Source& source, Sink&& sink) {
-  if (source.host.empty()) {
-    sink(std::string_view(ReadKeyboard(run)));
-    return;
-  }
-  platform::UniqueFd fd = OpenSource(source);
-  char buffer[kBlock];
-  while (true) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw CopyFailure{"Read fault error reading drive"};
-    if (n == 0) return;
-    std::string_view chunk(buffer, static_cast<size_t>(n));
-    size_t eof = source.ascii ? chunk.find('\x1a') : std::string_view::npos;
-    sink(chunk.substr(0, eof));
-    if (eof != std::string_view::npos) return;
-  }
+  if (source.host.empty()) sink(std::string_view(ReadKeyboard(run)));
+  else StreamFile(source.host, source.ascii, sink);
 }
 
 std::string ReadSource(CommandRun& run, const Source& source) {
@@ -85,54 +91,59 @@ std::string ReadSource(CommandRun& run, const Source& source) {
   return data;
 }
 
-
-// Whether the bytes of a file equal those of the sources (for /V).
-bool SameAsWritten(int written, CommandRun& run, const std::vector<const Source*>& sources) {
-  off_t offset = 0;
-  char back[kBlock];
-  bool same = true;
-  for (const Source* source : sources) {
-    StreamSource(run, *source, [&](std::string_view chunk) {
-      while (same && !chunk.empty()) {
-        ssize_t n = ::pread(written, back, std::min(chunk.size(), sizeof back), offset);
-        if (n <= 0 || std::string_view(back, static_cast<size_t>(n)) != chunk.substr(0, static_cast<size_t>(n))) {
-          same = false;
-          return;
-        }
-        offset += n;
-        chunk.remove_prefix(static_cast<size_t>(n));
-      }
-    });
-  }
-  return same;
-}
-
-// Streams the sources into a new file beside the target and renames it into place, so
-// that a full disk or another failure leaves the old file as it was.
-void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
-                 std::string_view trailer, bool keepTimes, bool verify) {
-  // The copy takes the first source's permission bits (never read-only; the umask still
-  // applies), and its date when `keepTimes`; what is typed gets 0666.
-  struct stat first {};
-  first.st_mode = 0666;
-  if (!sources.front()->host.empty()) {
-    if (auto st = TheDrives().status(sources.front()->host)) first = *st;
-  }
+// Makes a new file beside the target, lets `fill` write it and `check` read it back
+// (for /V), and renames it into place, so that a full disk or another failure leaves the
+// old file as it was. The copy takes the permission bits of `like` (never read-only; the
+// umask still applies; 0666 without one) and, with `keepTimes`, its date.
+template <typename Fill, typename Check>
+void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
+                Fill&& fill, Check&& check) {
+  verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
-  platform::NewFile file = TheDrives().createFile(target, (first.st_mode & 0777) | S_IWUSR, &error);
+  platform::NewFile file = TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
   if (!file) throw CopyFailure{error == platform::DosError::DiskFull ? "Insufficient disk space" : "Access denied"};
-  bool ok = true;
-  for (const Source* source : sources)
-    StreamSource(run, *source, [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(file.fd(), chunk); });
-  ok = ok && platform::WriteAllBytes(file.fd(), trailer);
-  if (ok && keepTimes && !sources.front()->host.empty()) {
-    struct timespec times[2] = {first.st_atim, first.st_mtim};
+  if (!fill(file.fd())) throw CopyFailure{"Insufficient disk space"};
+  if (like && keepTimes) {
+    struct timespec times[2] = {like->st_atim, like->st_mtim};
     ::futimens(file.fd(), times);  // COPY keeps the file's date and time
   }
-  if (!ok) throw CopyFailure{"Insufficient disk space"};
-  if (verify && !SameAsWritten(file.fd(), run, sources)) throw CopyFailure{"Verify error"};
+  if (verify && !check(file.fd())) throw CopyFailure{"Verify error"};
   // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
   if (file.commit(false) != platform::DosError::None) throw CopyFailure{"Insufficient disk space"};
+}
+
+// Whether the bytes written from `offset` on equal `chunk`.
+bool WrittenEquals(int fd, off_t& offset, std::string_view chunk) {
+  char back[kBlock];
+  while (!chunk.empty()) {
+    ssize_t n = ::pread(fd, back, std::min(chunk.size(), sizeof back), offset);
+    if (n <= 0 || std::string_view(back, static_cast<size_t>(n)) != chunk.substr(0, static_cast<size_t>(n))) return false;
+    offset += n;
+    chunk.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Streams the sources (and a trailer) into the target.
+void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
+                 std::string_view trailer, bool keepTimes, bool verify) {
+  std::optional<struct stat> like;
+  if (!sources.front()->host.empty()) like = TheDrives().status(sources.front()->host);
+  WriteAside(
+      target, like, keepTimes, verify,
+      [&](int fd) {
+        bool ok = true;
+        for (const Source* source : sources)
+          StreamSource(run, *source, [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(fd, chunk); });
+        return ok && platform::WriteAllBytes(fd, trailer);
+      },
+      [&](int fd) {
+        off_t offset = 0;
+        bool same = true;
+        for (const Source* source : sources)
+          StreamSource(run, *source, [&](std::string_view chunk) { same = same && WrittenEquals(fd, offset, chunk); });
+        return same && WrittenEquals(fd, offset, trailer);
+      });
 }
 
 void WriteDevice(CommandRun& run, const std::string& device, const std::string& data) {
@@ -177,6 +188,37 @@ std::string BaseName(const std::string& shown) { return shown.substr(shown.find_
 
 }  // namespace
 
+std::string FilesCopiedLine(int count) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%9d", count);
+  return number + platform::DosErrorMessage(platform::DosError::FilesCopied);
+}
+
+std::optional<std::string> ReadFileForCopy(const fs::path& host, bool ascii, std::string& error) {
+  try {
+    return ReadHostFile(host, ascii);
+  } catch (const CopyFailure& failure) {
+    error = failure.message;
+    return std::nullopt;
+  }
+}
+
+std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
+  try {
+    std::optional<struct stat> like;
+    if (timesFrom) like = TheDrives().status(*timesFrom);
+    WriteAside(
+        target, like, true, verify, [&](int fd) { return platform::WriteAllBytes(fd, data); },
+        [&](int fd) {
+          off_t offset = 0;
+          return WrittenEquals(fd, offset, data);
+        });
+    return {};
+  } catch (const CopyFailure& failure) {
+    return failure.message;
+  }
+}
+
 int CommandCopy(CommandRun& run) {
   // Words: names, '+' between names, and switches that apply to the name before them.
   std::string spaced;
@@ -215,16 +257,13 @@ int CommandCopy(CommandRun& run) {
       if (!DeviceName(names[i].name) && !CheckDrive(run, DriveOf(names[i].name), i == sourceCount)) return 1;
     bool wildcard = false;
     std::vector<Source> sources;
-    for (size_t i = 0; i < sourceCount; ++i) {
-      CopyName name = names[i];
-      if (concatenating && !asciiGiven) name.ascii = true;  // joined files are text unless /B
-      for (Source& s : ExpandSource(name, wildcard)) sources.push_back(std::move(s));
-    }
+    for (size_t i = 0; i < sourceCount; ++i)
+      for (Source& s : ExpandSource(names[i], wildcard)) sources.push_back(std::move(s));
     if (sources.empty()) throw CopyFailure{"File not found"};
 
     // Where it goes: a device, a directory (keeping the names), or one file.
-    // "COPY A+B" appends to the first file.
-    std::string destText = destination ? destination->name : concatenating ? names[0].name : "";
+    // "COPY A+B" goes into the first file's name in the current directory.
+    std::string destText = destination ? destination->name : concatenating ? BaseName(ToUpper(names[0].name)) : "";
     std::optional<std::string> destDevice = destText.empty() ? std::nullopt : DeviceName(destText);
     FileSpec dest = ResolveFileSpec(destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":"
                                                      : destText,
@@ -232,32 +271,47 @@ int CommandCopy(CommandRun& run) {
     if (!destDevice && !dest.error.empty()) throw CopyFailure{dest.error == "Path not found" ? "Invalid path" : dest.error};
     const bool intoDirectory = !destDevice && dest.wholeDirectory;
     const bool joinAll = !destDevice && !intoDirectory && !HasWildcards(dest.pattern) && (concatenating || wildcard);
+    // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,
+    // and the target ends with one.
+    bool destinationAscii = destination && destination->ascii;
+    if ((joinAll || concatenating) && !asciiGiven) {
+      destinationAscii = true;
+      for (Source& source : sources) source.ascii = true;
+    }
+    // A name longer than 8.3 is cut to it, as DOS cuts every name it is given.
+    const std::string destPattern = platform::TruncateTo83(dest.pattern);
 
     auto targetFor = [&](const Source& source, bool* exists) {
-      std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(dest.pattern, BaseName(source.shownName));
+      std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(destPattern, BaseName(source.shownName));
       if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
         throw CopyFailure{"File creation error"};
       return HostPathFor(dest.directory, name, exists);
     };
 
     if (joinAll || (concatenating && destDevice)) {
-      std::string trailer = destination && destination->ascii ? "\x1a" : "";
+      fs::path target;
+      if (!destDevice) target = HostPathFor(dest.directory, destPattern, nullptr);
+      std::vector<const Source*> parts;
+      for (size_t i = 0; i < sources.size(); ++i) {
+        const Source& source = sources[i];
+        const bool isTarget = !destDevice && SameFile(source.host, target);
+        if (isTarget && !concatenating) continue;
+        if (wildcard || concatenating) run.printLine(source.shownName);
+        // The first source may be the target (appending to it); a later one would already
+        // have been overwritten when its turn came, as on DOS: it is left out.
+        if (isTarget && i > 0) {
+          run.printLine(platform::DosErrorMessage(platform::DosError::DestinationLost));
+          continue;
+        }
+        parts.push_back(&source);
+      }
       if (destDevice) {
         std::string data;
-        for (const Source& source : sources) {
-          if (wildcard || concatenating) run.printLine(source.shownName);
-          data += ReadSource(run, source);
-        }
-        WriteDevice(run, *destDevice, data + trailer);
-      } else {
-        fs::path target = HostPathFor(dest.directory, dest.pattern, nullptr);
-        std::vector<const Source*> parts;
-        for (const Source& source : sources) {
-          if (!concatenating && SameFile(source.host, target)) continue;
-          if (wildcard || concatenating) run.printLine(source.shownName);
-          parts.push_back(&source);
-        }
-        if (!parts.empty()) WriteTarget(run, target, parts, trailer, false, verify);
+        for (const Source* source : parts) data += ReadSource(run, *source);
+        WriteDevice(run, *destDevice, data);
+      } else if (!parts.empty()) {
+        // Streamed aside: the first source may be the target, read while the copy is made.
+        WriteTarget(run, target, parts, destinationAscii ? "\x1a" : "", false, verify);
       }
       copied = 1;
     } else {
@@ -271,22 +325,18 @@ int CommandCopy(CommandRun& run) {
         }
         bool exists = false;
         fs::path target = targetFor(source, &exists);
-        if (exists && !source.host.empty() && SameFile(source.host, target)) throw CopyFailure{"File cannot be copied onto itself"};
-        std::string trailer = destination && destination->ascii && asciiGiven ? "\x1a" : "";
-        WriteTarget(run, target, {&source}, trailer, true, verify);
+        if (exists && !source.host.empty() && SameFile(source.host, target))
+          throw CopyFailure{"File cannot be copied onto itself"};
+        WriteTarget(run, target, {&source}, destination && destination->ascii && asciiGiven ? "\x1a" : "", true, verify);
         ++copied;
       }
     }
   } catch (const CopyFailure& failure) {
     if (!failure.message.empty()) run.printLine(failure.message);
-    char line[64];
-    std::snprintf(line, sizeof line, "%9d File(s) copied", copied);
-    run.printLine(line);
+    run.printLine(FilesCopiedLine(copied));
     return 1;
   }
-  char line[64];
-  std::snprintf(line, sizeof line, "%9d File(s) copied", copied);
-  run.printLine(line);
+  run.printLine(FilesCopiedLine(copied));
   return 0;
 }
 

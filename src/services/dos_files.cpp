@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
 
 #include "platform/drives.h"
 #include "platform/fd_io.h"
@@ -38,17 +43,30 @@ platform::UniqueFd Open(const platform::ResolvedPath& r, int flags) {
   return fd;
 }
 
+// Reads until the buffer is full or the file ends; -1 on an error.
+ssize_t ReadFull(int fd, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 }  // namespace
 
-std::string ReadDosFile(const std::string& name) {
+std::string ReadDosFile(const std::string& name, size_t maxBytes) {
   platform::ResolvedPath r = Resolve(name);
   if (!r.exists) throw DosException(DosError::FileNotFound);
   if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
   platform::UniqueFd fd = Open(r, O_RDONLY);
   std::string bytes;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+  while (bytes.size() < maxBytes) {
+    ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, maxBytes - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno);
@@ -70,7 +88,7 @@ void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerO
   platform::ResolvedPath r = Resolve(name);
   mode_t mode = 0666;
   if (r.exists) {
-    auto st = TheDrives().status(r.host);  // a link is written through, not replaced
+    auto st = TheDrives().status(r.host);
     if (!st) throw DosException(DosError::FileNotFound);
     if (S_ISDIR(st->st_mode)) throw DosException(DosError::AccessDenied);
     if (!(st->st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
@@ -98,6 +116,86 @@ std::string HostPathOf(const std::string& name) {
   platform::ResolvedPath r = platform::machine().drives->resolve(name);
   if (r.error != DosError::None) return {};
   return r.host.string();
+}
+
+bool DeleteDosFile(const std::string& name) {
+  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  if (r.error != DosError::None || !r.exists || r.name.empty() || IsDirectory(r.host)) return false;
+  return TheDrives().removeFile(r.host) == DosError::None;
+}
+
+namespace {
+
+// Host files of DOS names, reading each directory once.
+class DirectoryLookup {
+ public:
+  // The host path of an existing plain file; nothing for a missing one or a directory.
+  std::optional<platform::fs::path> file(const std::string& dosName) {
+    const size_t split = dosName.find_last_of("\\:");
+    const std::string directory = split == std::string::npos ? "" : dosName.substr(0, split + 1);
+    std::string name = dosName.substr(split == std::string::npos ? 0 : split + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto [at, added] = directories_.try_emplace(directory);
+    if (added) at->second = read(directory);
+    auto found = at->second.find(name);
+    if (found == at->second.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, platform::fs::path> read(const std::string& directory) const {
+    std::map<std::string, platform::fs::path> files;
+    const platform::Drives& drives = *platform::machine().drives;
+    platform::ResolvedPath dir = drives.resolve(directory.empty() ? "." : directory);
+    if (dir.error != DosError::None || !dir.exists || !IsDirectory(dir.host)) return files;
+    for (const platform::DosDirEntry& entry : drives.list(dir.host))
+      if (!(entry.attributes & platform::kAttrDirectory)) files[entry.name] = dir.host / entry.hostName;
+    return files;
+  }
+  std::map<std::string, std::map<std::string, platform::fs::path>> directories_;
+};
+
+bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::path& b) {
+  platform::UniqueFd fa = TheDrives().openFile(a, O_RDONLY);
+  platform::UniqueFd fb = fa ? TheDrives().openFile(b, O_RDONLY) : platform::UniqueFd();
+  bool same = fa && fb;
+  struct stat sa {}, sb {};
+  if (same)
+    same = ::fstat(fa.get(), &sa) == 0 && ::fstat(fb.get(), &sb) == 0 && sa.st_size == sb.st_size &&
+           (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino);
+  static char bufA[65536], bufB[65536];
+  while (same) {
+    ssize_t n = ReadFull(fa.get(), bufA, sizeof bufA);
+    ssize_t m = ReadFull(fb.get(), bufB, sizeof bufB);
+    if (n < 0 || n != m || (n > 0 && std::memcmp(bufA, bufB, static_cast<size_t>(n)) != 0)) same = false;
+    if (n <= 0) break;
+  }
+  return same;
+}
+
+}  // namespace
+
+std::vector<bool> CompleteCopies(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  DirectoryLookup lookup;
+  std::vector<bool> arrived;
+  for (const auto& [original, copy] : pairs) {
+    std::optional<platform::fs::path> a = lookup.file(original), b = lookup.file(copy);
+    arrived.push_back(a && b && SameBytesInAnotherFile(*a, *b));
+  }
+  return arrived;
+}
+
+std::vector<bool> FilesExist(const std::vector<std::string>& names) {
+  DirectoryLookup lookup;
+  std::vector<bool> found;
+  for (const std::string& name : names) found.push_back(lookup.file(name).has_value());
+  return found;
+}
+
+std::vector<std::string> FileNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const platform::DosDirEntry& entry : platform::machine().drives->find(pattern, 0)) names.push_back(entry.name);
+  return names;
 }
 
 }  // namespace vorn::services
