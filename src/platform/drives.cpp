@@ -712,47 +712,44 @@ DosError Drives::rename(const fs::path& from, const fs::path& to) const {
   return DosError::None;
 }
 
-DosError Drives::removeFile(const fs::path& host) const {
+DosError Drives::inDirectoryOf(const fs::path& host, DosError notOnDrive,
+                               const std::function<int(int, const std::string&)>& change, bool writes) const {
   auto where = locate(host);
-  if (!where) return DosError::FileNotFound;
+  if (!where) return notOnDrive;
   std::string name;
   UniqueFd dir = openParent(*where, name);
   if (!dir) return DosErrorFromErrno(Errno());
-  if (::unlinkat(dir.get(), name.c_str(), 0) != 0) return DosErrorFromErrno(errno);
-  return DosError::None;
+  if (writes) noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
+  return change(dir.get(), name) != 0 ? DosErrorFromErrno(errno) : DosError::None;
+}
+
+DosError Drives::removeFile(const fs::path& host) const {
+  return inDirectoryOf(host, DosError::FileNotFound,
+                       [](int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0); });
 }
 
 DosError Drives::makeDirectory(const fs::path& host) const {
-  auto where = locate(host);
-  if (!where) return DosError::PathNotFound;
-  std::string name;
-  if (IsDeviceName(LastPart(where->relative))) return DosError::AccessDenied;
-  UniqueFd dir = openParent(*where, name);
-  if (!dir) return DosErrorFromErrno(Errno());
-  noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
-  if (::mkdirat(dir.get(), name.c_str(), 0777) != 0) return DosErrorFromErrno(errno);
-  return DosError::None;
+  if (IsDeviceName(host.filename().string())) return DosError::AccessDenied;
+  return inDirectoryOf(
+      host, DosError::PathNotFound,
+      [](int dir, const std::string& name) { return ::mkdirat(dir, name.c_str(), 0777); }, true);
 }
 
 DosError Drives::removeDirectory(const fs::path& host) const {
-  auto where = locate(host);
-  if (!where) return DosError::PathNotFound;
-  std::string name;
-  UniqueFd dir = openParent(*where, name);
-  if (!dir) return DosErrorFromErrno(Errno());
-  // Our own files (aliases, leftovers) go with the directory; DOS sees it empty.
-  UniqueFd inner(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (inner) {
-    if (DIR* stream = ::fdopendir(::openat(inner.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
-      std::vector<std::string> own;
-      while (dirent* e = ::readdir(stream))
-        if (IsOwnFile(e->d_name) && std::string_view(e->d_name) != kLabelFile) own.emplace_back(e->d_name);
-      ::closedir(stream);
-      for (const auto& n : own) ::unlinkat(inner.get(), n.c_str(), 0);
+  return inDirectoryOf(host, DosError::PathNotFound, [](int dir, const std::string& name) {
+    // Our own files (aliases, leftovers) go with the directory; DOS sees it empty.
+    UniqueFd inner(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inner) {
+      if (DIR* stream = ::fdopendir(::openat(inner.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+        std::vector<std::string> own;
+        while (dirent* e = ::readdir(stream))
+          if (IsOwnFile(e->d_name) && std::string_view(e->d_name) != kLabelFile) own.emplace_back(e->d_name);
+        ::closedir(stream);
+        for (const auto& n : own) ::unlinkat(inner.get(), n.c_str(), 0);
+      }
     }
-  }
-  if (::unlinkat(dir.get(), name.c_str(), AT_REMOVEDIR) != 0) return DosErrorFromErrno(errno);
-  return DosError::None;
+    return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+  });
 }
 
 DosError Drives::setModifiedMs(const fs::path& host, int64_t epochMs) const {

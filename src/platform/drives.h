@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,6 +168,10 @@ class Drives {
   // What is known of a directory; `takeEvents` false within one look at many directories.
   struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
   void noteWrite(const Location& directory, int directoryFd) const;
+  // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS
+  // error. `writes`: it adds to the directory (where left temporaries are removed).
+  DosError inDirectoryOf(const fs::path& host, DosError notOnDrive,
+                         const std::function<int(int, const std::string&)>& change, bool writes = false) const;
 
   std::vector<DriveConfig> drives_;
   std::shared_ptr<State> state_;
