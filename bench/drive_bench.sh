@@ -20,6 +20,11 @@ seconds() {  # wall time of a command in seconds, its output dropped
   end=$(date +%s%N)
   awk -v ns=$((end - start)) 'BEGIN {printf "%.3f", ns / 1e9}'
 }
+median() {  # the median of five runs of a command that can be repeated
+  local times=()
+  for _ in 1 2 3 4 5; do times+=("$(seconds "$@")"); done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+}
 ours() { "$vorn" --pc "$work/pc" --command "$1"; }
 line() { printf '%-44s %9s s   %-34s %9s s\n' "$1" "$2" "$3" "$4"; }
 
@@ -39,8 +44,8 @@ line "REN \\SRC\\*.TXT *.BAK ($files files)" "$(seconds ours 'REN \SRC\*.TXT *.B
   "sh loop of mv" "$(seconds sh -c "cd '$work/mv-src' && for f in *.TXT; do mv \"\$f\" \"\${f%.TXT}.BAK\"; done")"
 
 fill "$c/HUGE" 5000
-line "DIR \\HUGE|SORT /+13>C:\\OUT (5000 files)" "$(seconds ours 'DIR \HUGE|SORT /+13>C:\OUT')" \
-  "ls -l | sort -k5 -n" "$(seconds sh -c "ls -l '$c/HUGE' | sort -k5 -n >'$work/out'")"
+line "DIR \\HUGE|SORT /+13>C:\\OUT (5000 files)" "$(median ours 'DIR \HUGE|SORT /+13>C:\OUT')" \
+  "ls -l | sort -k5 -n (median of 5)" "$(median sh -c "ls -l '$c/HUGE' | sort -k5 -n >'$work/out'")"
 
 python3 - "$c/DEEP" "$depth" <<'PY'
 import os, sys
@@ -55,10 +60,10 @@ for i in range(int(sys.argv[2])):  # one directory and one file per level
     os.close(fd)
     fd = nxt
 PY
-line "TREE C: (with $depth levels)" "$(seconds ours 'TREE C:')" \
-  "find C" "$(seconds find "$c")"
-line "CHKDSK C: (with $depth levels)" "$(seconds ours 'CHKDSK C:')" \
-  "du -s" "$(seconds du -s "$c")"
+line "TREE C: (with $depth levels)" "$(median ours 'TREE C:')" \
+  "find C (median of 5)" "$(median find "$c")"
+line "CHKDSK C: (with $depth levels)" "$(median ours 'CHKDSK C:')" \
+  "du -s (median of 5)" "$(median du -s "$c")"
 line "BACKUP C:\\DEEP\\*.* A: /S ($depth levels)" "$(seconds sh -c "echo x | '$vorn' --pc '$work/pc' --command 'BACKUP C:\\DEEP\\*.* A: /S'")" \
   "tar -cf" "$(seconds tar -cf "$work/deep.tar" -C "$c" DEEP)"
 rm -rf "$c/DEEP"
