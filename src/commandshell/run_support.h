@@ -1,0 +1,25 @@
+#pragma once
+// What the runs of the DOS command shell share: the current drive and directory put
+// back in order, the screen handed to DOS and taken back, command lines run.
+#include <string>
+
+namespace vorn::shell {
+
+// After a command: a directory command (9 to 13) that succeeded makes the current
+// directory defaultPath; any other run makes defaultPath current again. Row 3 shows it.
+void UpdateDefaultPath();
+// Makes the drive and directory of `path` ("C:\DATA") current; errors are ignored.
+void ChangeToPath(const std::string& path);
+// Saves the shell screen and clears the screen white on black for a DOS program.
+void ClearForDos();
+// Puts the saved shell screen back, once.
+void RestoreShellScreen();
+// The hidden cursor at row, column.
+void HiddenCursorAt(int row, int column);
+// Runs a DOS command line through the command interpreter; false when it could not be
+// started (the failure goes to the trap in force).
+bool RunLine(const std::string& line);
+// Runs "PAUSE": the screen stays until a key.
+void RunPause();
+
+}  // namespace vorn::shell
