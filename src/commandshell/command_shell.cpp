@@ -101,12 +101,8 @@ void LeaveShell(int scan) {
 
 void EnterShell() {
   auto& s = g();
-  static bool tablesReady = false;
-  if (!tablesReady) {
-    SetEntryTemplates();
-    s.typingNoticeText = Tables().printerTopOfForm;
-    tablesReady = true;
-  }
+  SetEntryTemplates();
+  s.typingNoticeText = Tables().printerTopOfForm;
   cs() = CommandShellState{};
   ChangeToPath(s.defaultPath);
   DrawCommandScreen();
