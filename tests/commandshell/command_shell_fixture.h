@@ -26,7 +26,15 @@ class CommandShellTest : public ShellTest {
   void type(const std::string& text) { pc.keyboard.keys(text); }
   void enter() { pc.keyboard.key("\r"); }
 
-  fs::path a;  // drive A:
+  // Runs command c once with the entry lines as given (the way Enter does), on the
+  // screen of c, starting in startPath (or the home directory). The message shown, if
+  // any, is on row 12; `lines` holds the command lines run.
+  void runCommand(int c, const std::string& line1, const std::string& line2, bool setAttributes = false);
+  // The message row, without the blanks around the text.
+  std::string messageRow() const;
+
+  fs::path a, b;  // drives A: and B:
+  std::string startPath;
   SiteConfig site;
   std::vector<std::string> lines;  // command lines run, in order
   std::string dosOutput;           // what they wrote to the screen
