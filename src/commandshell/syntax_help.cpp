@@ -97,6 +97,7 @@ void ShowSyntaxHelp() {
   }
   s.idleSeconds = 0;
   const auto record = ReadHelpRecord(s.commandNumber);
+
   if (!record) {
     s.sharedStatus = 1;
     if (!printOnly) {

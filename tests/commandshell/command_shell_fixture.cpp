@@ -16,6 +16,15 @@
 
 namespace vorn::shell::testing {
 
+namespace {
+
+// The keyboard a command line sees: the keys of the script belong to the shell.
+struct NoKeys : platform::Keyboard {
+  std::optional<std::string> readKey(int) override { return std::nullopt; }
+};
+
+}  // namespace
+
 CommandShellTest::CommandShellTest()
     : a(root.parent_path() / (root.filename().string() + "-A")), b(root.parent_path() / (root.filename().string() + "-B")) {
   fs::create_directories(a);
@@ -26,6 +35,7 @@ CommandShellTest::CommandShellTest()
   services::SetCommandLineRunner([this](const std::string& line, bool interactive) {
     if (interactive) {
       ++interactiveRuns;
+      if (wanderAtThePrompt) pc.drives.changeDirectory("C:\\");
       return true;
     }
     lines.push_back(line);
@@ -36,8 +46,12 @@ CommandShellTest::CommandShellTest()
     std::string run = line;
     if (size_t more = run.find("|MORE"); more != std::string::npos) run.erase(more, 5);
     platform::MemoryConsole console;
+    NoKeys noKeys;
+    platform::Keyboard* keys = platform::machine().keyboard;
+    platform::machine().keyboard = &noKeys;
     interpreter::Interpreter dos(console);
     dos.runLine(run);
+    platform::machine().keyboard = keys;
     dosOutput += console.text;
     return true;
   });
