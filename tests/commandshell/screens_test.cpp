@@ -6,6 +6,7 @@
 #include "command_shell_fixture.h"
 #include "services/video.h"
 #include "shell/shell_state.h"
+#include "shell/stages.h"
 
 namespace vorn::shell::testing {
 namespace {
@@ -222,6 +223,33 @@ TEST_F(ScreensTest, WithoutAHelpFileAltHAndAltEDoNothing) {
   ASSERT_TRUE(runShell(2));
   EXPECT_EQ(interactiveRuns, 0);
   EXPECT_EQ(textAt(19, 28, 52), std::string(12, ' ') + "Enter DRIVE:PATH as New Name" + std::string(12, ' '));
+}
+
+TEST_F(ScreensTest, UtilitiesDispatchOpensTheShellAndComesBackToXsMenu) {
+  loadSite(site);
+  auto& s = g();
+  s.selectedItem = 2;
+  s.sortKey = 3;
+  s.printerEcho = 1;
+  type("\x1b");
+  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::SubMenuDraw);
+  EXPECT_EQ(s.defaultPath, "C:\\SHELL");
+  EXPECT_EQ(s.utilityScreen, 2);
+  EXPECT_EQ(s.sortKey, 0);
+  EXPECT_EQ(s.printerEcho, 0);
+  EXPECT_EQ(s.utilitiesReady, 1);
+
+  // Alt C asks for the file manager; until it is in, X's sub menu comes back.
+  s.selectedItem = 3;
+  s.reloadConfiguration = 1;
+  ext(kAltC);
+  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::SubMenuDraw);
+  EXPECT_EQ(s.reloadConfiguration, 1);
+  // Esc after the file manager has run: the configuration is read again, once.
+  s.selectedItem = 1;
+  type("\x1b");
+  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::ConfigurationReload);
+  EXPECT_EQ(s.reloadConfiguration, 0);
 }
 
 }  // namespace
