@@ -73,6 +73,8 @@ void ChangeScreen(int step) {
   s.insertMode = 0;
   DrawCommandScreen();
   ShowCommandPanel();
+  // The entry cursor first, so that the new screen is whole while the tone sounds.
+  Locate(s.cursorRow, s.cursorColumn, true);
   Tone(37, 0.1);
 }
 
