@@ -202,10 +202,10 @@ void RemoveDirectoryStep(Parse& p) {
 }
 
 // A character that could end the name and start a redirection, a pipe or a second
-// command on the line the shell builds.
+// command on the line the shell builds, or ("%") bring in a variable's text there.
 bool HoldsCommandCharacter(const std::string& text) {
   for (unsigned char ch : text)
-    if (ch < ' ' || ch == '|' || ch == '<' || ch == '>') return true;
+    if (ch < ' ' || ch == '|' || ch == '<' || ch == '>' || ch == '%') return true;
   return false;
 }
 

@@ -76,6 +76,7 @@ TEST_F(CommandLinesTest, LinesBuiltAndChecksRefused) {
       {20, "LETTER.TXT<X", "A:", "C:\\DATA", {}, "FILENAME.EXT Error"},
       {10, "\\DOS\x01", "", "", {}, "FILENAME.EXT Error"},
       {19, "A|B", "A:", "", {}, "FILENAME.EXT Error"},
+      {20, "%COMSPEC%", "A:", "", {}, "FILENAME.EXT Error"},
   };
   for (const Case& c : cases) {
     startPath = c.startPath;
