@@ -5,6 +5,7 @@
 #include "command_shell_fixture.h"
 #include "commandshell/command_run.h"
 #include "platform/clock.h"
+#include "services/command_interpreter.h"
 #include "services/dos_services.h"
 #include "services/video.h"
 #include "shell/shell_state.h"
@@ -169,6 +170,32 @@ TEST_F(CommandsTest, TemporaryExitComesBackToTheDefaultPath) {
     if (line.rfind("TYPE", 0) == 0) typed.push_back(line);
   EXPECT_EQ(typed, std::vector<std::string>{"TYPE LETTER.TXT|MORE"});
   EXPECT_NE(dosOutput.find("Dear sir"), std::string::npos);
+}
+
+TEST_F(CommandsTest, DevicesThatFailGiveTheNotReadyMessageAndTheScreenBack) {
+  fs::remove_all(b);  // drive B: has lost its disk
+  const struct {
+    int command;
+    const char* line1;
+    const char* line2;
+  } cases[] = {{11, "", "B:\\NEW"}, {9, "", "B:"}, {10, "B:", ""}, {20, "B:X.TXT", "A:"}, {5, "", "B:"}};
+  for (const auto& c : cases) {
+    runCommand(c.command, c.line1, c.line2);
+    EXPECT_EQ(messageRow(), "DRIVE: Not Ready Error") << c.command;
+    EXPECT_NE(textAt(1, 1, 80).find("DOS COMMAND SHELL"), std::string::npos) << c.command;
+    EXPECT_EQ(g().defaultPath, "C:\\SHELL");
+    EXPECT_EQ(pc.drives.currentDrive(), 'C');
+  }
+}
+
+TEST_F(CommandsTest, ACommandLineThatCannotStartIsReportedOnScreenOneOnly) {
+  services::SetCommandLineRunner([](const std::string&, bool) { return false; });
+  runCommand(1, "", "C:");
+  EXPECT_EQ(messageRow(), "DRIVE: Not Ready Error");
+  EXPECT_NE(textAt(1, 1, 80).find("DOS COMMAND SHELL"), std::string::npos);
+  startPath = "C:\\DATA";
+  runCommand(20, "LETTER.TXT", "A:");
+  EXPECT_EQ(messageRow(), "Depress ALT C to View, Tag, and Copy FILES");  // silent on screen 3
 }
 
 }  // namespace
