@@ -479,7 +479,7 @@ void TemporaryDosExit() {
   }
   RestoreShellScreen();
   // Back where the shell's row 3 says the next command runs.
-  ChangeToPath(s.defaultPath);
+  ReturnToDefaultPath();
   s.functionKeysOff = 0;
   s.blankingSuspended = 0;
 }

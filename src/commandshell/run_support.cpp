@@ -29,10 +29,33 @@ std::string Cleaned(const std::string& text) {
 
 }  // namespace
 
-void ChangeToPath(const std::string& path) {
-  if (path.empty()) return;
+bool ChangeToPath(const std::string& path) {
+  if (path.empty()) return false;
   ChangeDrive(path.substr(0, 1));
-  ChangeDirectory(path.size() > 2 ? path.substr(2) : "\\");
+  int drive = 0;
+  CurrentDrive(drive);
+  return drive == path[0] && ChangeDirectory(path.size() > 2 ? path.substr(2) : "\\") == 0;
+}
+
+namespace {
+
+// The current drive and directory, as DOS gives them.
+std::string CurrentPath() {
+  int drive = 0;
+  CurrentDrive(drive);
+  std::string directory(64, ' ');
+  CurrentDirectory("", directory);
+  return std::string(1, static_cast<char>(drive)) + ":\\" + Cleaned(directory);
+}
+
+}  // namespace
+
+void ReturnToDefaultPath() {
+  auto& s = g();
+  // A default directory that has gone meanwhile (removed at the DOS prompt, renamed
+  // by a command) gives way to where DOS stands, so that row 3 always tells the truth.
+  if (!ChangeToPath(s.defaultPath)) s.defaultPath = CurrentPath();
+  ShowDefaultPath(s.defaultPath);
 }
 
 void UpdateDefaultPath() {
@@ -41,15 +64,11 @@ void UpdateDefaultPath() {
   SelectTrap(Trap::Ignore);
   const int c = s.commandNumber;
   if (s.sharedStatus <= 0 && c >= 9 && c <= 13) {
-    int drive = 0;
-    CurrentDrive(drive);
-    std::string directory(64, ' ');
-    CurrentDirectory("", directory);
-    s.defaultPath = std::string(1, static_cast<char>(drive)) + ":\\" + Cleaned(directory);
+    s.defaultPath = CurrentPath();
+    ShowDefaultPath(s.defaultPath);
   } else {
-    ChangeToPath(s.defaultPath);
+    ReturnToDefaultPath();
   }
-  ShowDefaultPath(s.defaultPath);
   SelectTrap(trap);
 }
 

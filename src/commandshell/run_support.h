@@ -8,8 +8,11 @@ namespace vorn::shell {
 // After a command: a directory command (9 to 13) that succeeded makes the current
 // directory defaultPath; any other run makes defaultPath current again. Row 3 shows it.
 void UpdateDefaultPath();
-// Makes the drive and directory of `path` ("C:\DATA") current; errors are ignored.
-void ChangeToPath(const std::string& path);
+// Makes the drive and directory of `path` ("C:\DATA") current; false when that failed.
+bool ChangeToPath(const std::string& path);
+// Makes defaultPath current again and shows it on row 3; when it has gone, the current
+// directory becomes defaultPath.
+void ReturnToDefaultPath();
 // Saves the shell screen and clears the screen white on black for a DOS program.
 void ClearForDos();
 // Puts the saved shell screen back, once.

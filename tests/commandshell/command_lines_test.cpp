@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_shell_fixture.h"
+#include "services/command_interpreter.h"
 #include "shell/shell_state.h"
 
 namespace vorn::shell::testing {
@@ -100,6 +101,63 @@ TEST_F(CommandLinesTest, FailedRunsBlinkTheirMessageAndKeepTheEntry) {
   EXPECT_EQ(attrAt(12, 45), attr(g().entryForeground + 16, g().entryBackground));
   EXPECT_EQ(g().textTable[893].substr(0, 5), "*.TXT");
   EXPECT_EQ(pc.speaker.errorSignals, 1);
+}
+
+}  // namespace
+}  // namespace vorn::shell::testing
+
+namespace vorn::shell::testing {
+namespace {
+
+// Removes the shell's own pipes and redirections from the end of a line it built.
+std::string WithoutShellTail(std::string line) {
+  for (const char* tail : {"|MORE", ">PRN", ">VNX-S003"}) {
+    const size_t at = line.rfind(tail);
+    if (at != std::string::npos && at + std::string(tail).size() == line.size()) line.erase(at);
+  }
+  const size_t sort = line.find("|SORT");
+  if (sort != std::string::npos) line.erase(sort);
+  return line;
+}
+
+// Random entries for every command: no line the shell builds carries a pipe, a
+// redirection, a variable or a control character from the entry, and every run ends
+// in the directory row 3 names.
+TEST_F(CommandLinesTest, RandomEntriesNeverReachTheCommandLine) {
+  std::vector<std::string> built;
+  services::SetCommandLineRunner([&](const std::string& line, bool) {
+    built.push_back(line);
+    return true;
+  });
+  const std::string alphabet = "ABCZ019:\\\\..//**??|<>% \x01\x7f\xe9,\"+=;[]";
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  auto entry = [&] {
+    std::string text;
+    const int length = static_cast<int>(next() % 14);
+    for (int i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    if (next() % 3 == 0 && text.size() > 1) text[1] = ':';
+    return text;
+  };
+  for (int round = 0; round < 120; ++round) {
+    for (int c = 1; c <= 25; ++c) {
+      if (c == 7 || c == 8) continue;  // the clock is set from fixed columns, never a line
+      built.clear();
+      const std::string line1 = entry(), line2 = entry();
+      runCommand(c, line1, line2);
+      SCOPED_TRACE("'" + line1 + "' '" + line2 + "' " + messageRow());
+      for (const std::string& line : built) {
+        const std::string own = WithoutShellTail(line);
+        for (unsigned char ch : own)
+          ASSERT_FALSE(ch < ' ' || ch == '|' || ch == '<' || ch == '>' || ch == '%') << c << ": " << line;
+      }
+      ASSERT_EQ(pc.drives.currentDrive(), g().defaultPath[0]) << c;
+      ASSERT_EQ("\\" + pc.drives.currentDirectory(g().defaultPath[0]), g().defaultPath.substr(2)) << c;
+    }
+  }
 }
 
 }  // namespace
