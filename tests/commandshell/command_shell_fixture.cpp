@@ -35,6 +35,8 @@ CommandShellTest::CommandShellTest()
   services::SetCommandLineRunner([this](const std::string& line, bool interactive) {
     if (interactive) {
       ++interactiveRuns;
+      screenAtPrompt.clear();
+      for (int row = 1; row <= 7; ++row) screenAtPrompt += textAt(row, 1, 80) + "\n";
       if (wanderAtThePrompt) pc.drives.changeDirectory("C:\\");
       return true;
     }

@@ -39,6 +39,7 @@ class CommandShellTest : public ShellTest {
   std::vector<std::string> lines;  // command lines run, in order
   std::string dosOutput;           // what they wrote to the screen
   int interactiveRuns = 0;
+  std::string screenAtPrompt;  // rows 1 to 7 when the interactive interpreter started
   bool wanderAtThePrompt = false;  // the interactive interpreter goes to the root of C:
 };
 

@@ -153,7 +153,10 @@ TEST_F(CommandsTest, MoveDeletesOnlyWhatArrived) {
 }
 
 TEST_F(CommandsTest, TemporaryExitComesBackToTheDefaultPath) {
-  writeHostFile(root / "SYS" / "VN5-H001", std::string(25 * 188, 'H'));
+  std::string help;
+  for (int n = 1; n <= 25; ++n)
+    for (char line : {'S', '1', '2', '3'}) help += std::string(1, line) + std::string(46, static_cast<char>('A' + n - 1));
+  writeHostFile(root / "SYS" / "VN5-H001", help);
   fkey(1);
   type("C:\\DATA");
   enter();
@@ -164,6 +167,11 @@ TEST_F(CommandsTest, TemporaryExitComesBackToTheDefaultPath) {
   wanderAtThePrompt = true;
   ASSERT_TRUE(runShell(2));
   EXPECT_EQ(interactiveRuns, 1);
+  // Record 9 (Directory - Change) at the top of the DOS screen, then the way back.
+  EXPECT_EQ(screenAtPrompt, "     S" + std::string(46, 'I') + "    " + std::string(24, ' ') + "\n" + std::string(80, ' ') + "\n" +
+                                "     1" + std::string(46, 'I') + std::string(28, ' ') + "\n" + "     2" + std::string(46, 'I') +
+                                std::string(28, ' ') + "\n" + "     3" + std::string(46, 'I') + std::string(28, ' ') + "\n" +
+                                std::string(80, ' ') + "\n" + "Enter EXIT to return to DOS VORN" + std::string(48, ' ') + "\n");
   EXPECT_EQ(textAt(1, 1, 5), "\x04" "CAPS");  // Alt E switched Caps Lock on
   std::vector<std::string> typed;
   for (const auto& line : lines)
