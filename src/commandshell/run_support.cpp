@@ -29,6 +29,20 @@ std::string Cleaned(const std::string& text) {
 
 }  // namespace
 
+void Fail(int message) {
+  auto& t = cs();
+  RestoreShellScreen();
+  t.errorNumber = message;
+  ShowShellError();
+  g().sharedStatus = 1;
+  t.afterAction = 6;
+  throw RunEnded{};
+}
+
+EntryLine& Line(int f) { return cs().lines[f]; }
+std::string Source() { return Line(1).drive + Line(1).path; }
+std::string Target() { return Line(2).drive + Line(2).path; }
+
 bool ChangeToPath(const std::string& path) {
   if (path.empty()) return false;
   ChangeDrive(path.substr(0, 1));

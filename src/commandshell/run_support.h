@@ -5,6 +5,20 @@
 
 namespace vorn::shell {
 
+struct EntryLine;
+
+// Ends a run early: the end-of-run steps follow (RunSelectedCommand catches it).
+struct RunEnded {};
+// A failed run: the shell screen back, message `message` blinking on row 12 with the
+// error beep, and the end of the run.
+[[noreturn]] void Fail(int message);
+
+// The parsed entry line 1 or 2, and the source and target of the file commands (drive
+// and path of lines 1 and 2).
+EntryLine& Line(int f);
+std::string Source();
+std::string Target();
+
 // After a command: a directory command (9 to 13) that succeeded makes the current
 // directory defaultPath; any other run makes defaultPath current again. Row 3 shows it.
 void UpdateDefaultPath();

@@ -4,6 +4,7 @@
 
 #include "command_shell_fixture.h"
 #include "commandshell/command_run.h"
+#include "commandshell/shell_work.h"
 #include "platform/clock.h"
 #include "services/command_interpreter.h"
 #include "services/dos_services.h"
