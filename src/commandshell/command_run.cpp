@@ -1,20 +1,14 @@
 #include "commandshell/command_run.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "commandshell/command_screen.h"
 #include "commandshell/command_shell_state.h"
-#include "commandshell/command_tables.h"
 #include "commandshell/entry_parse.h"
 #include "commandshell/error_traps.h"
 #include "commandshell/printing.h"
 #include "commandshell/run_support.h"
 #include "commandshell/shell_work.h"
 #include "commandshell/syntax_help.h"
-#include "platform/dos_error.h"
 #include "services/command_interpreter.h"
-#include "services/dos_operations.h"
 #include "services/dos_services.h"
 #include "services/keys.h"
 #include "services/video.h"
