@@ -2,6 +2,8 @@
 // file copied with File - Copy and found on the host, the help pages, back to X's menu.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e/demo_pc.h"
 
 namespace vorn::e2e {
@@ -43,6 +45,18 @@ TEST(CommandShellEndToEnd, SortedListingCopyHelpAndBack) {
   screen->sendKeys(" ");
   ASSERT_TRUE(screen->waitForText("DOS COMMAND SHELL - DIRECTORY/PATH/TYPE", kStepMs)) << screen->screenText();
   EXPECT_FALSE(pc.read("WORK/VNX-S003").has_value());
+
+  // Alt P: the same listing goes to the printer of pc.ini, a file of the PC.
+  screen->sendKeys("\x1bp");
+  ASSERT_TRUE(screen->waitForText("Set Printer Top of Form", kStepMs)) << screen->screenText();
+  screen->sendKeys("\r");
+  ASSERT_TRUE(screen->waitUntil([&] {
+    std::ifstream in(pc.root() / "printer.txt", std::ios::binary);
+    std::string printed((std::istreambuf_iterator<char>(in)), {});
+    return printed.find("BIG      TXT") != std::string::npos && !printed.empty() && printed.back() == '\x0C';
+  }, kStepMs));
+  ASSERT_TRUE(screen->waitForText("DOS COMMAND SHELL - DIRECTORY/PATH/TYPE", kStepMs)) << screen->screenText();
+  screen->sendKeys("\x1bp");
 
   // PgDn: screen 3; File - Copy of C:\WORK\NOTES.TXT to A:.
   screen->sendKeys("\x1b[6~");
