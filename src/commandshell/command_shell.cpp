@@ -12,7 +12,6 @@
 #include "commandshell/syntax_help.h"
 #include "input/edit_field.h"
 #include "input/entry_setup.h"
-#include "platform/machine.h"
 #include "services/dos_operations.h"
 #include "services/keys.h"
 #include "services/video.h"
@@ -32,14 +31,6 @@ constexpr int kAltE = 18, kAltP = 25, kAltA = 30, kAltS = 31, kAltD = 32, kAltF 
 constexpr int kCapsLockBit = 0x40;
 
 bool IsFileManagerKey(int scan) { return scan == kAltD || scan == kAltC || scan == kAltB || scan == kAltM; }
-
-// The key as typed (the field editor upper-cases what it takes; the typing line keeps
-// lower case); "" when none is there.
-std::string ReadKey() {
-  std::string key = ReadKeyNoWait();
-  if (key.empty() && platform::machine().keyboard->endOfInput()) throw KeyboardEnded{};
-  return key;
-}
 
 void ShowCapsIndicator() {
   auto& s = g();
@@ -130,7 +121,8 @@ void DosCommandShell() {
     s.extendedKey = 0;
     s.sharedStatus = 0;
     Locate(s.cursorRow, s.cursorColumn, s.screenBlanked == 0);
-    s.keyText = ReadKey();
+    // As typed: the field editor upper-cases what it takes, the typing line keeps case.
+    s.keyText = ReadKeyAsTyped();
     ShowCapsIndicator();
     if (s.functionKeysOff == 1) s.functionKeyPressed = 0;
     if (s.functionKeyPressed != 0) {
