@@ -15,20 +15,12 @@ namespace {
 
 constexpr int kAltE = 18;
 
-// --- DOS command shell (items 1 to 3) ---
+// The Alt keys that open the file manager with their operation (Alt+D, C, B, M).
+bool IsFileManagerKey(int key) { return key == 32 || key == 46 || key == 48 || key == 50; }
 
-bool AsksForFileManager(int extendedKey) {
-  return extendedKey == 32 || extendedKey == 46 || extendedKey == 48 || extendedKey == 50;
-}
+}  // namespace
 
-// Alt D, C, B or M in the DOS command shell hand the user on to the file manager with
-// that key's function; until the file manager is in, they lead back to X's sub menu.
-Stage FileManagerHandOverStage() {
-  auto& s = g();
-  s.sortKey = 0;
-  s.printerEcho = 0;
-  return Stage::SubMenuDraw;
-}
+// --- DOS command shell (items 1 to 3, and back from the file manager) ---
 
 Stage DosCommandShellEntryStage() {
   auto& s = g();
@@ -36,7 +28,8 @@ Stage DosCommandShellEntryStage() {
   s.utilityScreen = s.selectedItem;
   PrepareUtilitiesWithWaitScreen();
   DosCommandShell();
-  if (AsksForFileManager(s.extendedKey)) return FileManagerHandOverStage();
+  // Alt D, C, B or M: the file manager takes over with that key's operation.
+  if (IsFileManagerKey(s.extendedKey)) return Stage::FileManagerEntry;
   if (s.reloadConfiguration == 1) {
     s.reloadConfiguration = 0;
     return Stage::ConfigurationReload;
@@ -48,15 +41,20 @@ Stage DosCommandShellEntryStage() {
 
 // --- end of the DOS command shell ---
 
-}  // namespace
-
-// Items 4 and Alt+B, C, D, M lead to the file manager; until that module is in, they
-// take the "any other item" path below.
+// Items 1 to 3 lead to the DOS command shell; item 4 and Alt+B, C, D, M to the file
+// manager.
 Stage UtilitiesDispatchStage() {
   auto& s = g();
   if (s.selectedItem >= 1 && s.selectedItem <= 3) {
     s.defaultPath = s.homeDirectory;
-    return DosCommandShellEntryStage();
+    return Stage::DosCommandShellEntry;
+  }
+  // File manager: Alt keys keep the directory, the digit starts with an empty listing.
+  if (IsFileManagerKey(s.extendedKey)) return Stage::FileManagerEntry;
+  if (s.selectedItem == 4) {
+    s.extendedKey = 48;
+    s.defaultPath.clear();
+    return Stage::FileManagerEntry;
   }
   if (s.selectedItem == 5 || s.extendedKey == kAltE) return Stage::TemporaryExit;
   if (s.selectedItem == 6 || s.selectedItem == 7) return Stage::ConfirmExit;

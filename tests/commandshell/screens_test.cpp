@@ -120,7 +120,9 @@ TEST_F(ScreensTest, PanelsOfTheEntryLineCodesAndTheirMessageRows) {
       EXPECT_EQ(textAt(23, 28, static_cast<int>(c.line2.size())), c.line2) << c.key;
     }
     EXPECT_EQ(textAt(12, 28, 52), c.messageRow + std::string(52 - c.messageRow.size(), ' ')) << c.key;
-    if (c.messageColumn) EXPECT_EQ(attrAt(12, c.messageColumn), entryBlink()) << c.key;
+    if (c.messageColumn) {
+      EXPECT_EQ(attrAt(12, c.messageColumn), entryBlink()) << c.key;
+    }
   }
 }
 
@@ -232,23 +234,24 @@ TEST_F(ScreensTest, UtilitiesDispatchOpensTheShellAndComesBackToXsMenu) {
   s.sortKey = 3;
   s.printerEcho = 1;
   type("\x1b");
-  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::SubMenuDraw);
+  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::DosCommandShellEntry);
   EXPECT_EQ(s.defaultPath, "C:\\SHELL");
+  EXPECT_EQ(RunStage(Stage::DosCommandShellEntry), Stage::SubMenuDraw);
   EXPECT_EQ(s.utilityScreen, 2);
   EXPECT_EQ(s.sortKey, 0);
   EXPECT_EQ(s.printerEcho, 0);
   EXPECT_EQ(s.utilitiesReady, 1);
 
-  // Alt C asks for the file manager; until it is in, X's sub menu comes back.
+  // Alt C hands the user on to the file manager, on the screen's item.
   s.selectedItem = 3;
-  s.reloadConfiguration = 1;
   ext(kAltC);
-  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::SubMenuDraw);
-  EXPECT_EQ(s.reloadConfiguration, 1);
+  EXPECT_EQ(RunStage(Stage::DosCommandShellEntry), Stage::FileManagerEntry);
+  EXPECT_EQ(s.extendedKey, kAltC);
+  EXPECT_EQ(s.selectedItem, 3);
   // Esc after the file manager has run: the configuration is read again, once.
-  s.selectedItem = 1;
+  s.reloadConfiguration = 1;
   type("\x1b");
-  EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::ConfigurationReload);
+  EXPECT_EQ(RunStage(Stage::DosCommandShellEntry), Stage::ConfigurationReload);
   EXPECT_EQ(s.reloadConfiguration, 0);
 }
 

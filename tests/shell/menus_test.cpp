@@ -162,8 +162,7 @@ TEST_F(MenusTest, SubMenuKeys) {
       {"8 on X", {"X", "8"}, Stage::SubMenuKeys, 3},
       {"Esc back to main menu", {"B", "\x1b"}, Stage::MainMenuKeys, 3},
       // The key script ends in the DOS command shell, after its first click.
-      {"X item 1 opens the DOS command shell", {"X", "1"}, Stage::UtilitiesDispatch, 3},
-      {"X Alt+B waits for its module", {"X", platform::ExtendedKey(48)}, Stage::SubMenuKeysNoClick, 3},
+      {"X item 1 opens the DOS command shell", {"X", "1"}, Stage::DosCommandShellEntry, 3},
   };
   for (const Case& c : cases) {
     ResetShellState();
