@@ -3,6 +3,7 @@
 // selection, the parse of the two entry lines, the run in progress and its error trap.
 #include <array>
 #include <string>
+#include <vector>
 
 namespace vorn::shell {
 
@@ -39,7 +40,8 @@ struct CommandShellState {
   int errorNumber = 0;
   int setAttributesRequest = 0;
   int lastAttributes = 0;
-  bool screenSaved = false;  // the shell screen is saved while a command has the screen
+  bool screenSaved = false;
+  std::vector<std::string> pipeFilesBefore;  // the root's pipe files before a sorted listing  // the shell screen is saved while a command has the screen
 
   Trap trap = Trap::None;
   int trapMessageNumber = 0;

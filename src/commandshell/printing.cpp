@@ -7,6 +7,7 @@
 #include "commandshell/command_tables.h"
 #include "commandshell/error_traps.h"
 #include "commandshell/run_support.h"
+#include "services/dos_files.h"
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
 #include "services/listing_files.h"
@@ -44,7 +45,13 @@ void SendToPrinterFeed(const std::string& bytes) {
   RemoveTrap();
 }
 
-std::string Column(int entry) { return std::to_string(ListingSortColumn(entry)); }
+// The column at which SORT compares the lines of a DOS directory listing: by sortKey 1 to
+// 5 (name, extension, size, date, time), and 6 and 7 for the second pass of the date
+// and time orders.
+std::string Column(int entry) {
+  static constexpr int kSortColumns[] = {1, 10, 13, 24, 34, 30, 39};
+  return std::to_string(kSortColumns[entry - 1]);
+}
 
 // The date order's first pass leaves lines whose column 30 and 31 hold the year: each
 // item without its leading blanks, cut to 31 characters.
@@ -116,6 +123,7 @@ void DirectoryListing(const std::string& listing) {
     return;
   }
   s.pipeFilesUsed = 1;
+  cs().pipeFilesBefore = PipeFilesIn(s.defaultPath[0]);
   if (key <= 3) {
     if (printing) {
       RunLine(dir + sort + Column(key) + ">PRN");
@@ -136,8 +144,7 @@ void DirectoryListing(const std::string& listing) {
     RunLine(second + "|MORE");
     RunPause();
   }
-  int deleted = 0;
-  DeleteFiles(kSortWorkFile, deleted);
+  DeleteDosFile(kSortWorkFile);
 }
 
 bool PrintTypedLine() {
@@ -172,9 +179,10 @@ void PipeFileCleanUp() {
   const Trap trap = cs().trap;
   SelectTrap(Trap::Ignore);
   RestoreShellScreen();
-  // Our pipes pass their text in memory and leave no files; only the listing's own work
-  // files can be left, by a listing that was broken off.
+  // Only what the listing's own commands left: its work files where a broken-off
+  // listing left them, and new pipe files in the root of the default drive.
   RemoveListingWorkFiles();
+  RemoveNewPipeFiles(s.defaultPath[0], cs().pipeFilesBefore);
   SelectTrap(trap);
   RemoveTrap();
 }

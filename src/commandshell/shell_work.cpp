@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "commandshell/command_screen.h"
 #include "commandshell/command_shell_state.h"
@@ -12,6 +14,7 @@
 #include "commandshell/error_traps.h"
 #include "commandshell/run_support.h"
 #include "platform/dos_error.h"
+#include "services/dos_files.h"
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
 #include "services/video.h"
@@ -174,24 +177,19 @@ static std::string TargetNameFor(const std::string& target, const std::string& n
   return directory + base + (ext.empty() ? "" : "." + ext);
 }
 
-// File - Move: the copy, then every source file whose copy is at the target with the
-// same size; a file that is its own target is never deleted.
+// File - Move: the copy, then every source file whose copy has arrived whole at the
+// target; a file that is its own target is never deleted.
 void MoveFiles() {
   const std::string source = Source();
   const size_t split = source.find_last_of("\\:");
   const std::string sourceDirectory = source.substr(0, split + 1);
-  const auto files = FindFiles(source);
+  const std::vector<std::string> names = FileNames(source);
   if (!RunLine("COPY " + source + " " + Target() + cs().commandSwitches)) return;
-  for (const FoundFile& file : files) {
-    const std::string from = sourceDirectory + file.name;
-    const std::string to = TargetNameFor(Target(), file.name);
-    const auto copies = FindFiles(to);
-    if (copies.size() != 1 || copies[0].size != file.size) continue;
-    const std::string fromName = TrueName(from);
-    if (fromName.empty() || fromName == TrueName(to)) continue;
-    int deleted = 0;
-    DeleteFiles(fromName, deleted);
-  }
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const std::string& name : names) copies.emplace_back(sourceDirectory + name, TargetNameFor(Target(), name));
+  const std::vector<bool> arrived = CompleteCopies(copies);
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (arrived[i]) DeleteDosFile(copies[i].first);
   RunPause();
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -80,14 +81,6 @@ int RemoveDirectory(const std::string& path) {
   return 0;
 }
 
-std::vector<FoundFile> FindFiles(const std::string& pattern) {
-  std::vector<FoundFile> found;
-  DosError error = DosError::None;
-  for (const platform::DosDirEntry& e : drives().find(pattern, 0, &error))
-    found.push_back({e.name, e.size, e.attributes});
-  return found;
-}
-
 int DeleteFiles(const std::string& pattern, int& deleted) {
   deleted = 0;
   platform::ResolvedPath dir = drives().resolve(DirectoryPart(pattern).empty() ? "." : DirectoryPart(pattern));
@@ -105,11 +98,6 @@ int DeleteFiles(const std::string& pattern, int& deleted) {
     ++deleted;
   }
   return result;
-}
-
-std::string TrueName(const std::string& name) {
-  platform::ResolvedPath r = drives().resolve(name);
-  return r.error == DosError::None ? r.dosPath : std::string();
 }
 
 int SetDateText(const std::string& text) {

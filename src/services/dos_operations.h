@@ -3,9 +3,7 @@
 // making, removing and leaving directories, deleting files by a wildcard name, finding
 // files, setting the clock the way BASIC's DATE$ and TIME$ statements do, printing and
 // the BIOS keyboard flags. Results are 0 for success or the DOS error number.
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace vorn::services {
 
@@ -15,19 +13,10 @@ int MakeDirectory(const std::string& path);
 // of its drive; PathNotFound when there is none.
 int RemoveDirectory(const std::string& path);
 
-struct FoundFile {
-  std::string name;  // "NAME.EXT"
-  uint64_t size = 0;
-  int attributes = 0;
-};
-// The plain files (no directories, hidden or system files) matching a DOS name that
-// may hold "*" and "?"; empty when there are none or the path does not resolve.
-std::vector<FoundFile> FindFiles(const std::string& pattern);
-// Deletes every file FindFiles gives for the pattern; FileNotFound when none matched,
-// AccessDenied when one could not go (read-only); `deleted` counts those that went.
+// Deletes the plain files (no directories, hidden or system files) that match a DOS name
+// with "*" and "?"; FileNotFound when none matched, AccessDenied when one could not go
+// (read-only); `deleted` counts those that went.
 int DeleteFiles(const std::string& pattern, int& deleted);
-// The canonical full name ("C:\DIR\FILE.EXT") of a name; empty when it does not resolve.
-std::string TrueName(const std::string& name);
 
 // DATE$ = text: "MM-DD-YY", "MM/DD/YY" or with a four-digit year (1980 to 2099; a
 // two-digit year below 80 is 20YY). InvalidFunction when the text is no such date.

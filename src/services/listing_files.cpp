@@ -1,17 +1,13 @@
 #include "services/listing_files.h"
 
+#include <algorithm>
+
 #include "platform/dos_error.h"
 #include "services/command_interpreter.h"
 #include "services/dos_files.h"
-#include "services/dos_operations.h"
 #include "services/text_fields.h"
 
 namespace vorn::services {
-
-int ListingSortColumn(int entry) {
-  static constexpr int kColumns[] = {1, 10, 13, 24, 34, 30, 39};
-  return entry >= 1 && entry <= 7 ? kColumns[entry - 1] : 1;
-}
 
 bool RewriteSortWorkFile(const std::function<std::string(const std::string&)>& rewrite, bool byItems) {
   std::string source;
@@ -28,28 +24,43 @@ bool RewriteSortWorkFile(const std::function<std::string(const std::string&)>& r
     size_t start = 0;
     while (start < source.size()) {
       size_t end = source.find('\n', start);
-      std::string line = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (end == std::string::npos) end = source.size();
+      std::string line = source.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       out += rewrite(line) + "\r\n";
-      if (end == std::string::npos) break;
       start = end + 1;
     }
   }
   try {
-    WriteDosFile(kRewriteWorkFile, out);
+    // A work file: written in one go, without the sync that guards the shell's own files.
+    DeleteDosFile(kRewriteWorkFile);
+    AppendDosFile(kRewriteWorkFile, out);
   } catch (const platform::DosException&) {
+    DeleteDosFile(kRewriteWorkFile);
     return false;
   }
-  int deleted = 0;
-  DeleteFiles(kSortWorkFile, deleted);
+  DeleteDosFile(kSortWorkFile);
   RunCommandLine(std::string("RENAME ") + kRewriteWorkFile + " " + kSortWorkFile);
   return true;
 }
 
 void RemoveListingWorkFiles() {
-  int deleted = 0;
-  DeleteFiles(kSortWorkFile, deleted);
-  DeleteFiles(kRewriteWorkFile, deleted);
+  DeleteDosFile(kSortWorkFile);
+  DeleteDosFile(kRewriteWorkFile);
+}
+
+std::vector<std::string> PipeFilesIn(char drive) {
+  std::vector<std::string> names;
+  for (const std::string& name : FileNames(std::string(1, drive) + ":\\*.*"))
+    if (name.size() == 8 && (name[0] == '0' || name[0] == '1') && name.find('.') == std::string::npos)
+      names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void RemoveNewPipeFiles(char drive, const std::vector<std::string>& before) {
+  for (const std::string& name : PipeFilesIn(drive))
+    if (!std::binary_search(before.begin(), before.end(), name)) DeleteDosFile(std::string(1, drive) + ":\\" + name);
 }
 
 }  // namespace vorn::services

@@ -7,6 +7,7 @@
 
 #include "command_shell_fixture.h"
 #include "platform/clock.h"
+#include "services/command_interpreter.h"
 #include "shell/shell_state.h"
 
 namespace vorn::shell::testing {
@@ -75,6 +76,23 @@ TEST_F(PrintingTest, EachSortKeyOrdersTheListing) {
     EXPECT_EQ(listFiles(), (std::vector<std::string>{"A.DOC", "B.TXT", "C.BAT", "D.TXT"})) << c.sortKey;
     EXPECT_EQ(g().pipeFilesUsed, 0);
   }
+}
+
+TEST_F(PrintingTest, CleanUpRemovesOnlyThePipeFilesTheListingLeft) {
+  writeHostFile(root / "0USERS01", "the user's own");
+  writeHostFile(root / "LIST" / "VNX-S004", "left by a broken listing");
+  services::SetCommandLineRunner([&](const std::string& line, bool) {
+    lines.push_back(line);
+    if (line.find("|SORT") != std::string::npos) writeHostFile(root / "1PIPE001", "pipe");
+    return true;
+  });
+  g().sortKey = 1;
+  startPath = "C:\\LIST";
+  runCommand(10, "", "");
+  EXPECT_FALSE(fs::exists(root / "1PIPE001"));
+  EXPECT_FALSE(fs::exists(root / "LIST" / "VNX-S004"));
+  EXPECT_EQ(readHostFile(root / "0USERS01"), "the user's own");
+  EXPECT_EQ(listFiles(), (std::vector<std::string>{"A.DOC", "B.TXT", "C.BAT", "D.TXT"}));
 }
 
 TEST_F(PrintingTest, DatePassCutsTheLinesAtTheYear) {
