@@ -80,7 +80,16 @@ TEST(CommandShellEndToEnd, SortedListingCopyHelpAndBack) {
   screen->sendKeys("\x1b");
   ASSERT_TRUE(screen->waitForText("Depress ALT C to View", kStepMs)) << screen->screenText();
 
-  // Esc: X's sub menu, in the home directory.
+  // Alt C hands over to the file manager with its copy operation; its Esc comes back to
+  // this screen.
+  screen->sendKeys("\x1b" "c");
+  ASSERT_TRUE(screen->waitForText("FILE - COPY", kStepMs)) << screen->screenText();
+  ASSERT_TRUE(screen->waitForText("SITE     TOM", kStepMs)) << screen->screenText();  // its listing is in
+  screen->pump(500, 200);
+  screen->sendKeys("\x1b");
+  ASSERT_TRUE(screen->waitForText("DOS COMMAND SHELL - FILE", kStepMs)) << screen->screenText();
+
+  // Esc: X's sub menu (the configuration read again after the file manager).
   screen->sendKeys("\x1b");
   ASSERT_TRUE(screen->waitUntil([&] { return SubMenuShown(*screen); }, kStepMs)) << screen->screenText();
 }
