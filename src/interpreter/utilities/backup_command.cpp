@@ -186,7 +186,8 @@ int RunBackup(CommandContext& ctx) {
   platform::DosError openError{};
   platform::UniqueFd data = drives.openFile(dataPath.host, O_WRONLY | O_CREAT | (adding ? O_APPEND : O_TRUNC),
                                             &openError, setMode);
-  if (data) ::fchmod(data.get(), setMode & (adding ? ReadMode(data.get()) : 07777));
+  // Made with the mode less the umask; a data file there already is only closed further.
+  if (data) ::fchmod(data.get(), setMode & ReadMode(data.get()));
   int level = 0;
   std::vector<const Candidate*> done;
   for (const auto& f : files) {
