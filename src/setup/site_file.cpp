@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "platform/cp437.h"
 #include "services/password_scrambler.h"
@@ -15,6 +17,65 @@ namespace vorn::setup {
 namespace {
 
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+int ColumnOf(const toml::node& node) { return static_cast<int>(node.source().begin.column); }
+
+// What a setting expects, for the messages of both the checks and the TOML syntax
+// errors: whole numbers and numbers with their ranges, true or false, or a text.
+struct KeyRule {
+  std::string_view key;
+  enum Kind { Whole, Number, Boolean, Choice, Text } kind;
+  long long low = 0, high = 0;
+  std::string_view choices = {};
+};
+
+constexpr KeyRule kKeyRules[] = {
+    {"header_foreground", KeyRule::Whole, 0, 15},   {"header_background", KeyRule::Whole, 0, 7},
+    {"accent_foreground", KeyRule::Whole, 0, 15},   {"text_foreground", KeyRule::Whole, 0, 15},
+    {"screen_background", KeyRule::Whole, 0, 7},    {"idle_minutes", KeyRule::Whole, 0, 1440},
+    {"printer_blank_lines", KeyRule::Whole, 0, 60}, {"display_flag", KeyRule::Whole, -32768, 32767},
+    {"click_frequency", KeyRule::Number, 0, 32767}, {"click_duration", KeyRule::Number, 0, 100},
+    {"colour_display", KeyRule::Boolean},           {"activity_log", KeyRule::Boolean},
+    {"log_non_identified", KeyRule::Boolean},       {"sound", KeyRule::Boolean},
+    {"sub_menu", KeyRule::Boolean},                 {"ask_password", KeyRule::Boolean},
+    {"expanded_log", KeyRule::Choice, 0, 0, "\"N\", \"1\", \"2\""},
+    {"identification", KeyRule::Choice, 0, 0, "\"none\", \"optional\", \"required\""},
+};
+
+const KeyRule* RuleOf(std::string_view key) {
+  for (const KeyRule& rule : kKeyRules)
+    if (rule.key == key) return &rule;
+  return nullptr;
+}
+
+// "a whole number from 0 to 15", "true or false", ...: what the key's value must be.
+std::string Expectation(std::string_view key) {
+  const KeyRule* rule = RuleOf(key);
+  if (!rule) {
+    if (key == "system_path") return "a drive letter, colon, backslash and path ending with a backslash, like 'C:\\SYS\\'";
+    if (key == "home_directory" || key == "directory") return "a drive letter, colon, backslash and path, like 'C:\\WORK'";
+    if (key == "password_scrambled") return "16 hexadecimal digits as VN5-B010 writes them";
+    return "a text in quotes";
+  }
+  switch (rule->kind) {
+    case KeyRule::Whole: return "a whole number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
+    case KeyRule::Number: return "a number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
+    case KeyRule::Boolean: return "true or false";
+    case KeyRule::Choice: return "one of " + std::string(rule->choices);
+    case KeyRule::Text: break;
+  }
+  return "a text in quotes";
+}
+
+bool IsPasswordKey(std::string_view key) { return key.find("password") != std::string_view::npos; }
+
+// A value as the site file gives it, for "..., not VALUE".
+std::string Shown(const toml::node& node) {
+  if (node.is_table()) return "a section";
+  if (node.is_array()) return "a list";
+  std::ostringstream out;
+  node.visit([&](const auto& value) { out << toml::toml_formatter(value); });
+  return out.str();
+}
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789ABCDEF";
@@ -72,15 +133,33 @@ std::string LineText(std::string_view text, int line) {
   return std::string(text.substr(start, text.find('\n', start) - start));
 }
 
-// The parser quotes what it could not read; on a line that holds a password that would
-// show part of the password, so the quoted text is left out there.
-std::string ParseErrorMessage(std::string description, const std::string& lineText) {
-  if (lineText.find("password") == std::string::npos) return description;
-  const size_t quote = description.find_first_of("'\"");
-  if (quote != std::string::npos) description.erase(quote);
-  while (!description.empty() && (description.back() == ' ' || description.back() == ':' || description.back() == ','))
-    description.pop_back();
-  return description + " (the text of the line is not shown: it holds a password)";
+// A TOML syntax error in the words of the site file: which setting, what it expects and
+// what stands there. The text of a line that holds a password is never repeated.
+std::string SyntaxErrorMessage(const std::string& description, const std::string& lineText) {
+  static const std::regex setting(R"(^\s*([A-Za-z0-9_."'-]+?)\s*=\s*(.*?)\s*(#.*)?$)");
+  static const std::regex heading(R"(^\s*\[)");
+  std::smatch match;
+  if (std::regex_match(lineText, match, setting)) {
+    std::string key = match[1].str();
+    if (const size_t dot = key.rfind('.'); dot != std::string::npos) key.erase(0, dot + 1);
+    const std::string value = match[2].str();
+    const bool secret = IsPasswordKey(lineText);
+    if (description.find("redefin") != std::string::npos || description.find("already") != std::string::npos)
+      return key + " is given twice in its section";
+    if (value.empty()) return key + " has no value: it must be " + Expectation(key);
+    if (!value.empty() && (value[0] == '"' || value[0] == '\'') &&
+        (description.find("string") != std::string::npos || description.find("quote") != std::string::npos ||
+         description.find("end-of-") != std::string::npos))
+      return "the text of " + key + " has no closing quote, or holds a character a TOML text cannot hold";
+    std::string message = key + " must be " + Expectation(key);
+    if (!secret) message += ", not " + value;
+    if (!RuleOf(key)) message += " (texts go in quotes)";
+    return message;
+  }
+  if (std::regex_search(lineText, heading))
+    return "this section heading cannot be read: headings are like [options] or [activity.A.item.1]";
+  return "this line cannot be read: a line is a setting (key = value), a section heading like [options], or a "
+         "comment after #";
 }
 
 bool ValidDosPath(const std::string& path, bool finalBackslash) {
@@ -122,7 +201,13 @@ class SiteChecker {
 
  private:
   void error(int line, std::string message) { result_.errors.push_back({line, std::move(message)}); }
-  void error(const toml::node& node, std::string message) { error(LineOf(node), std::move(message)); }
+  void error(const toml::node& node, std::string message) {
+    result_.errors.push_back({LineOf(node), std::move(message), ColumnOf(node)});
+  }
+  // "KEY must be WHAT IT EXPECTS, not VALUE".
+  void expected(const toml::node& node, std::string_view key) {
+    error(node, std::string(key) + " must be " + Expectation(key) + (IsPasswordKey(key) ? "" : ", not " + Shown(node)));
+  }
   void warning(int line, std::string message) { result_.warnings.push_back({line, std::move(message)}); }
 
   const toml::table* section(const toml::table& root, const char* name) {
@@ -149,7 +234,7 @@ class SiteChecker {
     if (!node) return std::nullopt;
     const auto* value = node->as_string();
     if (!value) {
-      error(*node, std::string("'") + key + "' must be a text in quotes");
+      expected(*node, key);
       return std::nullopt;
     }
     char32_t bad = 0;
@@ -157,21 +242,21 @@ class SiteChecker {
     if (!cp437) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-      error(*node, std::string("'") + key + "' holds a character the PC cannot show (" + code + ")");
+      error(*node, std::string(key) + " holds a character the PC cannot show (" + code + ")");
       return std::nullopt;
     }
     for (unsigned char c : *cp437) {
       if (c == '"') {
-        error(*node, std::string("'") + key + "' holds a double quote, which the configuration file cannot hold");
+        error(*node, std::string(key) + " holds a double quote, which the configuration file cannot hold");
         return std::nullopt;
       }
       if (c < ' ' || c == 0x7F) {
-        error(*node, std::string("'") + key + "' holds a control character (tab or line end)");
+        error(*node, std::string(key) + " holds a control character (tab or line end)");
         return std::nullopt;
       }
     }
     if (cp437->size() > maxLength) {
-      error(*node, std::string("'") + key + "' is " + std::to_string(cp437->size()) + " characters long; at most " +
+      error(*node, std::string(key) + " is " + std::to_string(cp437->size()) + " characters long; at most " +
                        std::to_string(maxLength) + " fit");
       return std::nullopt;
     }
@@ -182,37 +267,37 @@ class SiteChecker {
     auto value = text(table, key, 66);
     if (!value || value->empty()) return value;
     if (!ValidDosPath(*value, finalBackslash)) {
-      error(*table->get(key), std::string("'") + key + "' must be a drive letter, colon, backslash and path" +
-                                  (finalBackslash ? " ending with a backslash, like 'C:\\SYS\\'" : ", like 'C:\\WORK'"));
+      expected(*table->get(key), key);
       return std::nullopt;
     }
     (*value)[0] = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
     return value;
   }
 
-  std::optional<long long> integer(const toml::table* table, const char* key, long long low, long long high) {
+  // The ranges of numbers come from their key's rule.
+  std::optional<long long> integer(const toml::table* table, const char* key) {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
+    const KeyRule& rule = *RuleOf(key);
     const auto* value = node->as_integer();
-    if (!value || value->get() < low || value->get() > high) {
-      error(*node, std::string("'") + key + "' must be a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high));
+    if (!value || value->get() < rule.low || value->get() > rule.high) {
+      expected(*node, key);
       return std::nullopt;
     }
     return value->get();
   }
 
-  std::optional<double> number(const toml::table* table, const char* key, double low, double high) {
+  std::optional<double> number(const toml::table* table, const char* key) {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
+    const KeyRule& rule = *RuleOf(key);
     std::optional<double> value;
     if (const auto* i = node->as_integer()) value = static_cast<double>(i->get());
     if (const auto* f = node->as_floating_point()) value = f->get();
-    if (!value || !(*value >= low && *value <= high)) {
-      error(*node, std::string("'") + key + "' must be a number from " + std::to_string(static_cast<int>(low)) +
-                       " to " + std::to_string(static_cast<int>(high)));
+    if (!value || !(*value >= static_cast<double>(rule.low) && *value <= static_cast<double>(rule.high))) {
+      expected(*node, key);
       return std::nullopt;
     }
     return value;
@@ -224,7 +309,7 @@ class SiteChecker {
     if (!node) return std::nullopt;
     const auto* value = node->as_boolean();
     if (!value) {
-      error(*node, std::string("'") + key + "' must be true or false");
+      expected(*node, key);
       return std::nullopt;
     }
     return value->get();
@@ -240,7 +325,7 @@ class SiteChecker {
       if (*value == name) return std::string(stored);
       allowed += (allowed.empty() ? "\"" : ", \"") + std::string(name) + "\"";
     }
-    error(*table->get(key), std::string("'") + key + "' must be one of " + allowed);
+    error(*table->get(key), std::string(key) + " must be one of " + allowed + ", not \"" + *value + "\"");
     return std::nullopt;
   }
 
@@ -253,29 +338,33 @@ class SiteChecker {
       error(plain ? *plain : *scrambled, "give only one of password, password_scrambled and ask_password");
       return;
     }
+    // Where "key = value" stands, from the first character of the key to the end of the
+    // value, so that it can be replaced in the file.
+    const auto place = [&](const char* key, const toml::node& value) {
+      const toml::source_region& begin = table.find(key)->first.source();
+      const toml::source_region& end = value.source();
+      return PasswordRequest{LineOf(value), static_cast<int>(begin.begin.column), static_cast<int>(end.end.line),
+                             static_cast<int>(end.end.column), activity, item, ActivityLabel(activity, item)};
+    };
     if (plain) {
       const auto* value = plain->as_string();
-      if (!value) return error(*plain, "'password' must be a text in quotes");
+      if (!value) return error(*plain, "password must be a text in quotes");
       const std::string problem = CheckPlainPassword(value->get());
       if (!problem.empty()) return error(*plain, "password of " + ActivityLabel(activity, item) + ": " + problem);
       slot = ScrambledForFiles(value->get());
+      result_.typedPasswords.push_back({place("password", *plain), slot});
     } else if (scrambled) {
       const auto* value = scrambled->as_string();
       const auto bytes = value ? FromHex(value->get()) : std::nullopt;
-      if (!bytes || (bytes->size() != kPasswordLength && !bytes->empty()))
-        return error(*scrambled, "'password_scrambled' must be 16 hexadecimal digits as VN5-B010 writes them");
+      if (!bytes || (bytes->size() != kPasswordLength && !bytes->empty())) return expected(*scrambled, "password_scrambled");
       if (bytes->find_first_of("\"\r\n") != std::string::npos)
-        return error(*scrambled, "'password_scrambled' holds a character the password file cannot hold");
+        return error(*scrambled, "password_scrambled holds a character the password file cannot hold");
       slot = *bytes == std::string(kPasswordLength, ' ') ? std::string() : *bytes;
     } else if (ask) {
       const auto* value = ask->as_boolean();
-      if (!value) return error(*ask, "'ask_password' must be true or false");
+      if (!value) return expected(*ask, "ask_password");
       if (!value->get()) return;
-      const toml::source_region& key = table.find("ask_password")->first.source();
-      const toml::source_region& end = ask->source();
-      result_.passwordRequests.push_back({LineOf(*ask), static_cast<int>(key.begin.column),
-                                          static_cast<int>(end.end.line), static_cast<int>(end.end.column),
-                                          activity, item, ActivityLabel(activity, item)});
+      result_.passwordRequests.push_back(place("ask_password", *ask));
     }
   }
 
@@ -293,11 +382,11 @@ class SiteChecker {
     if (colours)
       onlyKeys(*colours, {"header_foreground", "header_background", "accent_foreground", "text_foreground",
                           "screen_background", "colour_display"}, "[colours]");
-    struct Colour { const char* key; Option option; int high; };
-    for (const Colour& c : {Colour{"header_foreground", kHeaderForeground, 15}, Colour{"header_background", kHeaderBackground, 7},
-                            Colour{"accent_foreground", kAccentForeground, 15}, Colour{"text_foreground", kTextForeground, 15},
-                            Colour{"screen_background", kScreenBackground, 7}}) {
-      if (auto value = integer(colours, c.key, 0, c.high)) site_.options[c.option] = std::to_string(*value);
+    struct Colour { const char* key; Option option; };
+    for (const Colour& c : {Colour{"header_foreground", kHeaderForeground}, Colour{"header_background", kHeaderBackground},
+                            Colour{"accent_foreground", kAccentForeground}, Colour{"text_foreground", kTextForeground},
+                            Colour{"screen_background", kScreenBackground}}) {
+      if (auto value = integer(colours, c.key)) site_.options[c.option] = std::to_string(*value);
     }
     if (auto colour = boolean(colours, "colour_display")) site_.options[kDisplay] = *colour ? "C" : "M";
   }
@@ -308,7 +397,7 @@ class SiteChecker {
                           "log_non_identified", "sound", "click_frequency", "click_duration", "printer_blank_lines",
                           "alternate_drive"}, "[options]");
     std::string* o = site_.options.data();
-    if (auto minutes = integer(options, "idle_minutes", 0, 1440)) o[kIdleMinutes] = std::to_string(*minutes);
+    if (auto minutes = integer(options, "idle_minutes")) o[kIdleMinutes] = std::to_string(*minutes);
     if (auto log = boolean(options, "activity_log")) o[kActivityLog] = *log ? "Y" : "N";
     if (auto expanded = choice(options, "expanded_log", {{"N", "N"}, {"1", "1"}, {"2", "2"}})) o[kExpandedLog] = *expanded;
     if (auto id = choice(options, "identification", {{"none", "N"}, {"optional", "1"}, {"required", "2"}}))
@@ -316,9 +405,9 @@ class SiteChecker {
     if (auto code = text(options, "default_identification", kIdentificationMax)) o[kDefaultIdentification] = *code;
     if (auto log = boolean(options, "log_non_identified")) o[kLogNonIdentified] = *log ? "Y" : "N";
     if (auto sound = boolean(options, "sound")) o[kSound] = *sound ? "Y" : "N";
-    if (auto hz = number(options, "click_frequency", 0, 32767)) site_.clickFrequency = *hz;
-    if (auto ticks = number(options, "click_duration", 0, 100)) site_.clickDuration = *ticks;
-    if (auto lines = integer(options, "printer_blank_lines", 0, 60)) o[kPrinterBlankLines] = std::to_string(*lines);
+    if (auto hz = number(options, "click_frequency")) site_.clickFrequency = *hz;
+    if (auto ticks = number(options, "click_duration")) site_.clickDuration = *ticks;
+    if (auto lines = integer(options, "printer_blank_lines")) o[kPrinterBlankLines] = std::to_string(*lines);
     if (auto drive = text(options, "alternate_drive", 1)) {
       if (!drive->empty() && !std::isalpha(static_cast<unsigned char>((*drive)[0])))
         error(*options->get("alternate_drive"), "'alternate_drive' must be a drive letter or \"\"");
@@ -332,7 +421,7 @@ class SiteChecker {
     onlyKeys(*reserved, {"text", "display_flag", "option_13", "option_17", "option_18", "option_19", "option_20",
                          "option_21", "option_22"}, "[reserved]");
     if (auto value = text(reserved, "text", 255)) site_.reserved = *value;
-    if (auto flag = integer(reserved, "display_flag", -32768, 32767)) site_.displayFlag = static_cast<int>(*flag);
+    if (auto flag = integer(reserved, "display_flag")) site_.displayFlag = static_cast<int>(*flag);
     for (int option : {13, 17, 18, 19, 20, 21, 22}) {
       const std::string key = "option_" + std::to_string(option);
       if (auto value = text(reserved, key.c_str(), 255)) site_.options[option] = *value;
@@ -463,10 +552,17 @@ SiteParseResult ParseSiteFile(std::string_view text) {
     root = toml::parse(text);
   } catch (const toml::parse_error& e) {
     const int line = static_cast<int>(e.source().begin.line);
-    result.errors.push_back({line, ParseErrorMessage(std::string(e.description()), LineText(text, line))});
+    result.errors.push_back({line, SyntaxErrorMessage(std::string(e.description()), LineText(text, line)),
+                             static_cast<int>(e.source().begin.column)});
     return result;
   }
   SiteChecker(result).check(root);
+  // In the order of the file; problems of the file as a whole (line 0) last.
+  const auto inFileOrder = [](const SiteProblem& a, const SiteProblem& b) {
+    return std::pair{a.line == 0, std::pair{a.line, a.column}} < std::pair{b.line == 0, std::pair{b.line, b.column}};
+  };
+  std::stable_sort(result.errors.begin(), result.errors.end(), inFileOrder);
+  std::stable_sort(result.warnings.begin(), result.warnings.end(), inFileOrder);
   return result;
 }
 
