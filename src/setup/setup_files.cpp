@@ -221,12 +221,12 @@ SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, 
   if (!outcome.errors.empty()) return outcome;
 
   const fs::path home = DirectoryOf(siteFile);
-  const int before = ConfiguredActivityCount(home);
-  if (ActivityCount(parsed.config) == 0 && before > 0) {
-    const std::string question = "The site file gives no activities, but the menu has " + std::to_string(before) +
-                                 ". Replace it by an empty menu?";
+  const int before = parsed.blank ? ConfiguredActivityCount(home) : 0;
+  if (before > 0) {
+    const std::string question = "The site file is empty (or only comments), but the menu has " +
+                                 std::to_string(before) + " activities. Replace it by an empty menu?";
     if (!confirm || !confirm(question)) {
-      outcome.failure = "The site file gives no activities: the configuration with " + std::to_string(before) +
+      outcome.failure = "The site file is empty (or only comments): the configuration with " + std::to_string(before) +
                         " activities is kept.";
       return outcome;
     }

@@ -51,8 +51,8 @@ SetupOutcome CheckSite(const fs::path& siteFile);
 // Checks a site text and, when it is valid, writes VN5-S001 and VN5-S002 beside the site
 // file, then the site file itself when its text changed or `siteFileHoldsText` is false.
 // Passwords the text asks for are asked through `ask` (none: an error); typed and asked
-// passwords are kept scrambled in the site file. A site without activities replaces a
-// configuration that has some only when `confirm` says so.
+// passwords are kept scrambled in the site file. An empty (or all-comment) site replaces
+// a configuration that has activities only when `confirm` says so.
 SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
                              const PasswordAsker& ask = {}, const Confirmation& confirm = {});
 // The same for the site file as it stands.

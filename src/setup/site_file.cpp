@@ -138,24 +138,35 @@ std::string LineText(std::string_view text, int line) {
 std::string SyntaxErrorMessage(const std::string& description, const std::string& lineText) {
   static const std::regex setting(R"(^\s*([A-Za-z0-9_."'-]+?)\s*=\s*(.*?)\s*(#.*)?$)");
   static const std::regex heading(R"(^\s*\[)");
+  const bool secret = IsPasswordKey(lineText);
+  const std::string hidden = " (the text of the line is not shown: it holds a password)";
+  // The parser's own detail, without its "Error while parsing ...: " lead.
+  std::string detail = description;
+  if (const size_t colon = detail.find(": "); detail.rfind("Error while", 0) == 0 && colon != std::string::npos)
+    detail.erase(0, colon + 2);
   std::smatch match;
   if (std::regex_match(lineText, match, setting)) {
     std::string key = match[1].str();
     if (const size_t dot = key.rfind('.'); dot != std::string::npos) key.erase(0, dot + 1);
     const std::string value = match[2].str();
-    const bool secret = IsPasswordKey(lineText);
     if (description.find("redefin") != std::string::npos || description.find("already") != std::string::npos)
       return key + " is given twice in its section";
     if (value.empty()) return key + " has no value: it must be " + Expectation(key);
-    if (!value.empty() && (value[0] == '"' || value[0] == '\'') &&
-        (description.find("string") != std::string::npos || description.find("quote") != std::string::npos ||
-         description.find("end-of-") != std::string::npos))
-      return "the text of " + key + " has no closing quote, or holds a character a TOML text cannot hold";
+    if (value[0] == '"' || value[0] == '\'') {
+      std::string message = "the text of " + key + " cannot be read";
+      if (secret) return message + hidden;
+      message += ": " + detail;
+      if (detail.find("escape") != std::string::npos)
+        message += " (in double quotes a backslash starts an escape: write DOS paths in single quotes, like 'C:\\WORK')";
+      return message;
+    }
     std::string message = key + " must be " + Expectation(key);
-    if (!secret) message += ", not " + value;
+    if (secret) return message + hidden;
+    message += ", not " + value;
     if (!RuleOf(key)) message += " (texts go in quotes)";
     return message;
   }
+  if (secret) return "this line cannot be read" + hidden;
   if (std::regex_search(lineText, heading))
     return "this section heading cannot be read: headings are like [options] or [activity.A.item.1]";
   return "this line cannot be read: a line is a setting (key = value), a section heading like [options], or a "
@@ -556,6 +567,7 @@ SiteParseResult ParseSiteFile(std::string_view text) {
                              static_cast<int>(e.source().begin.column)});
     return result;
   }
+  result.blank = root.empty();
   SiteChecker(result).check(root);
   // In the order of the file; problems of the file as a whole (line 0) last.
   const auto inFileOrder = [](const SiteProblem& a, const SiteProblem& b) {

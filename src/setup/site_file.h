@@ -44,6 +44,7 @@ struct SiteParseResult {
   std::vector<SiteProblem> warnings;  // valid, but probably not what was meant
   std::vector<PasswordRequest> passwordRequests;
   std::vector<TypedPassword> typedPasswords;
+  bool blank = false;  // no setting at all: empty, or only comments
   bool ok() const { return errors.empty(); }
 };
 

@@ -53,14 +53,18 @@ TEST(SetupFiles, PasswordsComeBackExactlyAsTypedInCapitals) {
   for (const std::string& field : slots) blank += field.empty();
   EXPECT_EQ(blank, slots.size() - 3);
 
-  // No password in the clear in any file the set-up program wrote.
-  for (const std::string& data : {s001, s002})
-    for (const char* plain : {"SECRET", "Secret", "ABC", "ZZ99"}) EXPECT_EQ(data.find(plain), std::string::npos) << plain;
+  // No password in the clear in any file the set-up program wrote, the site file kept
+  // included: there the typed passwords have become their scrambled form.
+  const std::string kept = ReadFile(site);
+  for (const std::string& data : {s001, s002, kept})
+    for (const char* plain : {"SECRET", "Secret", "ABC", "abc", "x y", "ZZ99", "zz99"})
+      EXPECT_EQ(data.find(plain), std::string::npos) << plain;
+  EXPECT_NE(kept.find("[activity.E.item.2]\ntitle = \"E2\"\npassword_scrambled = \""), std::string::npos) << kept;
+  EXPECT_EQ(fs::status(site).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   // Decompiled, compiled again: the same files.
   ASSERT_TRUE(DecompileSite(site).ok);
-  EXPECT_EQ(ReadFile(site).find("Secret"), std::string::npos);
-  EXPECT_EQ(ReadFile(home.path() / "SITE.BAK"), kPasswordSite);
+  EXPECT_EQ(ReadFile(home.path() / "SITE.BAK"), kept);
   ASSERT_TRUE(CompileSite(site).ok);
   EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), s001);
   EXPECT_EQ(ReadFile(home.path() / "VN5-S002"), s002);
