@@ -19,13 +19,34 @@ namespace {
 
 constexpr const char* kHitAnyKey = "Hit any key to return to the menu";
 
-// '\n' to the console's CR LF.
-std::string ConsoleLines(const std::string& utf8) {
+// Breaks lines longer than the screen at a blank, so that no word is cut at column 80;
+// `column` is where the text starts (0-based). Continuations are indented by two.
+std::string Wrapped(const std::string& cp437, int column) {
+  constexpr int kWidth = 80;
   std::string out;
-  for (char c : platform::Utf8ToCp437(utf8)) {
-    if (c == '\n') out += '\r';
-    out += c;
+  std::string line;
+  const auto flush = [&](bool ended) {
+    while (column + static_cast<int>(line.size()) > kWidth) {
+      const size_t room = static_cast<size_t>(kWidth - column);
+      size_t cut = line.rfind(' ', room);
+      if (cut == std::string::npos || cut == 0) cut = room;
+      out += line.substr(0, cut) + "\r\n";
+      line = "  " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+      column = 0;
+    }
+    out += line;
+    column += static_cast<int>(line.size());
+    line.clear();
+    if (ended) {
+      out += "\r\n";
+      column = 0;
+    }
+  };
+  for (char c : cp437) {
+    if (c == '\n') flush(true);
+    else line += c;
   }
+  flush(false);
   return out;
 }
 
@@ -41,7 +62,7 @@ void PcDialogue::say(const std::string& text) {
     screen.clear();
     cleared_ = true;
   }
-  platform::ScreenConsole().write(ConsoleLines(text));
+  platform::ScreenConsole().write(Wrapped(platform::Utf8ToCp437(text), platform::pcState().screen.cursorColumn));
   platform::machine().display->present(platform::pcState());
 }
 

@@ -73,6 +73,7 @@ std::string Shown(const toml::node& node) {
   if (node.is_table()) return "a section";
   if (node.is_array()) return "a list";
   std::ostringstream out;
+  if (node.is_string()) out << "the text ";
   node.visit([&](const auto& value) { out << toml::toml_formatter(value); });
   return out.str();
 }
@@ -155,16 +156,15 @@ std::string SyntaxErrorMessage(const std::string& description, const std::string
     if (value[0] == '"' || value[0] == '\'') {
       std::string message = "the text of " + key + " cannot be read";
       if (secret) return message + hidden;
-      message += ": " + detail;
-      if (detail.find("escape") != std::string::npos)
-        message += " (in double quotes a backslash starts an escape: write DOS paths in single quotes, like 'C:\\WORK')";
-      return message;
+      if (detail.find("escape sequence") != std::string::npos)
+        return message + ": " + detail +
+               " (in double quotes a backslash starts an escape: write DOS paths in single quotes, like 'C:\\WORK')";
+      if (detail.find("control character") != std::string::npos || detail.find("end-of") != std::string::npos)
+        return "the text of " + key + " has no closing quote on its line";
+      return message + ": " + detail;
     }
-    std::string message = key + " must be " + Expectation(key);
-    if (secret) return message + hidden;
-    message += ", not " + value;
-    if (!RuleOf(key)) message += " (texts go in quotes)";
-    return message;
+    const std::string message = key + " must be " + Expectation(key);
+    return secret ? message + hidden : message + ", not " + value;
   }
   if (secret) return "this line cannot be read" + hidden;
   if (std::regex_search(lineText, heading))
