@@ -121,6 +121,17 @@ TEST_F(EditSession, TypedPasswordIsScrambledInTheKeptSiteFile) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(EditSession, AskedPasswordIsTypedOnThePcWithoutEcho) {
+  const std::string asking = MinimalSite("[activity.A]\ntitle = \"A\"\nask_password = true\n");
+  EXPECT_EQ(Run(Writing({asking}), "sx\becret\rsecret\rz"), 0);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.find("secret"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Password for activity A (not shown; empty for none):"), std::string::npos) << screen;
+  const std::string kept = ReadFile(home_.path() / "SITE.TOM");
+  EXPECT_EQ(kept.find("ask_password"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("password_scrambled = \""), std::string::npos) << kept;
+}
+
 // The user's own editor through $EDITOR: missing, failing or killed, nothing changes.
 TEST_F(EditSession, EditorThatFailsChangesNothing) {
   struct Case {
