@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -66,6 +65,17 @@ std::string Expectation(std::string_view key) {
   return "a text in quotes";
 }
 
+// A value quoted in a message: a long one is cut, so that a message stays a line or two.
+std::string Clipped(std::string text) {
+  constexpr size_t kLongest = 40;
+  if (text.size() > kLongest) {
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut) + "...";
+  }
+  return text;
+}
+
 bool IsPasswordKey(std::string_view key) { return key.find("password") != std::string_view::npos; }
 
 // A value as the site file gives it, for "..., not VALUE".
@@ -75,7 +85,7 @@ std::string Shown(const toml::node& node) {
   std::ostringstream out;
   if (node.is_string()) out << "the text ";
   node.visit([&](const auto& value) { out << toml::toml_formatter(value); });
-  return out.str();
+  return Clipped(out.str());
 }
 
 std::string Hex(const std::string& bytes) {
@@ -137,19 +147,27 @@ std::string LineText(std::string_view text, int line) {
 // A TOML syntax error in the words of the site file: which setting, what it expects and
 // what stands there. The text of a line that holds a password is never repeated.
 std::string SyntaxErrorMessage(const std::string& description, const std::string& lineText) {
-  static const std::regex setting(R"(^\s*([A-Za-z0-9_."'-]+?)\s*=\s*(.*?)\s*(#.*)?$)");
-  static const std::regex heading(R"(^\s*\[)");
   const bool secret = IsPasswordKey(lineText);
   const std::string hidden = " (the text of the line is not shown: it holds a password)";
   // The parser's own detail, without its "Error while parsing ...: " lead.
   std::string detail = description;
   if (const size_t colon = detail.find(": "); detail.rfind("Error while", 0) == 0 && colon != std::string::npos)
     detail.erase(0, colon + 2);
-  std::smatch match;
-  if (std::regex_match(lineText, match, setting)) {
-    std::string key = match[1].str();
+  const auto trimmed = [](std::string text) {
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t\r") + 1);
+    return text;
+  };
+  const size_t equals = lineText.find('=');
+  std::string key = trimmed(lineText.substr(0, equals == std::string::npos ? 0 : equals));
+  const bool isKey = !key.empty() && key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                           "0123456789_-.\"' ") == std::string::npos;
+  if (equals != std::string::npos && isKey) {
     if (const size_t dot = key.rfind('.'); dot != std::string::npos) key.erase(0, dot + 1);
-    const std::string value = match[2].str();
+    std::erase_if(key, [](char c) { return c == '"' || c == '\'' || c == ' '; });
+    std::string value = lineText.substr(equals + 1);
+    if (const size_t comment = value.find(" #"); comment != std::string::npos) value.erase(comment);
+    value = trimmed(value);
     if (description.find("redefin") != std::string::npos || description.find("already") != std::string::npos)
       return key + " is given twice in its section";
     if (value.empty()) return key + " has no value: it must be " + Expectation(key);
@@ -164,10 +182,10 @@ std::string SyntaxErrorMessage(const std::string& description, const std::string
       return message + ": " + detail;
     }
     const std::string message = key + " must be " + Expectation(key);
-    return secret ? message + hidden : message + ", not " + value;
+    return secret ? message + hidden : message + ", not " + Clipped(value);
   }
   if (secret) return "this line cannot be read" + hidden;
-  if (std::regex_search(lineText, heading))
+  if (trimmed(lineText).rfind("[", 0) == 0)
     return "this section heading cannot be read: headings are like [options] or [activity.A.item.1]";
   return "this line cannot be read: a line is a setting (key = value), a section heading like [options], or a "
          "comment after #";
@@ -555,9 +573,62 @@ SiteConfig DefaultSite() {
   return site;
 }
 
+namespace {
+
+// Where a character beyond ASCII stands outside texts and comments, which TOML does not
+// allow (keys are ASCII): {line, column}, or {0, 0}. The parser is spared such text, as
+// some of its character tests are not sound for every character there.
+std::pair<int, int> ForeignCharacterOutsideTexts(std::string_view text) {
+  int line = 1, column = 0;
+  std::string_view closing;  // what ends the text or comment we are in; empty: outside
+  bool escapes = false;      // a backslash escapes the next character (basic strings)
+  char last = '\n';          // the last character outside texts other than a blank
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+      if (closing == "\n" || closing == "\"" || closing == "'") closing = {};
+      last = '\n';
+      continue;
+    }
+    if (!closing.empty()) {
+      if (escapes && c == '\\') {
+        ++i;
+        continue;
+      }
+      if (text.substr(i, closing.size()) == closing) {
+        i += closing.size() - 1;
+        closing = {};
+      }
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) return {line, column};
+    // A quote opens a text only where a key or a value begins.
+    const bool opening = std::string_view("\n=[{,.").find(last) != std::string_view::npos;
+    if (c != ' ' && c != '\t') last = c;
+    if (c == '#') closing = "\n";
+    else if ((c == '"' || c == '\'') && opening) {
+      const bool multiLine = text.substr(i, 3) == std::string(3, c);
+      closing = c == '"' ? (multiLine ? "\"\"\"" : "\"") : (multiLine ? "'''" : "'");
+      escapes = c == '"';
+      if (multiLine) i += 2;
+    }
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
 SiteParseResult ParseSiteFile(std::string_view text) {
   SiteParseResult result;
   result.config = DefaultSite();
+  if (const auto [line, column] = ForeignCharacterOutsideTexts(text); line > 0) {
+    result.errors.push_back({line, "a character beyond ASCII outside quotes: names and values other than texts are "
+                                   "plain ASCII, and texts go in quotes", column});
+    return result;
+  }
   toml::table root;
   try {
     root = toml::parse(text);

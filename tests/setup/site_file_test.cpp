@@ -194,6 +194,11 @@ TEST(SiteFile, ErrorTextsNameTheSettingAndWhatItExpects) {
        "the text of directory cannot be read: unknown escape sequence '\\W' (in double quotes a backslash starts an "
        "escape: write DOS paths in single quotes, like 'C:\\WORK')"},
       {"[options\n", 5, 9, "this section heading cannot be read: headings are like [options] or [activity.A.item.1]"},
+      {"[activity.A]\ntitle = Caf\xC3\xA9\n", 6, 12,
+       "a character beyond ASCII outside quotes: names and values other than texts are plain ASCII, and texts go in "
+       "quotes"},
+      {"# caf\xC3\xA9 'x\n[activity.A]\ntitle = 'caf\xC3\xA9 \xE2\x82\xAC'\n", 7, 9,
+       "title holds a character the PC cannot show (U+20AC)"},
       {"just words\n", 5, 6,
        "this line cannot be read: a line is a setting (key = value), a section heading like [options], or a comment "
        "after #"},
