@@ -251,8 +251,13 @@ class SiteChecker {
 
   void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> allowed, const std::string& where) {
     for (const auto& [key, node] : table) {
-      if (std::find(allowed.begin(), allowed.end(), key.str()) == allowed.end())
-        error(node, "unknown key '" + std::string(key.str()) + "'" + (where.empty() ? "" : " in " + where));
+      if (std::find(allowed.begin(), allowed.end(), key.str()) != allowed.end()) continue;
+      std::string known;
+      for (std::string_view name : allowed) known += (known.empty() ? "" : ", ") + std::string(name);
+      result_.errors.push_back({static_cast<int>(key.source().begin.line),
+                                "unknown key '" + std::string(key.str()) + "'" + (where.empty() ? "" : " in " + where) +
+                                    "; the keys here are " + known,
+                                static_cast<int>(key.source().begin.column)});
     }
   }
 
