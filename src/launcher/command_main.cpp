@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   if (argc >= 2 && IsRunSwitch(argv[1])) {
+    // The line comes as one argument from our interpreter; from a host shell its words
+    // are joined again.
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     exitCode = interpreter.runLine(line);

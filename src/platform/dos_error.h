@@ -24,6 +24,40 @@ enum class DosError : int {
   DiskFull = 39,  // "Insufficient disk space"
   FileExists = 80,
   InputPastEnd = 62,  // BASIC's "Input past end of file"
+
+  // The messages of DOS's commands and utilities themselves, numbered past DOS's errors.
+  SyntaxError = 0x100,
+  InvalidParameter,
+  InvalidNumberOfParameters,
+  RequiredParameterMissing,
+  FileCreationError,
+  InvalidDevice,
+  MustSpecifyOnOrOff,
+  BreakIsOn,
+  BreakIsOff,
+  VerifyIsOn,
+  VerifyIsOff,
+  DestinationLost,
+  CannotCopyOntoItself,
+  FilesCopied,  // after the count
+  FileNotFoundNamed,  // before the name
+  FindSyntaxError,
+  FindInvalidNumberOfParameters,
+  FindInvalidParameter,  // before the switch
+  FindFileNotFound,      // before the name
+  FindReadError,         // before the name
+  XcopyReading,
+  XcopyCyclicCopy,
+  XcopyReservedDevice,
+  XcopyFileOrDirectory,  // "%s" stands for the target's name
+  XcopyPressAnyKey,
+  XcopyCannotCreateDirectory,
+  AskYesNo,              // after the name
+  AccessDeniedNamed,     // before the name
+  PrintQueueEmpty,
+  PrintBeingPrinted,     // after the name
+  PrintDeviceOffline,
+  PrintFilesCanceled,
 };
 
 // The message DOS (or the BASIC run time, for InputPastEnd) gives for an error.

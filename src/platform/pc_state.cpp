@@ -14,7 +14,7 @@ namespace vorn::platform {
 namespace {
 
 constexpr uint32_t kMagic = 0x4E524F56;  // "VORN"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 PcState* MapFile(const char* path, bool create) {
   int fd = ::open(path, create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR, 0600);

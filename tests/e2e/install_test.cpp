@@ -31,7 +31,7 @@ TEST(Install, InstalledVornBootsAPcFromThePrefix) {
   ASSERT_EQ(RunProgram({VORN_CMAKE, "--install", VORN_BUILD_DIR, "--prefix", prefix.string()}, {}, &output), 0) << output;
 
   EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vorn"));
-  for (const char* program : {"vorn", "vorn-command", "vn5-r000", "vn5-b010"})
+  for (const char* program : {"vorn", "vorn-command", "vn5-r000", "vn5-b010", "vn5-r021"})
     EXPECT_EQ(::access((prefix / "libexec" / "vorn" / program).c_str(), X_OK), 0) << program;
   const fs::path manPage = prefix / "share" / "man" / "man1" / "vorn.1";
   ASSERT_TRUE(fs::is_regular_file(manPage));

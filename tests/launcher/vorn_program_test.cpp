@@ -71,13 +71,14 @@ TEST_F(VornProgram, InitMakesTheDemoPcWithItsConfiguration) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_NE(ReadFile(pc / "pc.ini").find("[drives]"), std::string::npos);
   EXPECT_NE(ReadFile(pc / "c" / "AUTOEXEC.BAT").find("PATH C:\\SYS\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(pc / "c" / "SYS" / "VORN.BAT"), "C:\r\nCD\\SHELL\r\nVN5-R000\r\n00\r\n");
+  EXPECT_EQ(ReadFile(pc / "c" / "SYS" / "VORN.BAT"), "@ECHO OFF\r\nC:\r\nCD\\SHELL\r\nVN5-R000\r\n00\r\n");
   for (const char* dir : {"a", "b"}) EXPECT_TRUE(fs::is_directory(pc / dir)) << dir;
 
   // Stubs name the built programs.
   struct Stub { fs::path file; const char* program; };
   for (const Stub& stub : {Stub{pc / "c" / "COMMAND.COM", "vorn-command"}, Stub{pc / "c" / "SYS" / "VN5-R000.EXE", "vn5-r000"},
-                           Stub{pc / "c" / "SYS" / "VN5-B010.EXE", "vn5-b010"}, Stub{pc / "c" / "SHELL" / "VN5-B010.EXE", "vn5-b010"}}) {
+                           Stub{pc / "c" / "SYS" / "VN5-B010.EXE", "vn5-b010"}, Stub{pc / "c" / "SYS" / "VN5-R021.EXE", "vn5-r021"},
+                           Stub{pc / "c" / "SHELL" / "VN5-B010.EXE", "vn5-b010"}}) {
     const std::string text = ReadFile(stub.file);
     ASSERT_EQ(text.rfind("#!", 0), 0u) << stub.file;
     EXPECT_TRUE(fs::equivalent(fs::path(text.substr(2, text.find('\n') - 2)), fs::path(VORN_BIN_DIR) / stub.program));

@@ -49,6 +49,10 @@ void RegisterDosUtilities() {
   RegisterCommand("BACKUP", Guarded(RunBackup));
   RegisterCommand("RESTORE", Guarded(RunRestore));
   RegisterCommand("RECOVER", Guarded(RunRecover));
+  RegisterCommand("FIND", Guarded(RunFind));
+  RegisterCommand("ATTRIB", Guarded(RunAttrib));
+  RegisterCommand("XCOPY", Guarded(RunXcopy));
+  RegisterCommand("PRINT", Guarded(RunPrint));
 }
 
 }  // namespace vorn::interpreter
