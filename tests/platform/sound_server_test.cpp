@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <functional>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -135,6 +138,53 @@ TEST(SoundServer, ServerThatNeverAnswersHoldsNothingUp) {
   }  // the speaker goes while its player may still wait on the server
   ::close(listener);
   ::unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+namespace {
+
+// With Debian's pulseaudio at hand, a real server of the test's own (a null sink on a
+// socket of its own) takes the tones; without it the test is skipped.
+TEST(SoundServer, RealServerTakesTheTones) {
+  const char* daemon = "/usr/bin/pulseaudio";
+  if (::access(daemon, X_OK) != 0) GTEST_SKIP() << "no pulseaudio to run a server";
+  const std::string home = "/tmp/vorn-pulse-test-" + std::to_string(::getpid());
+  const std::string socket = home + "/native";
+  std::filesystem::create_directories(home + "/run");
+  std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
+  const pid_t server = ::fork();
+  if (server == 0) {
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    const std::string native = "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
+    ::execl(daemon, daemon, "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes", "-L",
+            "module-null-sink", "-L", native.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(server, 0);
+  if (Eventually([&] { return std::filesystem::exists(socket); })) {
+    HeadlessPc pc;
+    ServerSpeaker speaker("unix:" + socket, -1);
+    for (int i = 0; i < 3; ++i) {
+      speaker.tone(1000, 2.275);
+      speaker.tone(32767, 2.275);
+    }
+    // A server that takes the stream keeps the speaker working; a refused one fails
+    // within milliseconds (above).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(speaker.failed());
+  } else {
+    ADD_FAILURE() << "the pulseaudio server did not start";
+  }
+  ::kill(server, SIGKILL);
+  ::waitpid(server, nullptr, 0);
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace
