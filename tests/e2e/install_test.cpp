@@ -58,6 +58,8 @@ TEST(Install, InstalledVornBootsAPcFromThePrefix) {
   const fs::path pc = root / "pc";
   ASSERT_EQ(RunProgram({vorn.string(), "--init", pc.string()}, {}, &output), 0) << output;
   EXPECT_EQ(Contents(pc / "c" / "SYS" / "VN5-R000.EXE"), "#!" + (prefix / "libexec" / "vorn" / "vn5-r000").string() + "\n");
+  EXPECT_EQ(Contents(pc / "c" / "SYS" / "VN5-R021.EXE"), "#!" + (prefix / "libexec" / "vorn" / "vn5-r021").string() + "\n");
+  EXPECT_TRUE(fs::is_regular_file(pc / "c" / "SYS" / "VN5-H001"));  // the help file, made from the installed source
 
   const fs::path runtime = root / "run";
   fs::create_directories(runtime);
