@@ -18,6 +18,7 @@ namespace vorn::setup {
 namespace {
 
 constexpr const char* kHitAnyKey = "Hit any key to return to the menu";
+constexpr double kRefusedHz = 1000, kRefusedTicks = 2.275;  // an eighth of a second
 
 // Breaks lines longer than the screen at a blank, so that no word is cut at column 80;
 // `column` is where the text starts (0-based). Continuations are indented by two.
@@ -89,6 +90,8 @@ std::optional<char> PcDialogue::choose(const std::string& prompt, std::string_vi
       say(std::string(1, c) + "\n");
       return c;
     }
+    // Refused: a beep where tones are heard, the terminal's bell where not.
+    platform::machine().speaker->tone(kRefusedHz, kRefusedTicks);
     platform::machine().speaker->errorSignal();
   }
 }

@@ -87,6 +87,8 @@ TEST_F(EditSession, InvalidThenAbandonedLeavesEveryFileByteForByte) {
   EXPECT_EQ(Run(Writing({kInvalidSite}), "xaz"), 1);
   EXPECT_EQ(Files(), before_);
   EXPECT_EQ(pc_.speaker.errorSignals, 1);
+  ASSERT_EQ(pc_.speaker.tones.size(), 1u);
+  EXPECT_EQ(pc_.speaker.tones[0].hz, 1000);
   const std::string screen = ScreenText();
   EXPECT_NE(screen.find("SITE.TOM line 6, column 16: idle_minutes must be a whole number from 0 to 1440,\n  not banana"),
             std::string::npos) << screen;
