@@ -3,7 +3,7 @@
 #include "commandshell/command_shell_state.h"
 #include "commandshell/command_tables.h"
 #include "services/video.h"
-#include "shell/bright_colour.h"
+#include "shell/highlight_colour.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
 
@@ -80,9 +80,9 @@ void DrawSortKey() {
 void SyntaxHintColours() {
   auto& s = g();
   if (s.colourDisplay == 0 && s.entryForeground == 7)
-    SetColours(BrightColour(s.entryForeground), s.entryBackground);
+    SetColours(HighlightColour(s.entryForeground), s.entryBackground);
   else if (s.colourDisplay == 1)
-    SetColours(BrightColour(s.headerForeground), s.headerBackground);
+    SetColours(HighlightColour(s.headerForeground), s.headerBackground);
   else
     EntryColours();
 }

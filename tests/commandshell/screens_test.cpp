@@ -67,7 +67,7 @@ TEST_F(ScreensTest, ScreensOneAndThreeWithTheirOptionRows) {
   EXPECT_EQ(textAt(6, 28, 52), " OPTIONS:   /V  Display PATHS and FILES             ");
   EXPECT_EQ(textAt(25, 6, 12), "\xFE" "ALT P Print");
   EXPECT_EQ(textAt(23, 28, 30), "C:PATH\\FILENAME.EXT/PARAMETERS");
-  EXPECT_EQ(attrAt(23, 30), attr(15, 1));  // the hint: bright header foreground, not blinking
+  EXPECT_EQ(attrAt(23, 30), attr(7, 1));  // the hint: the bright header colour's dark form, never blinking
   EXPECT_EQ(g().cursorColumn, 30);
 
   ResetShellState();
