@@ -1,5 +1,6 @@
 #include "interpreter/file_specs.h"
 
+#include <optional>
 #include <system_error>
 
 #include "interpreter/session.h"
@@ -12,8 +13,7 @@ namespace {
 platform::Drives& TheDrives() { return *platform::machine().drives; }
 
 bool IsDirectory(const platform::ResolvedPath& path) {
-  return path.error == platform::DosError::None && path.exists &&
-         (TheDrives().attributes(path.host) & platform::kAttrDirectory);
+  return path.error == platform::DosError::None && path.directory;
 }
 
 // A directory part as resolve takes it: "" is the current directory, "C:" that of C.
@@ -62,11 +62,19 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
 std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& fileSpec, bool includeDirectories) {
   std::vector<platform::DosDirEntry> out;
   if (!fileSpec.error.empty()) return out;
-  for (platform::DosDirEntry& entry : TheDrives().list(fileSpec.directory.host)) {
-    if (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem | platform::kAttrVolume)) continue;
-    if ((entry.attributes & platform::kAttrDirectory) && !includeDirectories) continue;
-    if (platform::Drives::WildcardMatch(fileSpec.pattern, entry.name)) out.push_back(std::move(entry));
+  auto wanted = [&](const platform::DosDirEntry& entry) {
+    if (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem | platform::kAttrVolume)) return false;
+    return includeDirectories || !(entry.attributes & platform::kAttrDirectory);
+  };
+  // A name without wildcards matches one entry at most: looked up, not matched against
+  // the whole directory (a batch of COPY lines names hundreds of files one by one).
+  if (const std::optional<std::string> name = platform::Drives::PlainName(fileSpec.pattern)) {
+    std::optional<platform::DosDirEntry> entry = TheDrives().entry(fileSpec.directory.host, *name);
+    if (entry && wanted(*entry)) out.push_back(std::move(*entry));
+    return out;
   }
+  for (platform::DosDirEntry& entry : TheDrives().list(fileSpec.directory.host))
+    if (wanted(entry) && platform::Drives::WildcardMatch(fileSpec.pattern, entry.name)) out.push_back(std::move(entry));
   return out;
 }
 

@@ -456,6 +456,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
   std::string here;  // the host path of the directory reached
   bool drained = false;  // the queued changes are taken once for the whole walk
   r.exists = true;
+  bool isDirectory = true;  // the root, until a part is found
   for (size_t i = 0; i < components.size(); ++i) {
     const std::string& comp = components[i];
     bool last = i + 1 == components.size();
@@ -470,6 +471,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
         hostParts.pop_back();
         here = Parent(here);
       }
+      isDirectory = true;
       continue;
     }
     std::string wanted = TruncateTo83(comp);
@@ -492,6 +494,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
       dosNames.push_back(wanted);
       hostParts.push_back(found->second);
       here = Join(here, found->second);
+      isDirectory = dir->hosts.at(found->second).attributes & kAttrDirectory;
       continue;
     }
     if (!last) {
@@ -501,6 +504,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
     dosNames.push_back(wanted);
     hostParts.push_back(HostNameForNew(wanted));
     r.exists = false;
+    isDirectory = false;
     // Something DOS cannot see holds that host name (a link leaving the drive, a FIFO):
     // creating the file would write through it, so the name is refused.
     std::string name;
@@ -513,6 +517,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
   }
 
   r.relative = r.exists ? here : Join(here, hostParts.back());
+  r.directory = isDirectory;
   r.host = r.relative.empty() ? d->root : d->root / r.relative;
   r.name = dosNames.empty() ? std::string() : dosNames.back();
   r.dosPath = std::string(1, letter) + ":\\";
@@ -543,7 +548,7 @@ std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attri
   if (dirPart.size() > 1 && dirPart.back() == '\\' && dirPart[dirPart.size() - 2] != ':') dirPart.pop_back();
   ResolvedPath dir = resolve(dirPart);
   if (dir.error != DosError::None) return fail(dir.error);
-  if (!dir.exists || !(attributes(dir.host) & kAttrDirectory)) return fail(DosError::PathNotFound);
+  if (!dir.directory) return fail(DosError::PathNotFound);
   if (namePart.empty() || HasUnsafeChar(namePart)) return fail(DosError::FileNotFound);
 
   std::vector<DosDirEntry> matches;
@@ -864,6 +869,19 @@ bool Drives::WildcardMatch(std::string_view pattern, std::string_view name) {
   for (size_t i = 0; i < 11; ++i)
     if (p[i] != '?' && p[i] != n[i]) return false;
   return true;
+}
+
+std::optional<std::string> Drives::PlainName(std::string_view pattern) {
+  if (pattern.empty()) return std::nullopt;
+  const std::string fcb = FcbForm(pattern);
+  if (fcb.find('?') != std::string::npos) return std::nullopt;
+  auto part = [&](size_t offset, size_t width) {
+    std::string text = fcb.substr(offset, width);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  const std::string base = part(0, 8), extension = part(8, 3);
+  return extension.empty() ? base : base + "." + extension;
 }
 
 std::string Drives::currentDirectory(char letter) const {

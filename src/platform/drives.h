@@ -39,6 +39,7 @@ struct ResolvedPath {
   fs::path host;        // the host path; its last part may not exist yet
   std::string relative; // the host path from the drive's directory, '/' separated ("" root)
   bool exists = false;  // the last part exists on the host
+  bool directory = false;  // it exists and is a directory (a root is one)
   std::string name;     // the last part as DOS names it (empty for a root)
 };
 
@@ -144,6 +145,9 @@ class Drives {
   static bool IsValid83(std::string_view name);
   // DOS 8.3 wildcard match of a name against a pattern ("*.*", "A?C.T*").
   static bool WildcardMatch(std::string_view pattern, std::string_view name);
+  // The one DOS name a pattern without wildcards matches ("a.txt" -> "A.TXT", "LONGNAME1.TEXT"
+  // -> "LONGNAME.TEX"); nullopt for a pattern with wildcards or none at all.
+  static std::optional<std::string> PlainName(std::string_view pattern);
 
   // The current directory of a drive, as DOS path without drive and leading '\'.
   std::string currentDirectory(char letter) const;
