@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <new>
 
@@ -225,39 +226,47 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
 
 std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
   missing = false;
-  platform::UniqueFd held = platform::machine().drives->openFile(frame.host, O_RDONLY);
-  std::FILE* file = held ? ::fdopen(held.get(), "rb") : nullptr;
-  if (file != nullptr) held.release();
-  if (file == nullptr) {
+  // Opened again for each line, as DOS does: the file may change while it runs.
+  platform::UniqueFd file = platform::machine().drives->openFile(frame.host, O_RDONLY);
+  if (!file) {
     missing = true;
     return std::nullopt;
   }
-  std::optional<std::string> line;
-  if (std::fseek(file, static_cast<long>(frame.offset), SEEK_SET) == 0) {
-    std::string text;
-    uint64_t consumed = 0;
-    bool any = false;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
-      if (c == 0x1A) break;  // Ctrl+Z ends a DOS text file
-      ++consumed;
-      any = true;
-      if (c == '\n') break;
-      if (c == '\r') {
-        int next = std::fgetc(file);
-        if (next == '\n') ++consumed;
-        break;
-      }
-      // Overlong lines are cut as DOS cuts them; the rest is read past.
-      if (text.size() < kMaxLineLength) text += static_cast<char>(c);
+  // Read from the line's offset in small blocks: a line is short, the file may be long.
+  char buffer[512];
+  size_t have = 0, at = 0;
+  off_t next = static_cast<off_t>(frame.offset);
+  auto get = [&]() -> int {
+    if (at == have) {
+      ssize_t n;
+      do n = ::pread(file.get(), buffer, sizeof buffer, next);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return EOF;
+      next += n;
+      have = static_cast<size_t>(n);
+      at = 0;
     }
-    if (any) {
-      frame.offset += consumed;
-      line = std::move(text);
+    return static_cast<unsigned char>(buffer[at++]);
+  };
+  std::string text;
+  uint64_t consumed = 0;
+  bool any = false;
+  int c;
+  while ((c = get()) != EOF) {
+    if (c == 0x1A) break;  // Ctrl+Z ends a DOS text file
+    ++consumed;
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (get() == '\n') ++consumed;
+      break;
     }
+    // Overlong lines are cut as DOS cuts them; the rest is read past.
+    if (text.size() < kMaxLineLength) text += static_cast<char>(c);
   }
-  std::fclose(file);
-  return line;
+  if (!any) return std::nullopt;
+  frame.offset += consumed;
+  return text;
 }
 
 bool Session::gotoLabel(std::string_view label) {
