@@ -164,11 +164,13 @@ bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::pat
     same = ::fstat(fa.get(), &sa) == 0 && ::fstat(fb.get(), &sb) == 0 && sa.st_size == sb.st_size &&
            (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino);
   static char bufA[65536], bufB[65536];
-  while (same) {
-    ssize_t n = ReadFull(fa.get(), bufA, sizeof bufA);
-    ssize_t m = ReadFull(fb.get(), bufB, sizeof bufB);
-    if (n < 0 || n != m || (n > 0 && std::memcmp(bufA, bufB, static_cast<size_t>(n)) != 0)) same = false;
-    if (n <= 0) break;
+  // The sizes are equal: each block is read to its end and no read is spent finding it.
+  for (off_t left = same ? sa.st_size : 0; same && left > 0;) {
+    const size_t block = static_cast<size_t>(std::min<off_t>(left, sizeof bufA));
+    ssize_t n = ReadFull(fa.get(), bufA, block);
+    ssize_t m = ReadFull(fb.get(), bufB, block);
+    same = n == static_cast<ssize_t>(block) && m == n && std::memcmp(bufA, bufB, block) == 0;
+    left -= static_cast<off_t>(block);
   }
   return same;
 }
