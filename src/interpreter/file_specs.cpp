@@ -23,6 +23,23 @@ std::string DirectoryArgument(std::string_view part) {
   return std::string(part);
 }
 
+// The directory a name resolved without error lies in, taken from that resolution (a
+// COPY line of a batch names hundreds of files; each would resolve its path twice).
+platform::ResolvedPath ParentOf(const platform::ResolvedPath& whole) {
+  platform::ResolvedPath parent;
+  parent.drive = whole.drive;
+  const size_t cut = whole.dosPath.rfind('\\');
+  parent.dosPath = cut <= 2 ? whole.dosPath.substr(0, 3) : whole.dosPath.substr(0, cut);
+  parent.name = cut <= 2 ? std::string() : parent.dosPath.substr(parent.dosPath.rfind('\\') + 1);
+  const size_t slash = whole.relative.rfind('/');
+  parent.relative = slash == std::string::npos ? std::string() : whole.relative.substr(0, slash);
+  const std::filesystem::path& root = TheDrives().find(whole.drive)->root;
+  parent.host = parent.relative.empty() ? root : root / parent.relative;
+  parent.exists = true;
+  parent.directory = true;
+  return parent;
+}
+
 }  // namespace
 
 FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtension) {
@@ -44,7 +61,10 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
       size_t split = arg.find_last_of("\\:");
       std::string directory = split == std::string::npos ? "" : arg.substr(0, split + 1);
       std::string name = split == std::string::npos ? arg : arg.substr(split + 1);
-      fileSpec.directory = TheDrives().resolve(DirectoryArgument(directory));
+      const bool named = !name.empty() && name != "." && name != "..";
+      fileSpec.directory = whole.error == platform::DosError::None && named && !whole.name.empty()
+                               ? ParentOf(whole)
+                               : TheDrives().resolve(DirectoryArgument(directory));
       if (nameAloneMeansAnyExtension) {
         if (!name.empty() && name[0] == '.') name = "*" + name;
         if (name.find('.') == std::string::npos) name += ".*";
