@@ -253,8 +253,14 @@ int CommandCopy(CommandRun& run) {
 
   int copied = 0;
   try {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (!DeviceName(names[i].name) && !CheckDrive(run, DriveOf(names[i].name), i == sourceCount)) return 1;
+    std::string checked;  // each drive once: a COPY within one drive names it twice
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (DeviceName(names[i].name)) continue;
+      const char drive = DriveOf(names[i].name);
+      if (checked.find(drive) != std::string::npos) continue;
+      if (!CheckDrive(run, drive, i == sourceCount)) return 1;
+      checked += drive;
+    }
     bool wildcard = false;
     std::vector<Source> sources;
     for (size_t i = 0; i < sourceCount; ++i)
