@@ -356,11 +356,6 @@ std::optional<std::string> Session::readKey() {
   showScreen();
   // A command that reads after a break was seen on its output stops there.
   if (readingKeys_ == 0 && platform::pcState().breakRequested) return std::nullopt;
-  if (!typeAhead.empty()) {
-    std::string key = std::move(typeAhead.front());
-    typeAhead.pop_front();
-    return key;
-  }
   platform::Keyboard* keyboard = platform::machine().keyboard;
   ++readingKeys_;
   struct Done {
@@ -369,7 +364,7 @@ std::optional<std::string> Session::readKey() {
   } done{readingKeys_};
   while (true) {
     if (keyboard->endOfInput()) return std::nullopt;
-    std::optional<std::string> key = keyboard->readKey(100);
+    std::optional<std::string> key = keyboard->readKey(platform::kWaitForever);
     if (!key || key->empty()) continue;
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;
@@ -385,7 +380,7 @@ bool Session::pollBreak() {
   if (state.breakRequested) return true;
   platform::Keyboard* keyboard = platform::machine().keyboard;
   // Piped standard input is data, not a user at the keys: it is left to the commands.
-  if (readingKeys_ > 0 || !typeAhead.empty() || keyboard == nullptr ||
+  if (readingKeys_ > 0 || keyboard == nullptr ||
       dynamic_cast<platform::StreamKeyboard*>(keyboard) != nullptr)
     return false;
   ++readingKeys_;
@@ -399,7 +394,7 @@ bool Session::pollBreak() {
     state.breakRequested = 1;
     console.write("^C\r\n");
   } else if (key && !key->empty()) {
-    typeAhead.push_back(std::move(*key));
+    keyboard->unread(std::move(*key));  // any other key stays typed ahead
   }
   --readingKeys_;
   return state.breakRequested != 0;

@@ -121,7 +121,6 @@ class Session {
   std::vector<BatchFrame> batches;
   std::vector<std::string> history;
   std::string templateLine;  // the last line entered: F1 and F3 copy from it
-  std::deque<std::string> typeAhead;  // keys read while looking for Ctrl+C
 
  private:
   void runBatchFrames(size_t baseDepth);

@@ -1,4 +1,6 @@
 // Booting a PC and running one command line on it.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,11 +35,23 @@ std::optional<platform::PcConfig> LoadPc(const fs::path& directory) {
   return result.config;
 }
 
+// One boot of a PC at a time: an advisory lock on the PC directory, held while this
+// process lives (the kernel drops it however the process ends). False when another
+// vorn runs the PC; the lock's descriptor is kept open for good otherwise.
+bool LockPc(const fs::path& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // cannot be locked; LoadPc has found the directory readable
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  ::close(fd);
+  std::cerr << "vorn: the PC in " << directory.string() << " is running already (in another terminal?)\n";
+  return false;
+}
+
 // A fresh shared state for the PC's programs, found by the children through the
 // environment; the PC starts on drive C: in its root directory.
 void StartPcState(const fs::path& directory) {
-  const std::string stateFile = platform::CreateStateFile();
-  ::setenv(platform::kStateVariable, stateFile.c_str(), 1);
+  if (!platform::CreateSharedState())
+    std::cerr << "vorn: no shared memory for the PC's state; its programs will not share the screen\n";
   ::setenv(platform::kPcVariable, fs::absolute(directory).c_str(), 1);
   platform::PcState& state = platform::pcState();
   state.currentDrive = 'C';
@@ -61,8 +75,9 @@ int BootPc(const fs::path& directory) {
     return 1;
   }
   const auto config = LoadPc(directory);
-  if (!config) return 1;
-  for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
+  if (!config || !LockPc(directory)) return 1;
+  for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
+    std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
   platform::InstallRealMachine(*config);
   platform::ScreenConsole console;
@@ -73,12 +88,16 @@ int BootPc(const fs::path& directory) {
 }
 
 int RunCommandOnPc(const fs::path& directory, const std::string& line) {
+  // The command writes the PC's files as a boot does (COPY, the log, the set-up files),
+  // so it waits for no running boot: it is refused while one runs.
   const auto config = LoadPc(directory);
-  if (!config) return 1;
-  for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
+  if (!config || !LockPc(directory)) return 1;
+  for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
+    std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
-  // No boot and no terminal: the PC's devices, the output going to standard output.
-  platform::InstallRealMachine(*config, /*useTerminal=*/false);
+  // No boot and no screen: the output goes to standard output; a terminal on standard
+  // input still gives single keys to the one-key prompts.
+  platform::InstallRealMachine(*config, platform::TerminalUse::KeysOnly);
   platform::StreamConsole console(stdout);
   interpreter::Interpreter interpreter(console, PcEnvironment());
   const int errorLevel = interpreter.runLine(line);

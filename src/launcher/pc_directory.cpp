@@ -72,7 +72,7 @@ std::string BuildPc(const fs::path& dataDir, const fs::path& pc) {
   }
   const platform::PcConfigResult config = platform::LoadPcConfig(pc);
   if (!config.errors.empty()) return config.errors.front();
-  const std::vector<std::string> problems = RefreshProgramStubs(config.config);
+  const std::vector<std::string> problems = RefreshProgramStubs(config.config, StubRefresh::All);
   return problems.empty() ? std::string() : problems.front();
 }
 

@@ -12,13 +12,15 @@
 #include <fstream>
 
 #include "platform/machine.h"
+#include "platform/pc_processes.h"
 
 namespace vorn::platform {
 namespace {
 
 constexpr size_t kLongestStubLine = 4096;
 
-// The target named by a stub's first line, if the file is a stub at all.
+}  // namespace
+
 std::optional<std::filesystem::path> StubTarget(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -35,6 +37,8 @@ std::optional<std::filesystem::path> StubTarget(const std::filesystem::path& fil
   if (!target.is_absolute()) return std::nullopt;
   return target;
 }
+
+namespace {
 
 struct Launch {
   std::filesystem::path executable;  // what is executed
@@ -135,6 +139,7 @@ int RunHostProgram(const HostCommand& command) {
 
   // Starts the program with tty (when given) as its controlling terminal and standard
   // streams under the command's own redirections; the pid, or -1 with errno set.
+  const pid_t parent = ::getpid();
   auto start = [&](int tty) -> pid_t {
     // The child reports a failed start through this pipe; a successful exec closes it.
     int report[2];
@@ -143,6 +148,9 @@ int RunHostProgram(const HostCommand& command) {
     if (pid == 0) {
       ::close(report[0]);
       ResetChildSignals();
+      // A program of the PC ends with the program that started it: ours pass the end on
+      // to their own children, a foreign one is hung up as its terminal would be.
+      if (!EndWithParent(parent, launch.own ? SIGTERM : SIGHUP)) ::_exit(127);
       if (tty >= 0) {
         if (::setsid() < 0 || ::ioctl(tty, TIOCSCTTY, 0) < 0) WriteErrnoAndExit(report[1], errno);
         for (int fd : {0, 1, 2})
@@ -171,14 +179,20 @@ int RunHostProgram(const HostCommand& command) {
       errno = childError;
       return -1;
     }
+    SetRunningChild(pid, tty >= 0);
     return pid;
   };
 
+  // While the program runs, Ctrl+C and Ctrl+\ typed on a shared terminal are the
+  // program's (unless this program handles them itself: a program of the PC passes a
+  // SIGINT sent to it on to the child).
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  sigaction(SIGINT, nullptr, &oldInt);
+  sigaction(SIGQUIT, nullptr, &oldQuit);
+  if (oldInt.sa_handler == SIG_DFL) sigaction(SIGINT, &ignore, nullptr);
+  sigaction(SIGQUIT, &ignore, nullptr);
 
   int status = -1;
   if (launch.own) {
@@ -189,6 +203,7 @@ int RunHostProgram(const HostCommand& command) {
     status = machine().display->runForeignProgram(start);
   }
   const int error = errno;
+  SetRunningChild(0, false);
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/machine.h"
+#include "platform/pc_processes.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
@@ -46,14 +47,23 @@ std::unique_ptr<Printer> MakePrinter(const PcConfig& config) {
 
 }  // namespace
 
-void InstallRealMachine(const PcConfig& config, bool useTerminal) {
+void InstallRealMachine(const PcConfig& config, TerminalUse use) {
   static RealDevices devices;
-  const bool terminal = useTerminal && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  if (terminal && !devices.session) {
+  CatchEndingSignals(nullptr);  // the terminal's owner adds its restore below
+  const bool terminal = use == TerminalUse::ScreenAndKeys && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  const bool keysOnly = use == TerminalUse::KeysOnly && ::isatty(STDIN_FILENO);
+  if (keysOnly && !devices.session) {
+    // Raw input without any screen control: no control strings to send or restore.
+    devices.session = std::make_unique<TerminalSession>(pcState(), TerminalCapabilities{}, STDIN_FILENO, STDOUT_FILENO);
+    devices.display = std::make_unique<HeadlessDisplay>();
+    devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  } else if (terminal && !devices.session) {
     TerminalCapabilities caps = TerminalCapabilities::FromTerminfo(STDOUT_FILENO);
     devices.session = std::make_unique<TerminalSession>(pcState(), caps, STDIN_FILENO, STDOUT_FILENO);
-    devices.display = std::make_unique<TerminalDisplay>(caps, STDIN_FILENO, STDOUT_FILENO);
-    devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+    auto display = std::make_unique<TerminalDisplay>(caps, STDIN_FILENO, STDOUT_FILENO);
+    TerminalDisplay* shown = display.get();
+    devices.display = std::move(display);
+    devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [shown] { return shown->settle(pcState()); });
   } else if (!devices.display) {
     devices.display = std::make_unique<HeadlessDisplay>();
     devices.keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);

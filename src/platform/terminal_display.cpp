@@ -94,6 +94,11 @@ void TerminalDisplay::present(PcState& state) {
   }
 }
 
+bool TerminalDisplay::settle(PcState& state) {
+  if (gResized || noticeShown_) present(state);
+  return !noticeShown_ && rows_ >= kRows && columns_ >= kColumns;
+}
+
 std::string TerminalDisplay::noticeFrame() {
   // Word-wrapped into the width there is, from the top left.
   std::string out = caps_.resetAttributes + caps_.clearScreen + caps_.hideCursor;

@@ -42,6 +42,9 @@ class TerminalDisplay : public Display {
   ~TerminalDisplay() override;
 
   void present(PcState& state) override;
+  // Acts on a resize at once (repaints, or shows or takes away the too-small notice);
+  // false while the terminal is too small to show the PC screen.
+  bool settle(PcState& state);
   void releaseTerminal() override;
   void reclaimTerminal() override;
   // Relays the program through a pseudo-terminal of the PC's size, so that what it

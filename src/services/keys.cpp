@@ -11,9 +11,11 @@ namespace {
 
 using platform::machine;
 
-// How long a read without a pending key may wait. Short enough for the clock to be drawn
-// on time, long enough that an idle menu costs next to nothing.
-constexpr int kIdleWaitMs = 25;
+// The longest a read without a pending key waits: the key loops look at nothing else
+// than keys and the one-second timer, so an idle menu wakes once a second.
+constexpr int kIdleWaitMs = 1000;
+// Waits that take events (Pause) look at the keyboard this often.
+constexpr int kEventSliceMs = 25;
 
 int64_t gNextTickMs = 0;
 std::deque<std::string> gPending;  // keys read while only events were being taken
@@ -83,11 +85,10 @@ std::string ReadKeyNoWait() {
     gPending.pop_front();
     return k;
   }
-  int wait = kIdleWaitMs;
-  if (Traps().timerOn && gNextTickMs) {
-    int64_t untilTick = gNextTickMs - machine().clock->monotonicMs();
-    wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
-  }
+  // Until the timer's next tick, else until the clock's next second.
+  const int64_t untilTick = Traps().timerOn && gNextTickMs ? gNextTickMs - machine().clock->monotonicMs()
+                                                          : 1000 - machine().clock->hostEpochMs() % 1000;
+  const int wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
   std::string k = Poll(wait);
   TakeTimer();
   return k;
@@ -100,7 +101,7 @@ void WaitTakingEvents(int ms) {
     TakeTimer();
     int64_t left = end - clock.monotonicMs();
     if (left <= 0) break;
-    int slice = static_cast<int>(std::min<int64_t>(left, kIdleWaitMs));
+    int slice = static_cast<int>(std::min<int64_t>(left, kEventSliceMs));
     Flush();
     auto key = machine().keyboard->readKey(0);
     if (key) {
