@@ -68,14 +68,14 @@ platform::DosEnvironment PcEnvironment() {
 }  // namespace
 
 int BootPc(const fs::path& directory) {
+  const auto config = LoadPc(directory);
+  if (!config || !LockPc(directory)) return 1;
   // The PC's screen and keyboard are the terminal's: without one nothing could be seen.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::cerr << "vorn: booting a PC needs a terminal (standard input and output); to run one "
                  "command line without one, use: vorn --pc DIR --command LINE\n";
     return 1;
   }
-  const auto config = LoadPc(directory);
-  if (!config || !LockPc(directory)) return 1;
   for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
     std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);

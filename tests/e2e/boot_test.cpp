@@ -37,14 +37,6 @@ bool SubMenuShown(const PtyScreen& screen, char letter) {
   return screen.text(3, 36, 10) == std::string("Sub Menu ") + letter && screen.text(21, 3, 3) == "ESC";
 }
 
-std::vector<std::string> StateFilesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(directory, ec))
-    if (entry.path().filename().string().rfind("vorn-state-", 0) == 0) names.push_back(entry.path().filename());
-  return names;
-}
-
 class BootTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(pc_.ok()) << pc_.failure(); }
@@ -237,7 +229,8 @@ TEST_F(BootTest, UtilitiesMenuHintsThenThePowerOffExitLeavesAtTheDosPromptAndExi
   EXPECT_EQ(screen->foreground(1, 1), 7);
   EXPECT_EQ(pc_.read("SHELL/00.BAT"), "") << "the final exit empties 00.BAT, which stops the cycle";
 
-  screen->sendKeys("EXIT\r");
+  // Caps Lock is on at the DOS prompt: letters typed without Shift come as capitals.
+  screen->sendKeys("exit\r");
   EXPECT_EQ(screen->waitForExit(kStepMs), 0);
   // What is left on the terminal: the two lines, no stray escape sequences or colours,
   // and the cursor shown again.
@@ -246,20 +239,19 @@ TEST_F(BootTest, UtilitiesMenuHintsThenThePowerOffExitLeavesAtTheDosPromptAndExi
   EXPECT_TRUE(screen->cursorVisible());
   EXPECT_EQ(screen->background(2, 1), 0);
   EXPECT_EQ(screen->foreground(2, 1), 7);
-  EXPECT_TRUE(StateFilesIn(pc_.runtimeDirectory()).empty()) << "vorn removes its state file";
+  EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << "programs of the PC are left";
 }
 
 // A closed terminal window hangs up the programs on it: the terminal is given back in
-// order and the PC's state file goes with the PC.
-TEST_F(BootTest, HangUpRestoresTheTerminalAndRemovesTheStateFile) {
+// order and no program of the PC is left.
+TEST_F(BootTest, HangUpRestoresTheTerminalAndEndsThePc) {
   auto screen = bootToMainMenu();
-  ASSERT_EQ(StateFilesIn(pc_.runtimeDirectory()).size(), 1u) << "vorn keeps its state in XDG_RUNTIME_DIR";
   ASSERT_FALSE(screen->cursorVisible());
 
   ASSERT_EQ(::kill(-screen->pid(), SIGHUP), 0);
   ASSERT_TRUE(screen->waitForExit(kStepMs).has_value());
   EXPECT_TRUE(screen->cursorVisible()) << "the cursor is shown again";
-  EXPECT_TRUE(StateFilesIn(pc_.runtimeDirectory()).empty()) << "the state file is left behind";
+  EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << "programs of the PC are left";
 }
 
 // The harness cannot resize its terminal emulator, so only the notice is checked here,

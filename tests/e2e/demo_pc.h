@@ -31,8 +31,12 @@ class DemoPc {
   bool ok() const { return ok_; }
   const std::string& failure() const { return failure_; }
   const fs::path& root() const { return root_; }
-  // XDG_RUNTIME_DIR of the programs booted here: where vorn keeps the PC's state file.
+  // XDG_RUNTIME_DIR of the programs booted here.
   fs::path runtimeDirectory() const { return root_.parent_path() / "run"; }
+  // The processes running on this PC now (every program of a PC has VORN_PC naming it).
+  std::vector<pid_t> processes() const;
+  // Waits until no process of the PC is left; false when some still run after ms.
+  bool waitUntilNoProcesses(int ms) const;
   // The host path of a file on drive C:, e.g. c("SHELL/SITE.TOM").
   fs::path c(const std::string& relative) const { return root_ / "c" / relative; }
 
