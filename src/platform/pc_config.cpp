@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/diagnostic_text.h"
 #include "platform/short_names.h"
 
 namespace vorn::platform {
@@ -53,7 +54,7 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
   }
 
   auto error = [&](int line, const std::string& text) {
-    result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + text);
+    result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + EscapeControlBytes(text));
   };
   auto hostPath = [&](const std::string& v) {
     std::filesystem::path p(v);

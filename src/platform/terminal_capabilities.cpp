@@ -102,7 +102,8 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
 }
 
 std::string TerminalRestoreBytes(const TerminalCapabilities& caps) {
-  return caps.resetAttributes + caps.showCursor + caps.exitScreen;
+  if (caps.exitScreen.empty()) return {};  // a terminal used for keys only
+  return kForeignModesOff + caps.resetAttributes + caps.showCursor + caps.exitScreen;
 }
 
 }  // namespace vorn::platform

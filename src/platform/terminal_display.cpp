@@ -271,7 +271,7 @@ int TerminalDisplay::runForeignProgram(const std::function<pid_t(int ttyFd)>& st
   // The whole screen scrolls again; modes a program may have left on (application cursor
   // keys and keypad, mouse reports, bracketed paste) are switched off, so that our keys
   // arrive as the decoder expects them.
-  writeOut("\x1b[r\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l" + caps_.resetAttributes);
+  writeOut(kForeignModesOff + caps_.resetAttributes);
   setRawMode(state);  // the program had only the pseudo-terminal, but make sure
   pen_ = Pen{};
   cursorRow_ = cursorColumn_ = -1;

@@ -33,7 +33,13 @@ struct TerminalCapabilities {
   static TerminalCapabilities Xterm();
 };
 
-// What the terminal is asked to show to go back to the user's own state at the end.
+// Switches off the modes a foreign program may have left on: scroll region, application
+// cursor keys and keypad, mouse reports, bracketed paste.
+inline constexpr const char* kForeignModesOff =
+    "\x1b[r\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
+
+// What the terminal is asked to show to go back to the user's own state at the end
+// (also the modes a foreign program that was ended with the PC may have left on).
 std::string TerminalRestoreBytes(const TerminalCapabilities& caps);
 
 class TerminalDisplay : public Display {

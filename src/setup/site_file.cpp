@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/cp437.h"
+#include "platform/diagnostic_text.h"
 #include "services/password_scrambler.h"
 
 namespace vorn::setup {
@@ -121,9 +122,11 @@ class SiteChecker {
   }
 
  private:
-  void error(int line, std::string message) { result_.errors.push_back({line, std::move(message)}); }
+  void error(int line, std::string message) { result_.errors.push_back({line, platform::EscapeControlBytes(message)}); }
   void error(const toml::node& node, std::string message) { error(LineOf(node), std::move(message)); }
-  void warning(int line, std::string message) { result_.warnings.push_back({line, std::move(message)}); }
+  void warning(int line, std::string message) {
+    result_.warnings.push_back({line, platform::EscapeControlBytes(message)});
+  }
 
   const toml::table* section(const toml::table& root, const char* name) {
     const toml::node* node = root.get(name);
@@ -463,7 +466,8 @@ SiteParseResult ParseSiteFile(std::string_view text) {
     root = toml::parse(text);
   } catch (const toml::parse_error& e) {
     const int line = static_cast<int>(e.source().begin.line);
-    result.errors.push_back({line, ParseErrorMessage(std::string(e.description()), LineText(text, line))});
+    result.errors.push_back(
+        {line, platform::EscapeControlBytes(ParseErrorMessage(std::string(e.description()), LineText(text, line)))});
     return result;
   }
   SiteChecker(result).check(root);
