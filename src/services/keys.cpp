@@ -89,7 +89,7 @@ std::string ReadKeyNoWait() {
   const int64_t untilTick = Traps().timerOn && gNextTickMs ? gNextTickMs - machine().clock->monotonicMs()
                                                           : 1000 - machine().clock->hostEpochMs() % 1000;
   const int wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
-  std::string k = Poll(wait);
+  std::string k = Poll(machine().clock->hostWaitMs(wait));
   TakeTimer();
   return k;
 }

@@ -471,15 +471,18 @@ TEST_F(ScreensTest, MainMenuBlankedByF10ComesBackAsItWasAndAKeyOnlyWakesIt) {
   go(*screen, "x", [&] { return SubMenuShown(*screen, 'X'); });
 }
 
-// Takes a minute: the idle time is counted in real seconds.
+// The idle time is counted in the PC's seconds; the PC's clock runs 20 times as fast
+// here, so that the minute passes in three seconds.
 TEST_F(ScreensTest, IdleMinuteBlanksTheScreenAfterSixtyOneSeconds) {
+  constexpr int kClockRate = 20;
   ASSERT_EQ(pc_.setSite(AuditSite("", "idle_minutes = 1\n", kToolsActivity)), "");
-  auto screen = pc_.boot();
+  auto screen = pc_.boot(25, 80, {{"VORN_CLOCK_RATE", std::to_string(kClockRate)}});
   ASSERT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kBootMs)) << screen->screenText();
   const auto shownAt = std::chrono::steady_clock::now();
-  ASSERT_TRUE(screen->waitUntil([&] { return ScreenBlank(*screen); }, 61000 + kStepMs)) << screen->screenText();
+  ASSERT_TRUE(screen->waitUntil([&] { return ScreenBlank(*screen); }, 61000 / kClockRate + kStepMs))
+      << screen->screenText();
   const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shownAt);
-  EXPECT_GE(idle.count(), 59000) << "blanked too early";
+  EXPECT_GE(idle.count() * kClockRate, 59000) << "blanked too early";
   EXPECT_EQ(ColourMap({0, 0}).differences(*screen), "");
 
   go(*screen, "t", [&] { return MainMenuShown(*screen); });
