@@ -24,7 +24,7 @@ std::string InitPc(const fs::path& directory);
 bool IsFreeForPc(const fs::path& directory);
 
 // Writes (or refreshes) the stubs of the system's programs on the PC: C:\COMMAND.COM,
-// the system directory's VN5-R000.EXE, VN5-B010.EXE (and VN5-R021.EXE once built), and
+// the system directory's VN5-R000.EXE, VN5-B010.EXE and VN5-R021.EXE, and
 // VN5-B010.EXE in the home directory. A new PC gets them all; a boot only points the
 // stubs that still stand at this build, so that a program the site removed stays
 // removed. Gives the problems (empty: all written).

@@ -26,7 +26,7 @@ std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config, S
       {"C:\\COMMAND.COM", "vorn-command", true},
       {system + "VN5-R000.EXE", "vn5-r000", true},
       {system + "VN5-B010.EXE", "vn5-b010", true},
-      {system + "VN5-R021.EXE", "vn5-r021", false},
+      {system + "VN5-R021.EXE", "vn5-r021", true},
       // The shell looks for the set-up program in its home directory when it finds no
       // configuration there.
       {"C:\\SHELL\\VN5-B010.EXE", "vn5-b010", false},

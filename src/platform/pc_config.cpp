@@ -1,9 +1,12 @@
 #include "platform/pc_config.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
 #include "platform/diagnostic_text.h"
+#include "platform/pc_state.h"
 #include "platform/short_names.h"
 
 namespace vorn::platform {
@@ -155,6 +158,21 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
   if (!config.printerFile.empty() && !config.printerCommand.empty())
     result.errors.push_back("pc.ini: [printer] names both a file and a command; give one");
   return result;
+}
+
+std::optional<PcConfig> LoadConfigOfThisPc(const char* programName) {
+  const char* pc = std::getenv(kPcVariable);
+  if (pc == nullptr || *pc == '\0') {
+    std::fprintf(stderr, "%s: not running on a DOS VORN PC (%s is not set); start it with vorn\n", programName,
+                 kPcVariable);
+    return std::nullopt;
+  }
+  PcConfigResult loaded = LoadPcConfig(pc);
+  if (!loaded.errors.empty()) {
+    for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
+    return std::nullopt;
+  }
+  return std::move(loaded.config);
 }
 
 }  // namespace vorn::platform

@@ -4,6 +4,7 @@
 // [sound] enabled = yes|no, [system] directory = C:\SYS (where the system's program
 // stubs live).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,9 @@ struct PcConfigResult {
 };
 
 PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory);
+// For a program started on a PC (VORN_PC names its directory): that PC's configuration.
+// Outside a PC, or with a broken pc.ini, it says so on standard error under the
+// program's name and gives nothing.
+std::optional<PcConfig> LoadConfigOfThisPc(const char* programName);
 
 }  // namespace vorn::platform

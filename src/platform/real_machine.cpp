@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/machine.h"
@@ -76,18 +74,9 @@ void InstallRealMachine(const PcConfig& config, TerminalUse use) {
 }
 
 bool InstallMachineOfThisPc(const char* programName) {
-  const char* pc = std::getenv(kPcVariable);
-  if (pc == nullptr || *pc == '\0') {
-    std::fprintf(stderr, "%s: not running on a DOS VORN PC (%s is not set); start it with vorn\n", programName,
-                 kPcVariable);
-    return false;
-  }
-  PcConfigResult loaded = LoadPcConfig(pc);
-  if (!loaded.errors.empty()) {
-    for (const std::string& error : loaded.errors) std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-    return false;
-  }
-  InstallRealMachine(loaded.config);
+  const std::optional<PcConfig> config = LoadConfigOfThisPc(programName);
+  if (!config) return false;
+  InstallRealMachine(*config);
   return true;
 }
 

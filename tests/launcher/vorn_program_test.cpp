@@ -77,7 +77,8 @@ TEST_F(VornProgram, InitMakesTheDemoPcWithItsConfiguration) {
   // Stubs name the built programs.
   struct Stub { fs::path file; const char* program; };
   for (const Stub& stub : {Stub{pc / "c" / "COMMAND.COM", "vorn-command"}, Stub{pc / "c" / "SYS" / "VN5-R000.EXE", "vn5-r000"},
-                           Stub{pc / "c" / "SYS" / "VN5-B010.EXE", "vn5-b010"}, Stub{pc / "c" / "SHELL" / "VN5-B010.EXE", "vn5-b010"}}) {
+                           Stub{pc / "c" / "SYS" / "VN5-B010.EXE", "vn5-b010"}, Stub{pc / "c" / "SYS" / "VN5-R021.EXE", "vn5-r021"},
+                           Stub{pc / "c" / "SHELL" / "VN5-B010.EXE", "vn5-b010"}}) {
     const std::string text = ReadFile(stub.file);
     ASSERT_EQ(text.rfind("#!", 0), 0u) << stub.file;
     EXPECT_TRUE(fs::equivalent(fs::path(text.substr(2, text.find('\n') - 2)), fs::path(VORN_BIN_DIR) / stub.program));

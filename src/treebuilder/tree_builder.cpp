@@ -1,0 +1,63 @@
+// The builder's run: the drive from the command tail, the walk, and the two files.
+#include "treebuilder/tree_builder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/fd_io.h"
+
+namespace vorn::treebuilder {
+namespace {
+
+// The drive letter the tail names (its last character), upper case; 0 when it names none.
+char DriveOfTail(std::string_view tail) {
+  if (tail.empty()) return 0;
+  char letter = tail.back();
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+std::string TextFile(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A file of the drive created (or replaced) through the drive layer. Returns its host
+// path, empty when it could not be written whole.
+std::string WriteDriveFile(const platform::Drives& drives, const std::string& dosName, const std::string& bytes) {
+  const platform::ResolvedPath file = drives.resolve(dosName);
+  if (file.error != platform::DosError::None) return {};
+  // A new name is never followed through a link: it could lead off the drive.
+  const int fd = ::open(file.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (file.exists ? 0 : O_NOFOLLOW),
+                        0666);
+  if (fd < 0) return {};
+  const bool written = platform::WriteAllBytes(fd, bytes);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    ::unlink(file.host.c_str());
+    return {};
+  }
+  return file.host.string();
+}
+
+}  // namespace
+
+int RunTreeBuilder(const platform::Drives& drives, std::string_view commandTail) {
+  const char drive = DriveOfTail(commandTail);
+  if (drive == 0 || !drives.ready(drive)) return 1;
+
+  std::vector<std::string> paths = WalkDrive(drives, drive);
+  SortPaths(paths);
+  const std::string root = std::string(1, drive) + ":\\";
+  const std::string pathFile = WriteDriveFile(drives, root + "VN5-" + drive + "P21", TextFile(paths));
+  if (pathFile.empty()) return 1;
+  if (WriteDriveFile(drives, root + "VN5-" + drive + "T21", TextFile(TreeLines(paths))).empty()) {
+    // A path file without its tree file would pair with an older tree: neither is left.
+    ::unlink(pathFile.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vorn::treebuilder
