@@ -6,6 +6,7 @@
 
 #include "input/command_rules.h"
 #include "input/password_mask.h"
+#include "services/keys.h"
 #include "services/video.h"
 #include "shell/shell_state.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
-constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82, kDel = 83;
+using namespace services::scan;
 constexpr int kPasswordEntry = 3;
 constexpr int kTypingEntry = 1;
 constexpr int kIdentificationEntry = 5;

@@ -24,17 +24,17 @@ bool IsTrappedKey(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return false;
   int scan = static_cast<unsigned char>(key[1]);
   auto& t = Traps();
-  if (scan == 68) return t.f10On && t.onF10;
-  if (scan >= 59 && scan <= 67) return t.functionKeysOn && t.onFunctionKey;
+  if (scan == platform::scan::kF10) return t.f10On && t.onF10;
+  if (scan >= platform::scan::kF1 && scan <= platform::scan::kF9) return t.functionKeysOn && t.onFunctionKey;
   return false;
 }
 
 void TakeKeyTrap(const std::string& key) {
   int scan = static_cast<unsigned char>(key[1]);
-  if (scan == 68)
+  if (scan == platform::scan::kF10)
     Traps().onF10();
   else
-    Traps().onFunctionKey(scan - 58);
+    Traps().onFunctionKey(scan - platform::scan::kF1 + 1);
 }
 
 void TakeTimer() {

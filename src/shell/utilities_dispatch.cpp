@@ -1,5 +1,6 @@
 #include <string>
 
+#include "services/keys.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
 #include "shell/screen_services.h"
@@ -10,7 +11,6 @@ namespace vorn::shell {
 
 namespace {
 
-constexpr int kAltE = 18;
 
 
 }  // namespace
@@ -19,7 +19,7 @@ constexpr int kAltE = 18;
 // until those modules are in, they take the "any other item" path below.
 Stage UtilitiesDispatchStage() {
   auto& s = g();
-  if (s.selectedItem == 5 || s.extendedKey == kAltE) return Stage::TemporaryExit;
+  if (s.selectedItem == 5 || s.extendedKey == services::scan::kAltE) return Stage::TemporaryExit;
   if (s.selectedItem == 6 || s.selectedItem == 7) return Stage::ConfirmExit;
   KeyClick();
   return Stage::SubMenuKeysNoClick;
