@@ -114,7 +114,7 @@ std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
     return {};
   }
   FileSpec fileSpec = ResolveFileSpec(name.name, false);
-  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) throw CopyFailure{fileSpec.error};
+  if (fileSpec.error == platform::DosError::InvalidDrive) throw CopyFailure{platform::DosErrorMessage(fileSpec.error)};
   wildcard = wildcard || HasWildcards(fileSpec.pattern) || fileSpec.wholeDirectory;
   // Files are listed with the drive and path as the user typed them ("DATA\LETTER.TXT").
   std::string shown = ToUpper(name.name);
@@ -186,7 +186,8 @@ int CommandCopy(CommandRun& run) {
     FileSpec dest = ResolveFileSpec(destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":"
                                                      : destText,
                                     false);
-    if (!destDevice && !dest.error.empty()) throw CopyFailure{dest.error == "Path not found" ? "Invalid path" : dest.error};
+    if (!destDevice && dest.error != platform::DosError::None)
+      throw CopyFailure{dest.error == platform::DosError::PathNotFound ? "Invalid path" : platform::DosErrorMessage(dest.error)};
     const bool intoDirectory = !destDevice && dest.wholeDirectory;
     const bool joinAll = !destDevice && !intoDirectory && !HasWildcards(dest.pattern) && (concatenating || wildcard);
 

@@ -63,12 +63,12 @@ int CommandDir(CommandRun& run) {
   if (!CheckDrive(run, drive, false)) return 1;
 
   FileSpec fileSpec = ResolveFileSpec(target, true);
-  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) return run.fail(fileSpec.error);
+  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(fileSpec.error));
 
   PagedOutput out(run, paged);
   // The listing starts with a blank line, as the volume line always does in DIR and VOL.
   if (!out.line("") || !out.line(VolumeLine(drive))) return 1;
-  if (!fileSpec.error.empty()) {
+  if (fileSpec.error != platform::DosError::None) {
     // The heading names the directory asked for, even when there is no such directory.
     std::string asked = fileSpec.directory.dosPath;
     if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);

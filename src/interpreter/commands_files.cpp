@@ -74,7 +74,7 @@ int CommandErase(CommandRun& run) {
   if (names.size() > 1) return run.fail("Invalid number of parameters");
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (!fileSpec.error.empty()) return run.fail(fileSpec.error);
+  if (fileSpec.error != platform::DosError::None) return run.fail(platform::DosErrorMessage(fileSpec.error));
   if (IsAllFiles(fileSpec.pattern)) {
     while (true) {
       run.print("Are you sure (Y/N)?");
@@ -104,7 +104,7 @@ int CommandRename(CommandRun& run) {
   if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail("Invalid parameter");
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) return run.fail(fileSpec.error);
+  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(fileSpec.error));
   constexpr const char* kRefused = "Duplicate file name or File not found";
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
   if (entries.empty() || fileSpec.wholeDirectory) return run.fail(kRefused);
