@@ -14,6 +14,8 @@
 
 namespace vorn::interpreter {
 
+namespace msg = platform::dos_message;
+
 class CommandContext {
  public:
   virtual ~CommandContext() = default;

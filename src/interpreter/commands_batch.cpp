@@ -65,12 +65,12 @@ int CommandIf(CommandRun& run) {
   const std::string keyword = ToUpper(word);
   if (keyword == "EXIST") {
     std::string name = NextWord(rest);
-    if (name.empty()) return run.fail("Syntax error");
+    if (name.empty()) return run.fail(msg::kSyntaxError);
     condition = FileExists(name);
   } else if (keyword == "ERRORLEVEL") {
     std::string number = NextWord(rest);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5)
-      return run.fail("Syntax error");
+      return run.fail(msg::kSyntaxError);
     condition = run.session.errorLevel >= std::stoi(number);
   } else {
     // string==string: the words may touch the "==" or not.
@@ -78,16 +78,16 @@ int CommandIf(CommandRun& run) {
     size_t start = all.find_first_not_of(" \t");
     if (negate) start = all.find_first_not_of(" \t", all.find_first_of(" \t", start));
     size_t equals = all.find("==", start);
-    if (start == std::string_view::npos || equals == std::string_view::npos) return run.fail("Syntax error");
+    if (start == std::string_view::npos || equals == std::string_view::npos) return run.fail(msg::kSyntaxError);
     std::string left = Trim(all.substr(start, equals - start));
     rest = all.substr(equals + 2);
     std::string right = NextWord(rest);
     if (left.empty() || right.empty() || left.find_first_of(" \t") != std::string::npos)
-      return run.fail("Syntax error");
+      return run.fail(msg::kSyntaxError);
     condition = left == right;
   }
   std::string command = Trim(rest);
-  if (command.empty()) return run.fail("Syntax error");
+  if (command.empty()) return run.fail(msg::kSyntaxError);
   if (condition == negate) return run.session.errorLevel;
   return run.session.runCommand(command, run.out(), run.input(), run.callMode);
 }
@@ -99,17 +99,17 @@ int CommandFor(CommandRun& run) {
   std::string variable = NextWord(rest);
   if (variable.size() != 2 || variable[0] != '%' || std::isdigit(static_cast<unsigned char>(variable[1])) ||
       variable[1] == '%')
-    return run.fail("Syntax error");
+    return run.fail(msg::kSyntaxError);
   std::string in = NextWord(rest);
   size_t open = rest.find_first_not_of(" \t");
-  if (ToUpper(in) != "IN" || open == std::string_view::npos || rest[open] != '(') return run.fail("Syntax error");
+  if (ToUpper(in) != "IN" || open == std::string_view::npos || rest[open] != '(') return run.fail(msg::kSyntaxError);
   size_t close = rest.find(')', open);
-  if (close == std::string_view::npos) return run.fail("Syntax error");
+  if (close == std::string_view::npos) return run.fail(msg::kSyntaxError);
   std::vector<std::string> set = SplitBatchParameters(rest.substr(open + 1, close - open - 1));
   rest = rest.substr(close + 1);
   std::string doWord = NextWord(rest);
   std::string command = Trim(rest);
-  if (ToUpper(doWord) != "DO" || command.empty()) return run.fail("Syntax error");
+  if (ToUpper(doWord) != "DO" || command.empty()) return run.fail(msg::kSyntaxError);
 
   std::vector<std::string> values;
   for (const std::string& item : set) {

@@ -47,7 +47,7 @@ std::string ReadSource(CommandRun& run, const Source& source) {
     throw CopyFailure{""};
   }
   int fd = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{"File not found"};
+  if (fd < 0) throw CopyFailure{msg::kFileNotFound};
   char buffer[65536];
   ssize_t n;
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
@@ -61,10 +61,10 @@ std::string ReadSource(CommandRun& run, const Source& source) {
 // disk or another failure leaves the old file as it was.
 void WriteTarget(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && !(old.st_mode & S_IWUSR)) throw CopyFailure{"Access denied"};
+  if (::stat(target.c_str(), &old) == 0 && !(old.st_mode & S_IWUSR)) throw CopyFailure{msg::kAccessDenied};
   std::string temporary = (target.parent_path() / ".vorn-copy-XXXXXX").string();
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{errno == ENOSPC ? "Insufficient disk space" : "Access denied"};
+  if (fd < 0) throw CopyFailure{errno == ENOSPC ? msg::kInsufficientDiskSpace : msg::kAccessDenied};
   std::string_view rest = data;
   bool ok = true;
   while (ok && !rest.empty()) {
@@ -88,7 +88,7 @@ void WriteTarget(const fs::path& target, const std::string& data, const fs::path
   ::close(fd);
   if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
-    throw CopyFailure{verify && ok ? "Verify error" : "Insufficient disk space"};
+    throw CopyFailure{verify && ok ? "Verify error" : msg::kInsufficientDiskSpace};
   }
 }
 
@@ -151,17 +151,17 @@ int CommandCopy(CommandRun& run) {
       if (!names.empty()) names.back().ascii = asciiMode;
       asciiGiven = true;
     } else if (upper[0] == '/') {
-      return run.fail("Invalid parameter");
+      return run.fail(msg::kInvalidParameter);
     } else {
       names.push_back(CopyName{word, nextJoined, asciiMode});
       nextJoined = false;
     }
   }
-  if (names.empty()) return run.fail("Required parameter missing");
+  if (names.empty()) return run.fail(msg::kRequiredParameterMissing);
 
   size_t sourceCount = 1;
   while (sourceCount < names.size() && names[sourceCount].joined) ++sourceCount;
-  if (names.size() > sourceCount + 1) return run.fail("Invalid number of parameters");
+  if (names.size() > sourceCount + 1) return run.fail(msg::kInvalidNumberOfParameters);
   const bool concatenating = sourceCount > 1;
   std::optional<CopyName> destination;
   if (names.size() > sourceCount) destination = names[sourceCount];
@@ -177,7 +177,7 @@ int CommandCopy(CommandRun& run) {
       if (concatenating && !asciiGiven) name.ascii = true;  // joined files are text unless /B
       for (Source& s : ExpandSource(name, wildcard)) sources.push_back(std::move(s));
     }
-    if (sources.empty()) throw CopyFailure{"File not found"};
+    if (sources.empty()) throw CopyFailure{msg::kFileNotFound};
 
     // Where it goes: a device, a directory (keeping the names), or one file.
     // "COPY A+B" appends to the first file.
@@ -187,13 +187,13 @@ int CommandCopy(CommandRun& run) {
                                                      : destText,
                                     false);
     if (!destDevice && dest.error != platform::DosError::None)
-      throw CopyFailure{dest.error == platform::DosError::PathNotFound ? "Invalid path" : platform::DosErrorMessage(dest.error)};
+      throw CopyFailure{dest.error == platform::DosError::PathNotFound ? msg::kInvalidPath : platform::DosErrorMessage(dest.error)};
     const bool intoDirectory = !destDevice && dest.wholeDirectory;
     const bool joinAll = !destDevice && !intoDirectory && !HasWildcards(dest.pattern) && (concatenating || wildcard);
 
     auto targetFor = [&](const Source& source, bool* exists) {
       std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(dest.pattern, BaseName(source.shownName));
-      if (!platform::Drives::IsValid83(name)) throw CopyFailure{"File creation error"};
+      if (!platform::Drives::IsValid83(name)) throw CopyFailure{msg::kFileCreationError};
       return HostPathFor(dest.directory, name, exists);
     };
 

@@ -55,9 +55,9 @@ int CommandDir(CommandRun& run) {
     else if (option == "/W")
       wide = true;
     else
-      return run.fail("Invalid parameter");
+      return run.fail(msg::kInvalidParameter);
   }
-  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (names.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
   const std::string target = names.empty() ? "" : names[0];
   const char drive = DriveOf(target);
   if (!CheckDrive(run, drive, false)) return 1;
@@ -74,7 +74,7 @@ int CommandDir(CommandRun& run) {
     if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);
     out.line(" Directory of  " + asked);
     out.line("");
-    return run.fail("File not found");
+    return run.fail(msg::kFileNotFound);
   }
   if (!out.line(" Directory of  " + fileSpec.directory.dosPath) || !out.line("")) return 1;
 
@@ -86,7 +86,7 @@ int CommandDir(CommandRun& run) {
     for (const char* dots : {"..", "."})
       entries.insert(entries.begin(), platform::DosDirEntry{dots, dots, platform::kAttrDirectory, 0, when});
   }
-  if (entries.empty()) return run.fail("File not found");
+  if (entries.empty()) return run.fail(msg::kFileNotFound);
 
   if (wide) {
     std::string row;

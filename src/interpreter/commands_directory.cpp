@@ -24,7 +24,7 @@ int ChangeDrive(CommandRun& run, char drive) {
 }
 
 int CommandCd(CommandRun& run) {
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  if (run.args.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
   if (run.args.empty() || IsDriveOnly(run.args[0])) {
     char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
     if (!CheckDrive(run, drive, false)) return 1;
@@ -36,13 +36,13 @@ int CommandCd(CommandRun& run) {
   platform::DosError error = TheDrives().changeDirectory(target);
   if (error == platform::DosError::None) return 0;
   if (error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-  return run.fail("Invalid directory");
+  return run.fail(msg::kInvalidDirectory);
 }
 
 // The one directory that MD and RD take, resolved; nullopt when the message is shown.
 static std::optional<platform::ResolvedPath> OneDirectoryArgument(CommandRun& run) {
-  if (run.args.empty()) return run.fail("Required parameter missing"), std::nullopt;
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters"), std::nullopt;
+  if (run.args.empty()) return run.fail(msg::kRequiredParameterMissing), std::nullopt;
+  if (run.args.size() > 1) return run.fail(msg::kInvalidNumberOfParameters), std::nullopt;
   const std::string& target = run.args[0];
   if (!CheckDrive(run, DriveOf(target), true)) return std::nullopt;
   platform::ResolvedPath path = TheDrives().resolve(target);
@@ -79,7 +79,7 @@ int CommandRd(CommandRun& run) {
 }
 
 int CommandVol(CommandRun& run) {
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  if (run.args.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
   char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
   if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
   if (!CheckDrive(run, drive, false)) return 1;

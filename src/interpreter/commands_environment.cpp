@@ -35,7 +35,7 @@ int CommandSet(CommandRun& run) {
     return run.session.errorLevel;
   }
   size_t eq = text.find('=');
-  if (eq == std::string::npos || Trim(text.substr(0, eq)).empty()) return run.fail("Syntax error");
+  if (eq == std::string::npos || Trim(text.substr(0, eq)).empty()) return run.fail(msg::kSyntaxError);
   run.environment().set(ToUpper(Trim(text.substr(0, eq))), text.substr(eq + 1));
   return run.session.errorLevel;
 }

@@ -37,8 +37,8 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 
 int CommandType(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.empty()) return run.fail("Required parameter missing");
-  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (names.empty()) return run.fail(msg::kRequiredParameterMissing);
+  if (names.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
   if (auto device = DeviceName(names[0])) {
     // TYPE CON copies typed lines to the output until Ctrl+Z; NUL and the like give nothing.
     if (*device != "CON") return 0;
@@ -49,15 +49,15 @@ int CommandType(CommandRun& run) {
     }
     return 0;
   }
-  if (HasWildcards(names[0])) return run.fail("File not found");
+  if (HasWildcards(names[0])) return run.fail(msg::kFileNotFound);
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
   platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
   if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
   std::error_code ec;
   if (path.error != platform::DosError::None || !path.exists || !std::filesystem::is_regular_file(path.host, ec))
-    return run.fail("File not found");
+    return run.fail(msg::kFileNotFound);
   std::ifstream in(path.host, std::ios::binary);
-  if (!in) return run.fail("Access denied");
+  if (!in) return run.fail(msg::kAccessDenied);
   char buffer[16384];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
@@ -70,8 +70,8 @@ int CommandType(CommandRun& run) {
 
 int CommandErase(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.empty()) return run.fail("Required parameter missing");
-  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (names.empty()) return run.fail(msg::kRequiredParameterMissing);
+  if (names.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
   if (fileSpec.error != platform::DosError::None) return run.fail(platform::DosErrorMessage(fileSpec.error));
@@ -86,11 +86,11 @@ int CommandErase(CommandRun& run) {
     }
   }
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
-  if (entries.empty()) return run.fail("File not found");
+  if (entries.empty()) return run.fail(msg::kFileNotFound);
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
     if ((entry.attributes & platform::kAttrReadOnly) || ::unlink((fileSpec.directory.host / entry.hostName).c_str()) != 0) {
-      run.printLine("Access denied");
+      run.printLine(msg::kAccessDenied);
       level = 1;
     }
   }
@@ -99,9 +99,9 @@ int CommandErase(CommandRun& run) {
 
 int CommandRename(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.size() != 2) return run.fail("Invalid number of parameters");
+  if (names.size() != 2) return run.fail(msg::kInvalidNumberOfParameters);
   const std::string& newPattern = names[1];
-  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail("Invalid parameter");
+  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail(msg::kInvalidParameter);
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
   if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(fileSpec.error));

@@ -64,7 +64,7 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
   }
   std::ifstream in(path.host, std::ios::binary);
   if (path.error != platform::DosError::None || !path.exists || !in) {
-    console.write("File not found\r\n");
+    console.write(std::string(msg::kFileNotFound) + "\r\n");
     failed = true;
     return std::nullopt;
   }
@@ -85,7 +85,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     return nullptr;
   }
   if (path.error != platform::DosError::None || path.name.empty() || !platform::Drives::IsValid83(path.name)) {
-    console.write("File creation error\r\n");
+    console.write(std::string(msg::kFileCreationError) + "\r\n");
     return nullptr;
   }
   std::filesystem::path host =
@@ -94,7 +94,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC) | (path.exists ? 0 : O_NOFOLLOW);
   int fd = ::open(host.c_str(), flags, 0666);
   if (fd < 0) {
-    console.write(errno == EACCES ? "Access denied\r\n" : "File creation error\r\n");
+    console.write(std::string(errno == EACCES ? msg::kAccessDenied : msg::kFileCreationError) + "\r\n");
     return nullptr;
   }
   return std::make_unique<FileOutput>(fd);
@@ -141,7 +141,7 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
     if (redirected && !redirected->ok()) {
       console.write(dynamic_cast<PrinterOutput*>(redirected.get()) ? "Write fault error writing device PRN\r\n"
-                                                                    : "Insufficient disk space\r\n");
+                                                                    : std::string(msg::kInsufficientDiskSpace) + "\r\n");
     }
     if (!last) piped = std::move(toNextStage.text);
     if (exitRequested || batchReplaced) break;
@@ -179,16 +179,16 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
       return (*utility)(run);
     }
     if (auto host = FindHostProgram(words.name)) return RunProgram(run, *host, true);
-    out.write("Bad command or file name\r\n");
+    out.write(std::string(msg::kBadCommand) + "\r\n");
     return errorLevel;
   } catch (const platform::ScriptEnded&) {
     throw;
   } catch (const platform::DosException& e) {
     out.write(platform::DosErrorMessage(e.error) + "\r\n");
   } catch (const std::bad_alloc&) {
-    out.write("Insufficient memory\r\n");
+    out.write(std::string(msg::kInsufficientMemory) + "\r\n");
   } catch (...) {
-    out.write("General failure\r\n");
+    out.write(std::string(msg::kGeneralFailure) + "\r\n");
   }
   return 1;
 }
@@ -201,7 +201,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
     return errorLevel;
   }
   if (callDepth_ >= kMaxBatchNesting) {
-    console.write("Insufficient memory\r\n");
+    console.write(std::string(msg::kInsufficientMemory) + "\r\n");
     return 1;
   }
   const bool fromPrompt = batches.empty();
@@ -337,7 +337,7 @@ int Session::runBatch(const std::string& dosName, const std::vector<std::string>
   if (path.error != platform::DosError::None || !path.exists) {
     std::optional<ProgramFile> file = FindProgramFile(dosName, environment);
     if (!file || file->extension != "BAT") {
-      console.write("Bad command or file name\r\n");
+      console.write(std::string(msg::kBadCommand) + "\r\n");
       return errorLevel;
     }
     host = file->host;

@@ -158,7 +158,7 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
   if (run.input()) {
     input.fd = AnonymousFile();
     if (input.fd < 0 || !WriteAll(input.fd, *run.input()) || ::lseek(input.fd, 0, SEEK_SET) != 0)
-      return run.fail("Insufficient disk space");
+      return run.fail(msg::kInsufficientDiskSpace);
     command.stdinFd = input.fd;
   }
   platform::ConsoleOutput& out = run.out();
@@ -167,7 +167,7 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
     command.stdoutFd = file->fd();
   } else if (!dynamic_cast<platform::ScreenConsole*>(&device) && !dynamic_cast<platform::StreamConsole*>(&device)) {
     captured.fd = AnonymousFile();  // a pipe stage, the printer, NUL or memory
-    if (captured.fd < 0) return run.fail("Insufficient disk space");
+    if (captured.fd < 0) return run.fail(msg::kInsufficientDiskSpace);
     command.stdoutFd = captured.fd;
   }
 

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   platform::StreamConsole stream(stdout);
   platform::ConsoleOutput& console = onTerminal ? static_cast<platform::ConsoleOutput&>(screen) : stream;
   if (EnterNesting() > kMaxCommandNesting) {
-    console.write("Insufficient memory\r\n");
+    console.write(std::string(platform::dos_message::kInsufficientMemory) + "\r\n");
     if (onTerminal && platform::machine().display) platform::machine().display->present(platform::pcState());
     return 1;
   }

@@ -8,11 +8,11 @@ std::string DosErrorMessage(DosError e) {
   switch (e) {
     case DosError::None: return "No error";
     case DosError::InvalidFunction: return "Invalid function";
-    case DosError::FileNotFound: return "File not found";
-    case DosError::PathNotFound: return "Path not found";
+    case DosError::FileNotFound: return dos_message::kFileNotFound;
+    case DosError::PathNotFound: return dos_message::kPathNotFound;
     case DosError::TooManyOpenFiles: return "Too many open files";
-    case DosError::AccessDenied: return "Access denied";
-    case DosError::InvalidDrive: return "Invalid drive specification";
+    case DosError::AccessDenied: return dos_message::kAccessDenied;
+    case DosError::InvalidDrive: return dos_message::kInvalidDrive;
     case DosError::CurrentDirectory: return "Attempt to remove current directory";
     case DosError::NotSameDevice: return "Not same device";
     case DosError::NoMoreFiles: return "No more files";
@@ -20,12 +20,12 @@ std::string DosErrorMessage(DosError e) {
     case DosError::NotReady: return "Not ready";
     case DosError::WriteFault: return "Write fault";
     case DosError::ReadFault: return "Read fault";
-    case DosError::GeneralFailure: return "General failure";
-    case DosError::DiskFull: return "Insufficient disk space";
+    case DosError::GeneralFailure: return dos_message::kGeneralFailure;
+    case DosError::DiskFull: return dos_message::kInsufficientDiskSpace;
     case DosError::FileExists: return "File exists";
     case DosError::InputPastEnd: return "Input past end of file";
   }
-  return "General failure";
+  return dos_message::kGeneralFailure;
 }
 
 DosError DosErrorFromErrno(int err) {

@@ -5,6 +5,26 @@
 
 namespace vorn::platform {
 
+// The messages of DOS, its command interpreter and utilities, each worded once (the DOS
+// errors' messages below are these too).
+namespace dos_message {
+inline constexpr const char* kAccessDenied = "Access denied";
+inline constexpr const char* kBadCommand = "Bad command or file name";
+inline constexpr const char* kFileCreationError = "File creation error";
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kGeneralFailure = "General failure";
+inline constexpr const char* kInsufficientDiskSpace = "Insufficient disk space";
+inline constexpr const char* kInsufficientMemory = "Insufficient memory";
+inline constexpr const char* kInvalidDirectory = "Invalid directory";
+inline constexpr const char* kInvalidDrive = "Invalid drive specification";
+inline constexpr const char* kInvalidNumberOfParameters = "Invalid number of parameters";
+inline constexpr const char* kInvalidParameter = "Invalid parameter";
+inline constexpr const char* kInvalidPath = "Invalid path";
+inline constexpr const char* kPathNotFound = "Path not found";
+inline constexpr const char* kRequiredParameterMissing = "Required parameter missing";
+inline constexpr const char* kSyntaxError = "Syntax error";
+}  // namespace dos_message
+
 enum class DosError : int {
   None = 0,
   InvalidFunction = 1,

@@ -53,7 +53,7 @@ int RunBackup(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"S", "M", "A"}, {"D:"})) return 4;
   if (args.params.size() != 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(msg::kInvalidNumberOfParameters);
     return 4;
   }
   auto target = DriveOnly(args.params[1]);

@@ -46,7 +46,7 @@ int RunChkdsk(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"F", "V"})) return 1;
   if (args.params.size() > 1) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(msg::kInvalidNumberOfParameters);
     return 1;
   }
   auto& drives = DrivesOfPc();
@@ -123,7 +123,7 @@ int RunChkdsk(CommandContext& ctx) {
   if (fileSpec) {
     ctx.printLine();
     if (named.empty()) {
-      ctx.printLine("File not found");
+      ctx.printLine(msg::kFileNotFound);
       return 1;
     }
     ctx.printLine("All specified file(s) are contiguous");

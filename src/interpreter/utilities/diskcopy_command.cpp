@@ -11,7 +11,7 @@ namespace {
 // out. nullopt (message shown) when a parameter is no drive.
 std::optional<std::pair<char, char>> TwoDrives(CommandContext& ctx, const Arguments& args) {
   if (args.params.size() > 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(msg::kInvalidNumberOfParameters);
     return std::nullopt;
   }
   char drives[2] = {DrivesOfPc().currentDrive(), DrivesOfPc().currentDrive()};

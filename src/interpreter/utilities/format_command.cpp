@@ -60,7 +60,7 @@ int RunFormat(CommandContext& ctx) {
   }
   auto driveParam = DriveOnly(args.params[0]);
   if (args.params.size() > 1 || !driveParam) {
-    ctx.printLine("Invalid parameter");
+    ctx.printLine(msg::kInvalidParameter);
     return 4;
   }
   if ((args.has("B") && args.has("S")) || (args.has("V") && args.has("8"))) {

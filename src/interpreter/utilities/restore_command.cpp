@@ -180,7 +180,7 @@ int RunRestore(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"S", "P", "M", "N"}, {"A:", "B:"})) return 4;
   if (args.params.size() != 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(msg::kInvalidNumberOfParameters);
     return 4;
   }
   auto source = DriveOnly(args.params[0]);

@@ -56,7 +56,7 @@ bool SwitchesAllowed(CommandContext& ctx, const Arguments& args, std::initialize
     for (auto p : prefixed)
       if (!ok && s.size() > p.size() && s.compare(0, p.size(), p) == 0) ok = true;
     if (!ok) {
-      ctx.printLine("Invalid parameter");
+      ctx.printLine(msg::kInvalidParameter);
       return false;
     }
   }
