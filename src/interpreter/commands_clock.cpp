@@ -89,7 +89,7 @@ int SetClock(CommandRun& run, const char* current, const char* ask, const char* 
 }  // namespace
 
 int CommandDate(CommandRun& run) {
-  return SetClock(run, "Current date is ", "Enter new date (mm-dd-yy): ", "Invalid date", ParseDate, DosDateText);
+  return SetClock(run, "Current date is ", "Enter new date (mm-dd-yy): ", msg::kInvalidDate, ParseDate, DosDateText);
 }
 
 int CommandTime(CommandRun& run) {

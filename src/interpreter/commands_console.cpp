@@ -32,7 +32,7 @@ int CommandCls(CommandRun& run) {
 }
 
 int CommandPause(CommandRun& run) {
-  run.print("Strike a key when ready . . . ");
+  run.print(msg::kStrikeAKey);
   std::optional<std::string> key = run.readKey();
   if (!key) return 1;
   run.printLine();

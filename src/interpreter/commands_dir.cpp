@@ -27,7 +27,7 @@ class PagedOutput {
     run_.printLine(text);
     if (!paged_ || ++lines_ < kLinesPerScreen) return true;
     lines_ = 0;
-    run_.print("Strike a key when ready . . . ");
+    run_.print(msg::kStrikeAKey);
     if (!run_.readKey()) return false;
     run_.printLine();
     return true;

@@ -56,10 +56,10 @@ int CommandMd(CommandRun& run) {
   const platform::ResolvedPath& path = *resolved;
   if (path.error != platform::DosError::None || path.exists || path.name.empty() ||
       !platform::Drives::IsValid83(path.name))
-    return run.fail("Unable to create directory");
+    return run.fail(msg::kUnableToCreateDirectory);
   std::error_code ec;
   if (!std::filesystem::create_directory(path.host.parent_path() / platform::Drives::HostNameForNew(path.name), ec))
-    return run.fail("Unable to create directory");
+    return run.fail(msg::kUnableToCreateDirectory);
   return 0;
 }
 

@@ -23,6 +23,13 @@ inline constexpr const char* kInvalidPath = "Invalid path";
 inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kRequiredParameterMissing = "Required parameter missing";
 inline constexpr const char* kSyntaxError = "Syntax error";
+inline constexpr const char* kCopyProcessEnded = "Copy process ended";
+inline constexpr const char* kFormatFailure = "Format failure";
+inline constexpr const char* kInvalidDate = "Invalid date";
+inline constexpr const char* kInvalidLabelCharacters = "Invalid characters in volume label";
+inline constexpr const char* kSameDrives = "Source and target drives are the same";
+inline constexpr const char* kStrikeAKey = "Strike a key when ready . . . ";
+inline constexpr const char* kUnableToCreateDirectory = "Unable to create directory";
 }  // namespace dos_message
 
 enum class DosError : int {

@@ -65,7 +65,7 @@ int RunBackup(CommandContext& ctx) {
   if (auto d = args.valueOf("D:")) {
     since = ParseDosDate(*d);
     if (!since) {
-      ctx.printLine("Invalid date");
+      ctx.printLine(msg::kInvalidDate);
       return 4;
     }
   }
@@ -76,7 +76,7 @@ int RunBackup(CommandContext& ctx) {
     return 4;
   }
   if (source == *target) {
-    ctx.printLine("Source and target drives are the same");
+    ctx.printLine(msg::kSameDrives);
     return 4;
   }
   if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, *target, true)) return 4;

@@ -94,7 +94,7 @@ int RunFormat(CommandContext& ctx) {
       return 3;
     }
     if (!CheckDrive(ctx, drive, true)) {
-      ctx.printLine("Format failure");
+      ctx.printLine(msg::kFormatFailure);
       return 4;
     }
     ctx.printLine();
@@ -102,7 +102,7 @@ int RunFormat(CommandContext& ctx) {
     if (error == platform::DosError::None) error = drives.setLabel(drive, "");
     if (error != platform::DosError::None) {
       ctx.printLine(platform::DosErrorMessage(error));
-      ctx.printLine("Format failure");
+      ctx.printLine(msg::kFormatFailure);
       return 4;
     }
     ctx.printLine("Format complete");

@@ -190,11 +190,11 @@ int RunRestore(CommandContext& ctx) {
   }
   std::optional<int64_t> before, after;
   if (auto d = args.valueOf("B:"); d && !(before = ParseDosDate(*d))) {
-    ctx.printLine("Invalid date");
+    ctx.printLine(msg::kInvalidDate);
     return 4;
   }
   if (auto d = args.valueOf("A:"); d && !(after = ParseDosDate(*d))) {
-    ctx.printLine("Invalid date");
+    ctx.printLine(msg::kInvalidDate);
     return 4;
   }
   auto& drives = DrivesOfPc();
@@ -204,7 +204,7 @@ int RunRestore(CommandContext& ctx) {
     return 4;
   }
   if (*source == target) {
-    ctx.printLine("Source and target drives are the same");
+    ctx.printLine(msg::kSameDrives);
     return 4;
   }
   std::string sourceText = std::string(1, *source) + ":";

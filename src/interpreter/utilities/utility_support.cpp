@@ -308,7 +308,7 @@ std::optional<std::string> AskVolumeLabel(CommandContext& ctx) {
     while (!label.empty() && label.back() == ' ') label.pop_back();
     while (!label.empty() && label.front() == ' ') label.erase(label.begin());
     if (ValidVolumeLabel(label)) return label;
-    ctx.printLine("Invalid characters in volume label");
+    ctx.printLine(msg::kInvalidLabelCharacters);
   }
 }
 
