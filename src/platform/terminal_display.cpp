@@ -222,7 +222,6 @@ bool TerminalDisplay::writeOut(const std::string& bytes) {
     ssize_t n = ::write(outFd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-      bytesWritten_ += n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

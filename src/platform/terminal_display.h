@@ -64,7 +64,6 @@ class TerminalDisplay : public Display {
   // Uses this size instead of asking the terminal (tests; 0 rows: ask again).
   void setTerminalSize(int rows, int columns);
 
-  long long bytesWritten() const { return bytesWritten_; }
   int writes() const { return writes_; }
 
   static constexpr const char* kTooSmallNotice =
@@ -89,7 +88,6 @@ class TerminalDisplay : public Display {
   bool noticeShown_ = false;
   Pen pen_;
   int cursorRow_ = -1, cursorColumn_ = -1;  // where the terminal's cursor is (-1 unknown)
-  long long bytesWritten_ = 0;
   int writes_ = 0;
 };
 

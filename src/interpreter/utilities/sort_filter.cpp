@@ -51,8 +51,6 @@ std::string_view KeyOf(const std::string& line, size_t column) {
 
 }  // namespace
 
-unsigned char CollatingWeight(unsigned char ch) { return CollatingTable()[ch]; }
-
 void SortLines(std::vector<std::string>& lines, size_t column, bool descending) {
   std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
     int d = CompareKeys(KeyOf(a, column), KeyOf(b, column));

@@ -160,13 +160,6 @@ std::string Hex(uint64_t value, int minDigits) {
   return buf;
 }
 
-std::string DosDate(int64_t epochMs) {
-  auto d = platform::LocalFromEpochMs(epochMs);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", d.month % 100, d.day % 100, d.year % 100);
-  return buf;
-}
-
 std::string DosDateLong(int64_t epochMs) {
   auto d = platform::LocalFromEpochMs(epochMs);
   char buf[16];
