@@ -3,17 +3,11 @@
 // wrap, and the scroll at row 25.
 #include <gtest/gtest.h>
 
+#include "platform/screen_rows.h"
 #include "platform/text_screen.h"
 
 namespace vorn::platform {
 namespace {
-
-std::string Row(const ScreenBuffer& buffer, int row0) {
-  std::string text;
-  for (const Cell& cell : buffer.cells[row0]) text += static_cast<char>(cell.ch);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Written one byte at a time through a new TextScreen each, as the console writes.
 void WriteBytes(ScreenBuffer& buffer, std::string_view bytes) {
@@ -42,7 +36,7 @@ TEST(Console, LineEndsWrapAndScroll) {
     ScreenBuffer buffer;
     buffer.fill(Cell{});
     WriteBytes(buffer, c.text);
-    for (size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(Row(buffer, static_cast<int>(r)), c.rows[r]) << r;
+    for (size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(RowText(buffer, static_cast<int>(r)), c.rows[r]) << r;
     EXPECT_EQ(buffer.cursorRow, c.cursorRow);
     EXPECT_EQ(buffer.cursorColumn, c.cursorColumn);
   }
@@ -52,15 +46,15 @@ TEST(Console, ScrollsAtRow25) {
   ScreenBuffer buffer;
   buffer.fill(Cell{});
   for (int i = 1; i <= 26; ++i) WriteBytes(buffer, "line " + std::to_string(i) + "\n");
-  EXPECT_EQ(Row(buffer, 0), "line 3");
-  EXPECT_EQ(Row(buffer, kRows - 2), "line 26");
-  EXPECT_EQ(Row(buffer, kRows - 1), "");
+  EXPECT_EQ(RowText(buffer, 0), "line 3");
+  EXPECT_EQ(RowText(buffer, kRows - 2), "line 26");
+  EXPECT_EQ(RowText(buffer, kRows - 1), "");
   EXPECT_EQ(buffer.cursorRow, kRows - 1);
 
   // A wrap on the last row scrolls too.
   WriteBytes(buffer, std::string(81, 'w'));
-  EXPECT_EQ(Row(buffer, kRows - 2), std::string(80, 'w'));
-  EXPECT_EQ(Row(buffer, kRows - 1), "w");
+  EXPECT_EQ(RowText(buffer, kRows - 2), std::string(80, 'w'));
+  EXPECT_EQ(RowText(buffer, kRows - 1), "w");
 }
 
 }  // namespace
