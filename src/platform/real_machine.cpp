@@ -37,6 +37,22 @@ struct RealDevices {
   Drives drives;
 };
 
+// No screen, but a terminal for the keys in raw mode: a foreign program gets the user's
+// own settings for its run.
+class KeysOnlyDisplay : public HeadlessDisplay {
+ public:
+  void releaseTerminal() override {
+    const PcState& state = pcState();
+    if (state.userTerminalValid) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.userTerminal);
+  }
+  void reclaimTerminal() override {
+    const PcState& state = pcState();
+    if (!state.userTerminalValid) return;
+    const struct termios raw = RawTerminalMode(state.userTerminal);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  }
+};
+
 std::unique_ptr<Printer> MakePrinter(const PcConfig& config) {
   if (!config.printerFile.empty()) return std::make_unique<FilePrinter>(config.printerFile);
   if (!config.printerCommand.empty()) return std::make_unique<CommandPrinter>(config.printerCommand);
@@ -49,11 +65,13 @@ void InstallRealMachine(const PcConfig& config, TerminalUse use) {
   static RealDevices devices;
   CatchEndingSignals(nullptr);  // the terminal's owner adds its restore below
   const bool terminal = use == TerminalUse::ScreenAndKeys && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  const bool keysOnly = use == TerminalUse::KeysOnly && ::isatty(STDIN_FILENO);
+  // Only a program in the terminal's foreground may change its mode (a background one
+  // would be stopped for it): keys then come as a stream.
+  const bool keysOnly = use == TerminalUse::KeysOnly && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
   if (keysOnly && !devices.session) {
     // Raw input without any screen control: no control strings to send or restore.
     devices.session = std::make_unique<TerminalSession>(pcState(), TerminalCapabilities{}, STDIN_FILENO, STDOUT_FILENO);
-    devices.display = std::make_unique<HeadlessDisplay>();
+    devices.display = std::make_unique<KeysOnlyDisplay>();
     devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
   } else if (terminal && !devices.session) {
     TerminalCapabilities caps = TerminalCapabilities::FromTerminfo(STDOUT_FILENO);
