@@ -58,8 +58,17 @@ class PcLifeTest : public ::testing::Test {
   DemoPc pc_;
 };
 
+// The first child of a process.
+pid_t ChildOf(pid_t parent) {
+  std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  long pid = 0;
+  in >> pid;
+  return static_cast<pid_t>(pid);
+}
+
 // SIGTERM or SIGHUP sent to vorn alone, on the main menu or while a host program (the
 // pager of activity A) runs: every program of the PC ends and the terminal is restored.
+// vorn runs under a shell, as in a terminal window, so that its end hangs nothing up.
 TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
   struct Case {
     int signal;
@@ -67,24 +76,29 @@ TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
   };
   for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.inHostProgram ? " in a host program" : " on the main menu"));
-    auto screen = bootToMainMenu();
-    ASSERT_TRUE(MainMenuShown(*screen));
+    PtyCommand command({"/bin/sh", "-c", "\"$0\" --pc \"$1\"; sleep 30", ProgramPath("vorn"), pc_.root().string()},
+                       {{"XDG_RUNTIME_DIR", pc_.runtimeDirectory().string()}});
+    PtyScreen screen(command);
+    ASSERT_TRUE(screen.waitUntil([&] { return MainMenuShown(screen); }, kBootMs)) << screen.screenText();
+    const pid_t vorn = ChildOf(screen.pid());
+    ASSERT_GT(vorn, 0);
     ASSERT_FALSE(pc_.processes().empty()) << "the shell runs";
     if (c.inHostProgram) {
-      screen->sendKeys("a");
-      ASSERT_TRUE(screen->waitUntil(
+      screen.sendKeys("a");
+      ASSERT_TRUE(screen.waitUntil(
           [&] {
             for (pid_t pid : pc_.processes())
               if (ProcessName(pid) == "less") return true;
             return false;
           },
           kStepMs));
-      screen->pump(300, 100);
+      screen.pump(300, 100);
     }
-    ASSERT_EQ(::kill(screen->pid(), c.signal), 0);
-    ASSERT_TRUE(screen->waitForExit(kStepMs).has_value());
+    ASSERT_EQ(::kill(vorn, c.signal), 0);
     EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << pc_.processes().size() << " programs of the PC left";
-    EXPECT_TRUE(screen->cursorVisible()) << "the terminal is given back";
+    screen.pump(300, 100);
+    EXPECT_TRUE(screen.cursorVisible()) << "the terminal is given back";
+    EXPECT_FALSE(screen.exited()) << "the shell the PC ran under goes on";
   }
 }
 
