@@ -264,12 +264,11 @@ TEST_F(BootTest, TooSmallTerminalShowsTheNoticeUntilItIsResized) {
   EXPECT_EQ(screen->screenText().find("DOS VORN (TM)"), std::string::npos) << screen->screenText();
   EXPECT_FALSE(screen->exited());
 
-  // Made big enough, the window shows the whole main menu, drawn afresh.
+  // Made big enough, the window shows the whole main menu, drawn afresh. A full frame is
+  // more than a pseudo-terminal passes on at once: the wait is for its last row too.
   screen->resize(25, 80);
-  ASSERT_TRUE(screen->waitUntil([&] { return screen->text(5, 35, 13) == "DOS VORN (TM)"; }, kBootMs))
-      << screen->screenText();
+  ASSERT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kBootMs)) << screen->screenText();
   EXPECT_EQ(screen->screenText().find("needs a terminal"), std::string::npos) << screen->screenText();
-  EXPECT_EQ(screen->text(25, 32, 19), "Enter Activity Code");
 }
 
 }  // namespace
