@@ -66,7 +66,7 @@ pid_t ChildOf(pid_t parent) {
   return static_cast<pid_t>(pid);
 }
 
-// SIGTERM or SIGHUP sent to vorn alone, on the main menu or while a host program (the
+// SIGTERM, SIGHUP or SIGINT sent to vorn alone, on the main menu or while a host program (the
 // pager of activity A) runs: every program of the PC ends and the terminal is restored.
 // vorn runs under a shell, as in a terminal window, so that its end hangs nothing up.
 TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
@@ -74,7 +74,8 @@ TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
     int signal;
     bool inHostProgram;
   };
-  for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+  for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, false}, Case{SIGTERM, true},
+                       Case{SIGHUP, true}}) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.inHostProgram ? " in a host program" : " on the main menu"));
     PtyCommand command({"/bin/sh", "-c", "\"$0\" --pc \"$1\"; sleep 30", ProgramPath("vorn"), pc_.root().string()},
                        {{"XDG_RUNTIME_DIR", pc_.runtimeDirectory().string()}});
