@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 struct ProcessFigures {
   pid_t parent = 0;
   long long ticks = 0;     // utime stime cutime cstime
+  long long runNs = -1;    // time on a CPU, exact (schedstat); -1: not known
   long long wakeUps = 0;   // voluntary context switches: each is a wait that ended
 };
 
@@ -46,6 +47,8 @@ bool ReadProcess(pid_t pid, ProcessFigures& figures) {
   figures.parent = static_cast<pid_t>(std::atol(f[1].c_str()));  // field 4
   figures.ticks = std::atoll(f[11].c_str()) + std::atoll(f[12].c_str()) + std::atoll(f[13].c_str()) +
                   std::atoll(f[14].c_str());
+  std::ifstream schedstat(base + "/schedstat");
+  if (long long ns = 0; schedstat >> ns) figures.runNs = ns;
   std::ifstream status(base + "/status");
   for (std::string row; std::getline(status, row);)
     if (row.rfind("voluntary_ctxt_switches:", 0) == 0) figures.wakeUps = std::atoll(row.c_str() + 24);
@@ -70,7 +73,10 @@ TreeFigures Tree(pid_t root) {
     pid_t p = pid;
     for (int depth = 0; depth < 64 && p > 1; ++depth) {
       if (p == root) {
-        total.cpuSeconds += static_cast<double>(figures.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        // Clock ticks only sample who runs at a tick, which a program that wakes on the
+        // timer often is: the scheduler's own account is exact where there is one.
+        total.cpuSeconds += figures.runNs >= 0 ? static_cast<double>(figures.runNs) / 1e9
+                                               : static_cast<double>(figures.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
         total.wakeUps += figures.wakeUps;
         break;
       }

@@ -74,8 +74,9 @@ TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
     int signal;
     bool inHostProgram;
   };
+  // SIGKILL leaves vorn no way to restore the terminal, but its programs still end.
   for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, false}, Case{SIGTERM, true},
-                       Case{SIGHUP, true}}) {
+                       Case{SIGHUP, true}, Case{SIGKILL, false}}) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.inHostProgram ? " in a host program" : " on the main menu"));
     PtyCommand command({"/bin/sh", "-c", "\"$0\" --pc \"$1\"; sleep 30", ProgramPath("vorn"), pc_.root().string()},
                        {{"XDG_RUNTIME_DIR", pc_.runtimeDirectory().string()}});
@@ -98,7 +99,7 @@ TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
     ASSERT_EQ(::kill(vorn, c.signal), 0);
     EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << pc_.processes().size() << " programs of the PC left";
     screen.pump(300, 100);
-    EXPECT_TRUE(screen.cursorVisible()) << "the terminal is given back";
+    if (c.signal != SIGKILL) EXPECT_TRUE(screen.cursorVisible()) << "the terminal is given back";
     EXPECT_FALSE(screen.exited()) << "the shell the PC ran under goes on";
   }
 }
