@@ -13,6 +13,7 @@
 
 #include "platform/foreign_program_filter.h"
 #include "platform/foreign_program_screen.h"
+#include "platform/keyboard.h"
 #include "platform/terminal_display.h"
 
 namespace vorn::platform {
@@ -27,6 +28,27 @@ constexpr int kQuietMs = 50;
 constexpr int kPollMs = 50;
 // Keys typed ahead of a program that does not read them are kept up to this much.
 constexpr size_t kMostPendingInput = 64 * 1024;
+
+// The keys waiting in the PC's buffer as a terminal would have sent them (characters as
+// they are, the arrow keys as cursor sequences; other extended keys have no meaning for
+// a foreign program and are dropped).
+std::string TypedAheadBytes(PcState& state) {
+  std::string bytes;
+  while (std::optional<std::string> key = PopKey(state)) {
+    if (key->size() == 1) {
+      bytes += *key;
+      continue;
+    }
+    switch (static_cast<unsigned char>((*key)[1])) {
+      case scan::kUp: bytes += "\x1b[A"; break;
+      case scan::kDown: bytes += "\x1b[B"; break;
+      case scan::kRight: bytes += "\x1b[C"; break;
+      case scan::kLeft: bytes += "\x1b[D"; break;
+      default: break;
+    }
+  }
+  return bytes;
+}
 
 bool OpenPseudoTerminal(const PcState& state, int& master, int& slave) {
   struct winsize size {};
@@ -77,7 +99,8 @@ std::optional<int> RelayForeignProgram(PcState& state, const RelayTerminal& term
   }
 
   AlternateScreenFilter filter;
-  std::string toProgram;
+  // Keys typed ahead while the program was being started are its first input.
+  std::string toProgram = TypedAheadBytes(state);
   bool inputOpen = true, masterOpen = true, exited = false, terminalWritable = true;
   int status = -1, waitError = 0;
   Clock::time_point drainUntil{};

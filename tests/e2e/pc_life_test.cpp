@@ -184,6 +184,18 @@ TEST_F(PcLifeTest, KeysTypedAheadSurviveTheHandOver) {
   ASSERT_TRUE(MainMenuShown(*screen));
   screen->sendKeys("x5VOL\r");
   EXPECT_TRUE(screen->waitForText("Volume in drive C", kStepMs)) << screen->screenText();
+
+  // A host program (the pager of activity A) gets the keys typed ahead as its input: "q"
+  // typed with "a" ends it, and the main menu comes back.
+  screen->sendKeys("exit\r");
+  ASSERT_TRUE(screen->waitUntil([&] { return screen->text(3, 36, 10) == "Sub Menu X"; }, kStepMs))
+      << screen->screenText();
+  screen->sendKeys("\x1b");
+  ASSERT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kStepMs)) << screen->screenText();
+  screen->sendKeys("aq");
+  screen->pump(1500, 0);
+  EXPECT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kStepMs)) << screen->screenText();
+  for (pid_t pid : pc_.processes()) EXPECT_NE(ProcessName(pid), "less");
 }
 
 // A resize at the DOS prompt is acted on at once: the notice comes and goes without a
