@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
 
 #include "platform/drives.h"
 #include "platform/fd_io.h"
@@ -31,6 +36,19 @@ bool IsDirectory(const platform::fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Reads until the buffer is full or the file ends; -1 on an error.
+ssize_t ReadFull(int fd, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 mode_t CurrentUmask() {
   mode_t mask = ::umask(022);
   ::umask(mask);
@@ -39,7 +57,7 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-std::string ReadDosFile(const std::string& name) {
+std::string ReadDosFile(const std::string& name, size_t maxBytes) {
   platform::ResolvedPath r = Resolve(name);
   if (!r.exists) throw DosException(DosError::FileNotFound);
   if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
@@ -47,8 +65,8 @@ std::string ReadDosFile(const std::string& name) {
   if (fd < 0) ThrowErrno(errno);
   std::string bytes;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  while (bytes.size() < maxBytes) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, maxBytes - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -127,6 +145,88 @@ std::string HostPathOf(const std::string& name) {
   platform::ResolvedPath r = platform::machine().drives->resolve(name);
   if (r.error != DosError::None) return {};
   return r.host.string();
+}
+
+bool DeleteDosFile(const std::string& name) {
+  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  if (r.error != DosError::None || !r.exists || r.name.empty() || IsDirectory(r.host)) return false;
+  return ::unlink(r.host.c_str()) == 0;
+}
+
+namespace {
+
+// Host files of DOS names, reading each directory once.
+class DirectoryLookup {
+ public:
+  // The host path of an existing plain file; nothing for a missing one or a directory.
+  std::optional<platform::fs::path> file(const std::string& dosName) {
+    const size_t split = dosName.find_last_of("\\:");
+    const std::string directory = split == std::string::npos ? "" : dosName.substr(0, split + 1);
+    std::string name = dosName.substr(split == std::string::npos ? 0 : split + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto [at, added] = directories_.try_emplace(directory);
+    if (added) at->second = read(directory);
+    auto found = at->second.find(name);
+    if (found == at->second.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, platform::fs::path> read(const std::string& directory) const {
+    std::map<std::string, platform::fs::path> files;
+    const platform::Drives& drives = *platform::machine().drives;
+    platform::ResolvedPath dir = drives.resolve(directory.empty() ? "." : directory);
+    if (dir.error != DosError::None || !dir.exists || !IsDirectory(dir.host)) return files;
+    for (const platform::DosDirEntry& entry : drives.list(dir.host))
+      if (!(entry.attributes & platform::kAttrDirectory)) files[entry.name] = dir.host / entry.hostName;
+    return files;
+  }
+  std::map<std::string, std::map<std::string, platform::fs::path>> directories_;
+};
+
+bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::path& b) {
+  int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool same = fa >= 0 && fb >= 0;
+  struct stat sa {}, sb {};
+  if (same)
+    same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size &&
+           (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino);
+  static char bufA[65536], bufB[65536];
+  while (same) {
+    ssize_t n = ReadFull(fa, bufA, sizeof bufA);
+    ssize_t m = ReadFull(fb, bufB, sizeof bufB);
+    if (n < 0 || n != m || (n > 0 && std::memcmp(bufA, bufB, static_cast<size_t>(n)) != 0)) same = false;
+    if (n <= 0) break;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return same;
+}
+
+}  // namespace
+
+std::vector<bool> CompleteCopies(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  DirectoryLookup lookup;
+  std::vector<bool> arrived;
+  for (const auto& [original, copy] : pairs) {
+    std::optional<platform::fs::path> a = lookup.file(original), b = lookup.file(copy);
+    arrived.push_back(a && b && SameBytesInAnotherFile(*a, *b));
+  }
+  return arrived;
+}
+
+std::vector<bool> FilesExist(const std::vector<std::string>& names) {
+  DirectoryLookup lookup;
+  std::vector<bool> found;
+  for (const std::string& name : names) found.push_back(lookup.file(name).has_value());
+  return found;
+}
+
+std::vector<std::string> FileNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const platform::DosDirEntry& entry : platform::machine().drives->find(pattern, 0)) names.push_back(entry.name);
+  return names;
 }
 
 }  // namespace vorn::services

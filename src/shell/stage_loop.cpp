@@ -23,6 +23,7 @@ Stage RunStage(Stage stage) {
     case Stage::ConfirmExit: return ConfirmExitStage();
     case Stage::ConfigurationReload: return ConfigurationReloadStage();
     case Stage::LoadUtilitiesModule: return LoadUtilitiesModuleStage();
+    case Stage::FileManagerEntry: return FileManagerEntryStage();
     case Stage::EndProgram: break;
   }
   return Stage::EndProgram;

@@ -18,6 +18,7 @@ enum class Stage {
   ConfirmExit,
   ConfigurationReload,
   LoadUtilitiesModule,
+  FileManagerEntry,  // item 4 or Alt B, C, D, M: the file manager, then its return
   EndProgram,  // the run is over; g().programToStart names a program to start, if any
 };
 
@@ -35,6 +36,7 @@ Stage TemporaryExitStage();
 Stage ConfirmExitStage();
 Stage ConfigurationReloadStage();
 Stage LoadUtilitiesModuleStage();
+Stage FileManagerEntryStage();
 
 Stage RunStage(Stage stage);
 // Runs stages from `first` until EndProgram.

@@ -9,17 +9,30 @@
 
 namespace vorn::shell {
 
+namespace scan = services::scan;
+
 namespace {
 
 
+// The Alt keys that open the file manager with their operation (Alt+D, C, B, M).
+bool IsFileManagerKey(int key) {
+  return key == scan::kAltD || key == scan::kAltC || key == scan::kAltB || key == scan::kAltM;
+}
 
 }  // namespace
 
-// Items 1 to 4 and Alt+B, C, D, M lead to the DOS command shell and the file manager;
-// until those modules are in, they take the "any other item" path below.
+// Items 1 to 3 lead to the DOS command shell (until that module is in, they take the
+// "any other item" path below); item 4 and Alt+B, C, D, M to the file manager.
 Stage UtilitiesDispatchStage() {
   auto& s = g();
-  if (s.selectedItem == 5 || s.extendedKey == services::scan::kAltE) return Stage::TemporaryExit;
+  // File manager: Alt keys keep the directory, the digit starts with an empty listing.
+  if (IsFileManagerKey(s.extendedKey)) return Stage::FileManagerEntry;
+  if (s.selectedItem == 4) {
+    s.extendedKey = scan::kAltB;
+    s.defaultPath.clear();
+    return Stage::FileManagerEntry;
+  }
+  if (s.selectedItem == 5 || s.extendedKey == scan::kAltE) return Stage::TemporaryExit;
   if (s.selectedItem == 6 || s.selectedItem == 7) return Stage::ConfirmExit;
   KeyClick();
   return Stage::SubMenuKeysNoClick;

@@ -162,7 +162,6 @@ TEST_F(MenusTest, SubMenuKeys) {
       {"8 on X", {"X", "8"}, Stage::SubMenuKeys, 3},
       {"Esc back to main menu", {"B", "\x1b"}, Stage::MainMenuKeys, 3},
       {"X item 1 waits for its module", {"X", "1"}, Stage::SubMenuKeysNoClick, 3},
-      {"X Alt+B waits for its module", {"X", platform::ExtendedKey(48)}, Stage::SubMenuKeysNoClick, 3},
   };
   for (const Case& c : cases) {
     ResetShellState();

@@ -1,0 +1,279 @@
+// Loading the listing: the directory change of the path entry, DIR (through SORT) into
+// the work files, reading them back, and the reload that ties it together.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "filemanager/manager_state.h"
+#include "platform/dos_error.h"
+#include "services/command_interpreter.h"
+#include "services/dos_files.h"
+#include "services/dos_services.h"
+#include "services/keys.h"
+#include "services/video.h"
+#include "shell/events.h"
+#include "shell/screen_services.h"
+
+namespace vorn::shell {
+namespace {
+
+const char* const kListingFile = "VNX-D003";
+const char* const kSortInput = "VNX-S003";
+const char* const kSortOutput = "VNX-S004";
+constexpr int kNoSort = 0, kDateSort = 4, kTimeSort = 5;
+
+// The column at which SORT compares, by sortKey.
+const char* SortColumn(int sortKey) {
+  static const char* const columns[] = {"", "1", "10", "13", "32", "24"};
+  return columns[sortKey >= 0 && sortKey <= 5 ? sortKey : 0];
+}
+
+// Characters from 1-based column `from`, `count` of them, as far as the text reaches.
+std::string Columns(const std::string& text, size_t from, size_t count) {
+  return from - 1 < text.size() ? text.substr(from - 1, count) : std::string();
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool Run(const std::string& line, int& status) {
+  if (services::RunCommandLine(line)) return true;
+  status = kPathError;
+  return false;
+}
+
+// The date sort compares year, month and day; the time sort a or p, then the time.
+std::string PreparedForSort(std::string line, int sortKey) {
+  line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+  if (sortKey == kDateSort)
+    return Columns(line, 1, 31) + Columns(line, 30, 2) + Columns(line, 24, 2) + Columns(line, 27, 2);
+  return Columns(line, 1, 23) + Columns(line, 39, 1) + Columns(line, 34, 6);
+}
+
+void PrepareDateOrTimeSort(int sortKey, int& status) {
+  std::string prepared;
+  try {
+    for (const std::string& line : Lines(services::ReadDosFile(kSortInput)))
+      prepared += PreparedForSort(line, sortKey) + "\r\n";
+    // A work file: written in one go, without the sync that guards the shell's own files.
+    services::DeleteDosFile(kSortOutput);
+    services::AppendDosFile(kSortOutput, prepared);
+  } catch (const platform::DosException&) {
+    status = kPathError;
+  }
+  services::DeleteDosFile(kSortInput);
+  Run(std::string("RENAME ") + kSortOutput + " " + kSortInput, status);
+}
+
+// The files of the root directory that a pipe may leave: eight characters, no
+// extension, beginning with 0 or 1.
+std::vector<std::string> PipeFileCandidates(char drive) {
+  std::vector<std::string> names;
+  for (const std::string& name : services::FileNames(std::string(1, drive) + ":\\*.*"))
+    if (name.size() == 8 && (name[0] == '0' || name[0] == '1') && name.find('.') == std::string::npos)
+      names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Removes the pipe files that the listing's own commands left (they were not there
+// before); every other file of the root stays.
+void RemovePipeFiles(char drive, const std::vector<std::string>& before) {
+  for (const std::string& name : PipeFileCandidates(drive))
+    if (!std::binary_search(before.begin(), before.end(), name))
+      services::DeleteDosFile(std::string(1, drive) + ":\\" + name);
+}
+
+// Takes the listing lines of the work file into textTable 1 to 500.
+void ReadListing(int sortKey, int& status) {
+  ShellState& s = g();
+  ManagerState& m = fm();
+  std::string bytes;
+  try {
+    bytes = services::ReadDosFile(kListingFile);
+  } catch (const platform::DosException&) {
+    status = kPathError;
+    return;
+  }
+  int taken = 0;
+  for (std::string& line : Lines(bytes)) {
+    if (line.size() < 9 || line[8] != ' ') continue;
+    if (line.rfind(kListingFile, 0) == 0 || line.rfind(kSortInput, 0) == 0) continue;
+    if (line.size() >= 14 && line[13] == '<') continue;
+    if (sortKey == kTimeSort) line = Columns(line, 1, 21) + "   " + Columns(line, 25, 6) + " ";
+    if (++taken > kMaxFiles) break;
+    line.resize(kListingWidth, ' ');
+    s.textTable[taken] = line;
+  }
+  m.fileCount = std::min(taken, kMaxFiles);
+  if (taken > kMaxFiles) m.listOverflow = 1;
+}
+
+// Lists defaultPath into textTable 1 to 500; gives the error status (0 when none).
+int LoadListing() {
+  ShellState& s = g();
+  ManagerState& m = fm();
+  int status = 0;
+  m.fileCount = 0;
+  m.listOverflow = 0;
+  int ready = 0;
+  services::DriveReady(s.defaultPath.substr(0, 1), ready);
+  if (ready == 0) return kDriveNotReady;
+
+  std::string command = "DIR " + Trimmed(s.defaultPath);
+  const std::string name = Trimmed(s.textTable[kNameEntry]);
+  if (!name.empty()) command += (command.back() == '\\' ? "" : "\\") + name;
+
+  // Whatever the interpreter writes to the screen lands in invisible cells.
+  services::SetColours(s.screenBackground, s.screenBackground);
+  services::Locate(2, 1, false);
+  services::Print(std::string(30, ' '));
+  services::Locate(2, 1, false);
+
+  const int sortKey = s.sortKey >= 0 && s.sortKey <= 5 ? s.sortKey : kNoSort;
+  const char drive = s.defaultPath.empty() ? 'C' : s.defaultPath[0];
+  const std::vector<std::string> pipeFilesBefore = sortKey == kNoSort ? std::vector<std::string>{}
+                                                                      : PipeFileCandidates(drive);
+  const std::string sortPipe = std::string("|SORT /+") + SortColumn(sortKey) + ">" + kListingFile;
+  if (sortKey == kNoSort) {
+    Run(command + ">" + kListingFile, status);
+  } else if (sortKey < kDateSort) {
+    Run(command + sortPipe, status);
+    s.pipeFilesUsed = 1;
+  } else {
+    Run(command + ">" + kSortInput, status);
+    PrepareDateOrTimeSort(sortKey, status);
+    s.pipeFilesUsed = 1;
+    Run(std::string("TYPE ") + kSortInput + sortPipe, status);
+  }
+  if (sortKey > kNoSort) {
+    ShowBlinkingMessage(kLoadingFiles);
+    s.pauseSeconds = 0.4;
+    Pause();
+  }
+  ReadListing(sortKey, status);
+  services::DeleteDosFile(kListingFile);
+  services::DeleteDosFile(kSortInput);  // when a sort left it
+  if (s.pipeFilesUsed == 1) {
+    s.pipeFilesUsed = 0;
+    RemovePipeFiles(drive, pipeFilesBefore);
+  }
+  return status;
+}
+
+// Makes the directory of the path entry current; gives the error status (0 when none).
+int ChangeToPathEntry() {
+  const std::string typed = Trimmed(g().textTable[kPathEntry]);
+  if (typed.empty()) return kPathError;
+  std::string directory = typed;
+  if (typed.size() > 1 && typed[1] == ':') {
+    const char letter = static_cast<char>(typed[0]);
+    services::ChangeDrive(std::string(1, letter));
+    int current = 0;
+    services::CurrentDrive(current);
+    if (current != letter) return kDriveError;
+    int ready = 0;
+    services::DriveReady(std::string(1, letter), ready);
+    if (ready == 0) return kDriveNotReady;
+    directory = typed.size() == 2 ? "\\" : typed.substr(2);
+  }
+  if (directory[0] != '\\') directory = "\\" + directory;
+  return services::ChangeDirectory(directory) == 0 ? 0 : kDirectoryError;
+}
+
+void FailReload(int status) {
+  ShowBlinkingMessage(status);
+  ErrorBeep();
+  fm().skipClick = 1;
+}
+
+}  // namespace
+
+void ResetListing() {
+  ShellState& s = g();
+  ManagerState& m = fm();
+  switch (s.extendedKey) {
+    case 46: m.fileOperation = kCopy; break;
+    case 32: m.fileOperation = kDelete; break;
+    case 50: m.fileOperation = kMove; break;
+    case 48: m.fileOperation = kBackUp; break;
+    default: break;
+  }
+  s.fieldSlot = 17;
+  s.textIndex = kPathEntry;
+  s.cursorRow = 3;
+  s.cursorColumn = 24;
+  m.listPage = 1;
+  m.sortActive = s.sortKey > 0 ? 1 : 0;
+  m.dateColumnTitle = s.sortKey == kTimeSort ? "TIME" : "DATE";
+  for (int i = 1; i <= kMaxFiles; ++i) {
+    m.tagTable[i] = 0;
+    s.textTable[i] = std::string(kListingWidth, ' ');
+  }
+}
+
+void ReloadFromListing() {
+  ShellState& s = g();
+  ManagerState& m = fm();
+  ShowBlinkingMessage(s.sortKey > 0 ? kSortingFiles : kLoadingFiles);
+  if (s.sortKey == 0) {
+    s.pauseSeconds = 0.3;
+    Pause();
+  }
+  int drive = 0;
+  services::CurrentDrive(drive);
+  std::string current(64, ' ');
+  services::CurrentDirectory(std::string(1, static_cast<char>(drive)), current);
+  s.defaultPath = std::string(1, static_cast<char>(drive)) + ":\\";
+  for (char c : current) {
+    if (c == '\0') break;
+    if (static_cast<unsigned char>(c) > 32) s.defaultPath += c;
+  }
+  s.textTable[kPathEntry] = s.defaultPath.substr(0, 56);
+  DrawPathEntry(s.entryForeground);
+  FollowListedDirectory();
+  const int status = LoadListing();
+  if (status > 0) {
+    FailReload(status);
+  } else {
+    if (m.listOverflow == 1) {
+      ShowBlinkingMessage(kTooManyFiles);
+      ErrorBeep();
+      m.skipClick = 1;
+    } else {
+      ShowIdleMessage();
+    }
+    DrawPage();
+    s.entryChanged = 0;
+    DrawAltR();
+  }
+  RearmIdleTimer();
+}
+
+void Reload() {
+  ShellState& s = g();
+  services::SetTimer(false);
+  s.idleSeconds = 0;
+  ResetListing();
+  fm().fileCount = 0;
+  const int status = ChangeToPathEntry();
+  if (status > 0) {
+    FailReload(status);
+    RearmIdleTimer();
+    return;
+  }
+  ReloadFromListing();
+}
+
+}  // namespace vorn::shell
