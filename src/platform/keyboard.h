@@ -14,7 +14,7 @@ namespace vorn::platform {
 // The PC scan codes the programs act on, named once.
 namespace scan {
 inline constexpr int kShiftTab = 15;
-inline constexpr int kAltE = 18, kAltD = 32, kAltC = 46, kAltB = 48, kAltM = 50;
+inline constexpr int kAltE = 18, kAltR = 19, kAltS = 31, kAltD = 32, kAltC = 46, kAltB = 48, kAltM = 50;
 inline constexpr int kCapsLock = 58;  // never a key: the BIOS toggles its flag
 inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
                      kF10 = 68;
