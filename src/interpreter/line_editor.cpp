@@ -8,7 +8,7 @@
 namespace vorn::interpreter {
 namespace {
 
-constexpr int kF1 = 59, kF3 = 61, kF6 = 64, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
+using namespace platform::scan;
 
 }  // namespace
 
