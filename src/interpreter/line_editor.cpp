@@ -6,11 +6,7 @@
 #include "platform/pc_state.h"
 
 namespace vorn::interpreter {
-namespace {
-
 using namespace platform::scan;
-
-}  // namespace
 
 std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory) {
   if (platform::pcState().breakRequested) return std::nullopt;
