@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 #include "platform/pc_processes.h"
 
@@ -120,7 +121,7 @@ bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesyst
   std::string aside = stubFile.string() + ".new-XXXXXX";
   int fd = ::mkstemp(aside.data());
   if (fd < 0) return false;
-  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  bool ok = WriteAllBytes(fd, content);
   ok = ok && ::fchmod(fd, 0755) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(aside.c_str(), stubFile.c_str()) == 0;

@@ -1,7 +1,6 @@
 #include "platform/terminal_display.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/fd_io.h"
 #include "platform/foreign_program_relay.h"
 #include "platform/pc_state.h"
 #include "platform/terminal_session.h"
@@ -217,21 +217,7 @@ std::string TerminalDisplay::frame(PcState& state) {
 
 bool TerminalDisplay::writeOut(const std::string& bytes) {
   ++writes_;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(outFd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd p {outFd_, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    return false;
-  }
-  return true;
+  return WriteAllBytes(outFd_, bytes);
 }
 
 void TerminalDisplay::releaseTerminal() {
