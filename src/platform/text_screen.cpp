@@ -35,6 +35,9 @@ void TextScreen::newLine() {
 
 void TextScreen::putGlyph(uint8_t ch) {
   if (buf_.pendingWrap) newLine();
+  // The buffer is shared with the PC's other programs: never trust its cursor blindly.
+  if (buf_.cursorRow >= kRows) buf_.cursorRow = kRows - 1;
+  if (buf_.cursorColumn >= kColumns) buf_.cursorColumn = kColumns - 1;
   buf_.cells[buf_.cursorRow][buf_.cursorColumn] = Cell{ch, attr_};
   if (buf_.cursorColumn + 1 >= kColumns)
     buf_.pendingWrap = 1;
