@@ -47,9 +47,9 @@ void EndChild(int signal) {
 
 void OnEndingSignal(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
-  // Ctrl+C typed on a terminal reaches the whole foreground group by itself; that is
-  // not the end of the PC (raw mode never sends it; a foreign program may).
-  if (signal == SIGINT && info && info->si_code == SI_KERNEL) {
+  // Ctrl+C typed on a terminal reaches the whole foreground group by itself: while a
+  // child runs it is the child's (as system() has it), not the end of the PC.
+  if (signal == SIGINT && info && info->si_code == SI_KERNEL && gChild > 0) {
     errno = savedErrno;
     return;
   }

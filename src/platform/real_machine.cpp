@@ -37,8 +37,8 @@ struct RealDevices {
   Drives drives;
 };
 
-// No screen, but a terminal for the keys in raw mode: a foreign program gets the user's
-// own settings for its run.
+// No screen, but a terminal for the keys: a foreign program gets the user's own settings
+// for its run (once the keys have put the terminal in raw mode).
 class KeysOnlyDisplay : public HeadlessDisplay {
  public:
   void releaseTerminal() override {
@@ -53,6 +53,27 @@ class KeysOnlyDisplay : public HeadlessDisplay {
   }
 };
 
+// Keys from a terminal for a program that draws no screen: the terminal is put in raw
+// mode only when a prompt first waits for a key (and then until the program ends), so
+// that a run that asks nothing leaves the terminal alone, also for a pager its output
+// is piped into. Only a program in the terminal's foreground may change its mode (a
+// background one would be stopped for it).
+class KeysOnlyKeyboard : public Keyboard {
+ public:
+  explicit KeysOnlyKeyboard(std::unique_ptr<TerminalSession>& session) : session_(session) {}
+  std::optional<std::string> readKey(int timeoutMs) override {
+    if (timeoutMs != 0 && !session_ && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp())
+      session_ = std::make_unique<TerminalSession>(pcState(), TerminalCapabilities{}, STDIN_FILENO, STDOUT_FILENO);
+    return keys_.readKey(timeoutMs);
+  }
+  void unread(std::string key) override { keys_.unread(std::move(key)); }
+  bool endOfInput() const override { return keys_.endOfInput(); }
+
+ private:
+  std::unique_ptr<TerminalSession>& session_;
+  TerminalKeyboard keys_{STDIN_FILENO};
+};
+
 std::unique_ptr<Printer> MakePrinter(const PcConfig& config) {
   if (!config.printerFile.empty()) return std::make_unique<FilePrinter>(config.printerFile);
   if (!config.printerCommand.empty()) return std::make_unique<CommandPrinter>(config.printerCommand);
@@ -65,14 +86,10 @@ void InstallRealMachine(const PcConfig& config, TerminalUse use) {
   static RealDevices devices;
   CatchEndingSignals(nullptr);  // the terminal's owner adds its restore below
   const bool terminal = use == TerminalUse::ScreenAndKeys && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  // Only a program in the terminal's foreground may change its mode (a background one
-  // would be stopped for it): keys then come as a stream.
-  const bool keysOnly = use == TerminalUse::KeysOnly && ::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
-  if (keysOnly && !devices.session) {
-    // Raw input without any screen control: no control strings to send or restore.
-    devices.session = std::make_unique<TerminalSession>(pcState(), TerminalCapabilities{}, STDIN_FILENO, STDOUT_FILENO);
+  const bool keysOnly = use == TerminalUse::KeysOnly && ::isatty(STDIN_FILENO);
+  if (keysOnly && !devices.display) {
     devices.display = std::make_unique<KeysOnlyDisplay>();
-    devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+    devices.keyboard = std::make_unique<KeysOnlyKeyboard>(devices.session);
   } else if (terminal && !devices.session) {
     TerminalCapabilities caps = TerminalCapabilities::FromTerminfo(STDOUT_FILENO);
     devices.session = std::make_unique<TerminalSession>(pcState(), caps, STDIN_FILENO, STDOUT_FILENO);
