@@ -125,7 +125,9 @@ Next Edit() {
 }
 
 // The keys acted on even before a blanked screen is woken.
-bool IsImmediate(int key) { return key == kF1 || key == kF2 || key == kF3 || key == kCtrlPgUp || key == kUpperCtrlPgDn; }
+bool IsImmediate(int key) {
+  return key == kF1 || key == kF2 || key == kF3 || key == kCtrlPgUp || key == kUpperCtrlPgDn;
+}
 
 Next ImmediateKey(int key) {
   ShellState& s = g();

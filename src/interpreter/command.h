@@ -14,8 +14,6 @@
 
 namespace vorn::interpreter {
 
-namespace msg = platform::dos_message;
-
 class CommandContext {
  public:
   virtual ~CommandContext() = default;

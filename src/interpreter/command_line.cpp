@@ -66,12 +66,12 @@ bool ParseStage(std::string_view text, PipeStage& stage) {
 ParsedLine ParseCommandLine(std::string_view line) {
   ParsedLine parsed;
   if (line.size() > kMaxLineLength) {
-    parsed.error = platform::dos_message::kSyntaxError;
+    parsed.error = platform::DosErrorMessage(platform::DosError::SyntaxError);
     return parsed;
   }
   for (char c : line) {
     if (IsControlByte(static_cast<unsigned char>(c))) {
-      parsed.error = platform::dos_message::kBadCommand;
+      parsed.error = platform::DosErrorMessage(platform::DosError::BadCommand);
       return parsed;
     }
   }
@@ -84,7 +84,7 @@ ParsedLine ParseCommandLine(std::string_view line) {
     std::string_view piece = line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
     PipeStage stage;
     if (!ParseStage(piece, stage) || Trim(stage.command).empty()) {
-      parsed.error = platform::dos_message::kSyntaxError;
+      parsed.error = platform::DosErrorMessage(platform::DosError::SyntaxError);
       return parsed;
     }
     stages.push_back(std::move(stage));

@@ -1,23 +1,63 @@
 // The batch file commands: GOTO, IF, FOR, SHIFT and CALL.
+#include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include "interpreter/internal_commands.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
 namespace {
 
-// Reads the next blank-separated word of `rest`, leaving the text after it.
-std::string NextWord(std::string_view& rest) {
-  size_t start = rest.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    rest = {};
-    return {};
-  }
-  size_t end = rest.find_first_of(" \t", start);
-  std::string word(rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+// The separators of DOS's batch language: blanks, tabs, ',', ';' and '='.
+bool IsSeparator(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
+
+// Before an operand of "==" an '=' is no separator: it may begin the "==".
+bool IsOperandSeparator(char c) { return IsSeparator(c) && c != '='; }
+
+void SkipSeparators(std::string_view& rest, bool (*isSeparator)(char) = IsSeparator) {
+  while (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
+}
+
+// Reads the next word of `rest` after any separators, up to a separator or one of
+// `stops`; leaves the text after it.
+std::string NextWord(std::string_view& rest, std::string_view stops = {}) {
+  SkipSeparators(rest);
+  size_t end = 0;
+  while (end < rest.size() && !IsSeparator(rest[end]) && stops.find(rest[end]) == std::string_view::npos) ++end;
+  std::string word(rest.substr(0, end));
+  rest.remove_prefix(end);
   return word;
+}
+
+// The number of IF ERRORLEVEL as DOS converts it: every character up to a separator
+// counts as a digit (its code less '0'), in a byte, so "256" is 0 and "1A" is 27.
+int ErrorLevelNumber(std::string_view text) {
+  uint8_t value = 0;
+  for (char c : text) value = static_cast<uint8_t>(value * 10 + (static_cast<uint8_t>(c) - '0'));
+  return value;
+}
+
+// The operands of IF's string==string: separators before each operand are skipped and
+// only the first word on each side counts ("IF a == a", "IF ,a==a"); a missing operand
+// or "==" is DOS's Syntax error (nullopt).
+std::optional<bool> CompareStrings(std::string_view& rest) {
+  auto operand = [&rest] {
+    SkipSeparators(rest, IsOperandSeparator);
+    size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string word(rest.substr(0, end));
+    rest.remove_prefix(end);
+    return word;
+  };
+  std::string left = operand();
+  SkipSeparators(rest, IsOperandSeparator);
+  if (left.empty() || rest.substr(0, 2) != "==") return std::nullopt;
+  rest.remove_prefix(2);
+  std::string right = operand();
+  if (right.empty()) return std::nullopt;
+  return left == right;
 }
 
 // DOS's IF EXIST: a file (wildcards allowed), or the NUL device of an existing directory.
@@ -43,8 +83,9 @@ bool FileExists(const std::string& name) {
 int CommandGoto(CommandRun& run) {
   if (run.session.currentBatch() == nullptr) return run.session.errorLevel;  // no effect at the prompt
   std::string_view rest = run.tail;
+  SkipSeparators(rest);
+  while (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
   std::string label = NextWord(rest);
-  while (!label.empty() && label[0] == ':') label.erase(0, 1);
   if (label.empty() || !run.session.gotoLabel(label)) {
     run.printLine("Label not found");
     run.session.batches.pop_back();
@@ -54,62 +95,60 @@ int CommandGoto(CommandRun& run) {
 }
 
 int CommandIf(CommandRun& run) {
+  const std::string syntaxError = platform::DosErrorMessage(platform::DosError::SyntaxError);
   std::string_view rest = run.tail;
+  std::string_view beforeWord = rest;
   std::string word = NextWord(rest);
   bool negate = false;
   if (ToUpper(word) == "NOT") {
     negate = true;
+    beforeWord = rest;
     word = NextWord(rest);
   }
   bool condition = false;
   const std::string keyword = ToUpper(word);
   if (keyword == "EXIST") {
     std::string name = NextWord(rest);
-    if (name.empty()) return run.fail(msg::kSyntaxError);
+    if (name.empty()) return run.fail(syntaxError);
     condition = FileExists(name);
   } else if (keyword == "ERRORLEVEL") {
     std::string number = NextWord(rest);
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5)
-      return run.fail(msg::kSyntaxError);
-    condition = run.session.errorLevel >= std::stoi(number);
+    if (number.empty()) return run.fail(syntaxError);
+    condition = (run.session.errorLevel & 0xFF) >= ErrorLevelNumber(number);
   } else {
-    // string==string: the words may touch the "==" or not.
-    std::string_view all = run.tail;
-    size_t start = all.find_first_not_of(" \t");
-    if (negate) start = all.find_first_not_of(" \t", all.find_first_of(" \t", start));
-    size_t equals = all.find("==", start);
-    if (start == std::string_view::npos || equals == std::string_view::npos) return run.fail(msg::kSyntaxError);
-    std::string left = Trim(all.substr(start, equals - start));
-    rest = all.substr(equals + 2);
-    std::string right = NextWord(rest);
-    if (left.empty() || right.empty() || left.find_first_of(" \t") != std::string::npos)
-      return run.fail(msg::kSyntaxError);
-    condition = left == right;
+    rest = beforeWord;
+    std::optional<bool> equal = CompareStrings(rest);
+    if (!equal) return run.fail(syntaxError);
+    condition = *equal;
   }
+  SkipSeparators(rest);
   std::string command = Trim(rest);
-  if (command.empty()) return run.fail(msg::kSyntaxError);
+  if (command.empty()) return run.fail(syntaxError);
   if (condition == negate) return run.session.errorLevel;
   return run.session.runCommand(command, run.out(), run.input(), run.callMode);
 }
 
 int CommandFor(CommandRun& run) {
+  const std::string syntaxError = platform::DosErrorMessage(platform::DosError::SyntaxError);
   Session& session = run.session;
   if (session.inFor) return run.fail("FOR cannot be nested");
+  // Keywords may be apart by any of DOS's separators: "FOR,%%A;IN=(X Y),DO ECHO %%A".
   std::string_view rest = run.tail;
   std::string variable = NextWord(rest);
   if (variable.size() != 2 || variable[0] != '%' || std::isdigit(static_cast<unsigned char>(variable[1])) ||
       variable[1] == '%')
-    return run.fail(msg::kSyntaxError);
-  std::string in = NextWord(rest);
-  size_t open = rest.find_first_not_of(" \t");
-  if (ToUpper(in) != "IN" || open == std::string_view::npos || rest[open] != '(') return run.fail(msg::kSyntaxError);
-  size_t close = rest.find(')', open);
-  if (close == std::string_view::npos) return run.fail(msg::kSyntaxError);
-  std::vector<std::string> set = SplitBatchParameters(rest.substr(open + 1, close - open - 1));
+    return run.fail(syntaxError);
+  std::string in = NextWord(rest, "(");
+  SkipSeparators(rest);
+  if (ToUpper(in) != "IN" || rest.empty() || rest.front() != '(') return run.fail(syntaxError);
+  size_t close = rest.find(')');
+  if (close == std::string_view::npos) return run.fail(syntaxError);
+  std::vector<std::string> set = SplitBatchParameters(rest.substr(1, close - 1));
   rest = rest.substr(close + 1);
   std::string doWord = NextWord(rest);
+  SkipSeparators(rest);
   std::string command = Trim(rest);
-  if (ToUpper(doWord) != "DO" || command.empty()) return run.fail(msg::kSyntaxError);
+  if (ToUpper(doWord) != "DO" || command.empty()) return run.fail(syntaxError);
 
   std::vector<std::string> values;
   for (const std::string& item : set) {

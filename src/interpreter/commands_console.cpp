@@ -1,7 +1,10 @@
-// ECHO, CLS, PAUSE, REM, EXIT, VER. Like the batch commands they leave the ERRORLEVEL
-// as it was, so that "IF ERRORLEVEL n ECHO ..." lines can follow one another.
+// ECHO, CLS, PAUSE, REM, EXIT, VER, BREAK, VERIFY and CTTY. Like the batch commands they
+// leave the ERRORLEVEL as it was, so that "IF ERRORLEVEL n ECHO ..." lines can follow one
+// another.
 #include "interpreter/internal_commands.h"
+#include "platform/dos_error.h"
 #include "platform/machine.h"
+#include "platform/pc_state.h"
 #include "platform/text_screen.h"
 
 namespace vorn::interpreter {
@@ -32,7 +35,7 @@ int CommandCls(CommandRun& run) {
 }
 
 int CommandPause(CommandRun& run) {
-  run.print(msg::kStrikeAKey);
+  run.print(platform::DosErrorMessage(platform::DosError::StrikeAKey));
   std::optional<std::string> key = run.readKey();
   if (!key) return 1;
   run.printLine();
@@ -51,6 +54,43 @@ int CommandVer(CommandRun& run) {
   run.printLine();
   run.printLine("VORN-DOS Version 3.30");  // the prompt's own line end gives the blank after it
   return run.session.errorLevel;
+}
+
+namespace {
+
+// BREAK and VERIFY: ON or OFF sets the switch, no word shows it.
+int OnOffSwitch(CommandRun& run, uint8_t& state, platform::DosError onText, platform::DosError offText) {
+  std::string word = run.args.size() == 1 ? ToUpper(run.args[0]) : std::string();
+  if (run.args.empty()) {
+    run.printLine(platform::DosErrorMessage(state ? onText : offText));
+  } else if (word == "ON" || word == "OFF") {
+    state = word == "ON";
+  } else {
+    return run.fail(platform::DosError::MustSpecifyOnOrOff);
+  }
+  return run.session.errorLevel;
+}
+
+}  // namespace
+
+int CommandBreak(CommandRun& run) {
+  return OnOffSwitch(run, platform::pcState().breakChecking, platform::DosError::BreakIsOn,
+                     platform::DosError::BreakIsOff);
+}
+
+int CommandVerify(CommandRun& run) {
+  return OnOffSwitch(run, platform::pcState().verifyWrites, platform::DosError::VerifyIsOn,
+                     platform::DosError::VerifyIsOff);
+}
+
+int CommandCtty(CommandRun& run) {
+  std::vector<std::string> words = SplitArguments(run.tail);
+  std::optional<std::string> device = words.size() == 1 ? DeviceName(words[0]) : std::nullopt;
+  if (device == "CON" || device == "NUL") {
+    run.session.consoleIsNul = *device == "NUL";
+    return run.session.errorLevel;
+  }
+  return run.fail(platform::DosError::InvalidDevice);
 }
 
 }  // namespace vorn::interpreter

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <system_error>
 
+#include "interpreter/file_copy.h"
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "platform/dos_error.h"
 #include "platform/machine.h"
+#include "platform/pc_state.h"
+#include "platform/short_names.h"
 
 namespace vorn::interpreter {
 namespace {
@@ -35,6 +38,19 @@ struct CopyFailure {
   std::string message;
 };
 
+std::string ReadHostFile(const fs::path& host, bool ascii) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
+  std::string data;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  if (n < 0) throw CopyFailure{"Read fault error reading drive"};
+  if (ascii) data = data.substr(0, data.find('\x1a'));
+  return data;
+}
+
 std::string ReadSource(CommandRun& run, const Source& source) {
   std::string data;
   if (source.host.empty()) {  // COPY CON: lines typed until Ctrl+Z
@@ -46,25 +62,21 @@ std::string ReadSource(CommandRun& run, const Source& source) {
     }
     throw CopyFailure{""};
   }
-  int fd = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{msg::kFileNotFound};
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  if (n < 0) throw CopyFailure{"Read fault error reading drive"};
-  if (source.ascii) data = data.substr(0, data.find('\x1a'));
-  return data;
+  return ReadHostFile(source.host, source.ascii);
 }
 
 // Writes the new content beside the target and renames it into place, so that a full
 // disk or another failure leaves the old file as it was.
 void WriteTarget(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
+  verify = verify || platform::pcState().verifyWrites;
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && !(old.st_mode & S_IWUSR)) throw CopyFailure{msg::kAccessDenied};
+  if (::stat(target.c_str(), &old) == 0 && !(old.st_mode & S_IWUSR))
+    throw CopyFailure{platform::DosErrorMessage(platform::DosError::AccessDenied)};
   std::string temporary = (target.parent_path() / ".vorn-copy-XXXXXX").string();
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{errno == ENOSPC ? msg::kInsufficientDiskSpace : msg::kAccessDenied};
+  if (fd < 0)
+    throw CopyFailure{
+        platform::DosErrorMessage(errno == ENOSPC ? platform::DosError::DiskFull : platform::DosError::AccessDenied)};
   std::string_view rest = data;
   bool ok = true;
   while (ok && !rest.empty()) {
@@ -88,7 +100,7 @@ void WriteTarget(const fs::path& target, const std::string& data, const fs::path
   ::close(fd);
   if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
-    throw CopyFailure{verify && ok ? "Verify error" : msg::kInsufficientDiskSpace};
+    throw CopyFailure{verify && ok ? "Verify error" : platform::DosErrorMessage(platform::DosError::DiskFull)};
   }
 }
 
@@ -134,6 +146,30 @@ std::string BaseName(const std::string& shown) { return shown.substr(shown.find_
 
 }  // namespace
 
+std::string FilesCopiedLine(int count) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%9d", count);
+  return number + platform::DosErrorMessage(platform::DosError::FilesCopied);
+}
+
+std::optional<std::string> ReadFileForCopy(const fs::path& host, bool ascii, std::string& error) {
+  try {
+    return ReadHostFile(host, ascii);
+  } catch (const CopyFailure& failure) {
+    error = failure.message;
+    return std::nullopt;
+  }
+}
+
+std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
+  try {
+    WriteTarget(target, data, timesFrom, verify);
+    return {};
+  } catch (const CopyFailure& failure) {
+    return failure.message;
+  }
+}
+
 int CommandCopy(CommandRun& run) {
   // Words: names, '+' between names, and switches that apply to the name before them.
   std::string spaced;
@@ -151,17 +187,17 @@ int CommandCopy(CommandRun& run) {
       if (!names.empty()) names.back().ascii = asciiMode;
       asciiGiven = true;
     } else if (upper[0] == '/') {
-      return run.fail(msg::kInvalidParameter);
+      return run.fail(platform::DosError::InvalidParameter);
     } else {
       names.push_back(CopyName{word, nextJoined, asciiMode});
       nextJoined = false;
     }
   }
-  if (names.empty()) return run.fail(msg::kRequiredParameterMissing);
+  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
 
   size_t sourceCount = 1;
   while (sourceCount < names.size() && names[sourceCount].joined) ++sourceCount;
-  if (names.size() > sourceCount + 1) return run.fail(msg::kInvalidNumberOfParameters);
+  if (names.size() > sourceCount + 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   const bool concatenating = sourceCount > 1;
   std::optional<CopyName> destination;
   if (names.size() > sourceCount) destination = names[sourceCount];
@@ -172,41 +208,57 @@ int CommandCopy(CommandRun& run) {
       if (!DeviceName(names[i].name) && !CheckDrive(run, DriveOf(names[i].name), i == sourceCount)) return 1;
     bool wildcard = false;
     std::vector<Source> sources;
-    for (size_t i = 0; i < sourceCount; ++i) {
-      CopyName name = names[i];
-      if (concatenating && !asciiGiven) name.ascii = true;  // joined files are text unless /B
-      for (Source& s : ExpandSource(name, wildcard)) sources.push_back(std::move(s));
-    }
-    if (sources.empty()) throw CopyFailure{msg::kFileNotFound};
+    for (size_t i = 0; i < sourceCount; ++i)
+      for (Source& s : ExpandSource(names[i], wildcard)) sources.push_back(std::move(s));
+    if (sources.empty()) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
 
     // Where it goes: a device, a directory (keeping the names), or one file.
-    // "COPY A+B" appends to the first file.
-    std::string destText = destination ? destination->name : concatenating ? names[0].name : "";
+    // "COPY A+B" goes into the first file's name in the current directory.
+    std::string destText = destination ? destination->name : concatenating ? BaseName(ToUpper(names[0].name)) : "";
     std::optional<std::string> destDevice = destText.empty() ? std::nullopt : DeviceName(destText);
     FileSpec dest = ResolveFileSpec(destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":"
                                                      : destText,
                                     false);
     if (!destDevice && dest.error != platform::DosError::None)
-      throw CopyFailure{dest.error == platform::DosError::PathNotFound ? msg::kInvalidPath : platform::DosErrorMessage(dest.error)};
+      throw CopyFailure{platform::DosErrorMessage(
+          dest.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.error)};
     const bool intoDirectory = !destDevice && dest.wholeDirectory;
     const bool joinAll = !destDevice && !intoDirectory && !HasWildcards(dest.pattern) && (concatenating || wildcard);
+    // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,
+    // and the target ends with one.
+    bool destinationAscii = destination && destination->ascii;
+    if ((joinAll || concatenating) && !asciiGiven) {
+      destinationAscii = true;
+      for (Source& source : sources) source.ascii = true;
+    }
+    // A name longer than 8.3 is cut to it, as DOS cuts every name it is given.
+    const std::string destPattern = platform::TruncateTo83(dest.pattern);
 
     auto targetFor = [&](const Source& source, bool* exists) {
-      std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(dest.pattern, BaseName(source.shownName));
-      if (!platform::Drives::IsValid83(name)) throw CopyFailure{msg::kFileCreationError};
+      std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(destPattern, BaseName(source.shownName));
+      if (!platform::Drives::IsValid83(name))
+        throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
       return HostPathFor(dest.directory, name, exists);
     };
 
     if (joinAll || (concatenating && destDevice)) {
       std::string data;
       fs::path target;
-      if (!destDevice) target = HostPathFor(dest.directory, dest.pattern, nullptr);
-      for (const Source& source : sources) {
-        if (!destDevice && !concatenating && SameFile(source.host, target)) continue;
+      if (!destDevice) target = HostPathFor(dest.directory, destPattern, nullptr);
+      for (size_t i = 0; i < sources.size(); ++i) {
+        const Source& source = sources[i];
+        const bool isTarget = !destDevice && SameFile(source.host, target);
+        if (isTarget && !concatenating) continue;
         if (wildcard || concatenating) run.printLine(source.shownName);
+        // The first source may be the target (appending to it); a later one would already
+        // have been overwritten when its turn came, as on DOS: it is left out.
+        if (isTarget && i > 0) {
+          run.printLine(platform::DosErrorMessage(platform::DosError::DestinationLost));
+          continue;
+        }
         data += ReadSource(run, source);
       }
-      if (destination && destination->ascii) data += '\x1a';
+      if (destinationAscii && !destDevice) data += '\x1a';
       if (destDevice) WriteDevice(run, *destDevice, data);
       else WriteTarget(target, data, nullptr, verify);
       copied = 1;
@@ -230,14 +282,10 @@ int CommandCopy(CommandRun& run) {
     }
   } catch (const CopyFailure& failure) {
     if (!failure.message.empty()) run.printLine(failure.message);
-    char line[64];
-    std::snprintf(line, sizeof line, "%9d File(s) copied", copied);
-    run.printLine(line);
+    run.printLine(FilesCopiedLine(copied));
     return 1;
   }
-  char line[64];
-  std::snprintf(line, sizeof line, "%9d File(s) copied", copied);
-  run.printLine(line);
+  run.printLine(FilesCopiedLine(copied));
   return 0;
 }
 

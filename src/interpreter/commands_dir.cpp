@@ -27,7 +27,7 @@ class PagedOutput {
     run_.printLine(text);
     if (!paged_ || ++lines_ < kLinesPerScreen) return true;
     lines_ = 0;
-    run_.print(msg::kStrikeAKey);
+    run_.print(platform::DosErrorMessage(platform::DosError::StrikeAKey));
     if (!run_.readKey()) return false;
     run_.printLine();
     return true;
@@ -55,15 +55,15 @@ int CommandDir(CommandRun& run) {
     else if (option == "/W")
       wide = true;
     else
-      return run.fail(msg::kInvalidParameter);
+      return run.fail(platform::DosError::InvalidParameter);
   }
-  if (names.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
+  if (names.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   const std::string target = names.empty() ? "" : names[0];
   const char drive = DriveOf(target);
   if (!CheckDrive(run, drive, false)) return 1;
 
   FileSpec fileSpec = ResolveFileSpec(target, true);
-  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(fileSpec.error));
+  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(fileSpec.error);
 
   PagedOutput out(run, paged);
   // The listing starts with a blank line, as the volume line always does in DIR and VOL.
@@ -74,7 +74,7 @@ int CommandDir(CommandRun& run) {
     if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);
     out.line(" Directory of  " + asked);
     out.line("");
-    return run.fail(msg::kFileNotFound);
+    return run.fail(platform::DosError::FileNotFound);
   }
   if (!out.line(" Directory of  " + fileSpec.directory.dosPath) || !out.line("")) return 1;
 
@@ -86,7 +86,7 @@ int CommandDir(CommandRun& run) {
     for (const char* dots : {"..", "."})
       entries.insert(entries.begin(), platform::DosDirEntry{dots, dots, platform::kAttrDirectory, 0, when});
   }
-  if (entries.empty()) return run.fail(msg::kFileNotFound);
+  if (entries.empty()) return run.fail(platform::DosError::FileNotFound);
 
   if (wide) {
     std::string row;

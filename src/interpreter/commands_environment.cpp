@@ -1,5 +1,6 @@
 // PATH, SET and PROMPT: the DOS environment.
 #include "interpreter/internal_commands.h"
+#include "platform/dos_error.h"
 
 namespace vorn::interpreter {
 namespace {
@@ -29,14 +30,18 @@ int CommandPath(CommandRun& run) {
 }
 
 int CommandSet(CommandRun& run) {
-  std::string text = Trim(run.tail);
-  if (text.empty()) {
+  // The name is everything up to the first '=' (inner and trailing blanks included), the
+  // value everything after it, trailing blanks too: "SET A B =x " sets "A B " to "x ".
+  std::string_view text = run.tail;
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  if (Trim(text).empty()) {
     for (const auto& [name, value] : run.environment().entries()) run.printLine(name + "=" + value);
     return run.session.errorLevel;
   }
   size_t eq = text.find('=');
-  if (eq == std::string::npos || Trim(text.substr(0, eq)).empty()) return run.fail(msg::kSyntaxError);
-  run.environment().set(ToUpper(Trim(text.substr(0, eq))), text.substr(eq + 1));
+  if (eq == std::string_view::npos || eq == 0)
+    return run.fail(platform::DosError::SyntaxError);
+  run.environment().set(ToUpper(text.substr(0, eq)), text.substr(eq + 1));
   return run.session.errorLevel;
 }
 

@@ -37,8 +37,8 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 
 int CommandType(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.empty()) return run.fail(msg::kRequiredParameterMissing);
-  if (names.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
+  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
+  if (names.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   if (auto device = DeviceName(names[0])) {
     // TYPE CON copies typed lines to the output until Ctrl+Z; NUL and the like give nothing.
     if (*device != "CON") return 0;
@@ -49,15 +49,15 @@ int CommandType(CommandRun& run) {
     }
     return 0;
   }
-  if (HasWildcards(names[0])) return run.fail(msg::kFileNotFound);
+  if (HasWildcards(names[0])) return run.fail(platform::DosError::FileNotFound);
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
   platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
+  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive);
   std::error_code ec;
   if (path.error != platform::DosError::None || !path.exists || !std::filesystem::is_regular_file(path.host, ec))
-    return run.fail(msg::kFileNotFound);
+    return run.fail(platform::DosError::FileNotFound);
   std::ifstream in(path.host, std::ios::binary);
-  if (!in) return run.fail(msg::kAccessDenied);
+  if (!in) return run.fail(platform::DosError::AccessDenied);
   char buffer[16384];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
@@ -70,11 +70,11 @@ int CommandType(CommandRun& run) {
 
 int CommandErase(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.empty()) return run.fail(msg::kRequiredParameterMissing);
-  if (names.size() > 1) return run.fail(msg::kInvalidNumberOfParameters);
+  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
+  if (names.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (fileSpec.error != platform::DosError::None) return run.fail(platform::DosErrorMessage(fileSpec.error));
+  if (fileSpec.error != platform::DosError::None) return run.fail(fileSpec.error);
   if (IsAllFiles(fileSpec.pattern)) {
     while (true) {
       run.print("Are you sure (Y/N)?");
@@ -86,11 +86,11 @@ int CommandErase(CommandRun& run) {
     }
   }
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
-  if (entries.empty()) return run.fail(msg::kFileNotFound);
+  if (entries.empty()) return run.fail(platform::DosError::FileNotFound);
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
     if ((entry.attributes & platform::kAttrReadOnly) || ::unlink((fileSpec.directory.host / entry.hostName).c_str()) != 0) {
-      run.printLine(msg::kAccessDenied);
+      run.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
       level = 1;
     }
   }
@@ -99,12 +99,12 @@ int CommandErase(CommandRun& run) {
 
 int CommandRename(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.size() != 2) return run.fail(msg::kInvalidNumberOfParameters);
+  if (names.size() != 2) return run.fail(platform::DosError::InvalidNumberOfParameters);
   const std::string& newPattern = names[1];
-  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail(msg::kInvalidParameter);
+  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail(platform::DosError::InvalidParameter);
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(fileSpec.error));
+  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(fileSpec.error);
   constexpr const char* kRefused = "Duplicate file name or File not found";
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
   if (entries.empty() || fileSpec.wholeDirectory) return run.fail(kRefused);

@@ -7,7 +7,8 @@
 namespace vorn::interpreter {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, InternalCommand>, 30> kInternalCommands{{
+constexpr std::array<std::pair<std::string_view, InternalCommand>, 33> kInternalCommands{{
+    {"BREAK", CommandBreak},   {"CTTY", CommandCtty},     {"VERIFY", CommandVerify},
     {"CALL", CommandCall},     {"CD", CommandCd},         {"CHDIR", CommandCd},     {"CLS", CommandCls},
     {"COPY", CommandCopy},     {"DATE", CommandDate},     {"DEL", CommandErase},    {"DIR", CommandDir},
     {"ECHO", CommandEcho},     {"ERASE", CommandErase},   {"EXIT", CommandExit},    {"FOR", CommandFor},

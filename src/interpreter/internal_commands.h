@@ -29,6 +29,9 @@ int CommandIf(CommandRun& run);
 int CommandFor(CommandRun& run);
 int CommandShift(CommandRun& run);
 int CommandCall(CommandRun& run);
+int CommandBreak(CommandRun& run);
+int CommandVerify(CommandRun& run);
+int CommandCtty(CommandRun& run);
 
 // Changes the current drive ("A:" typed alone).
 int ChangeDrive(CommandRun& run, char drive);

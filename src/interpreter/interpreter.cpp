@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <new>
 
+#include "interpreter/file_copy.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "interpreter/session.h"
@@ -62,13 +61,17 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
     failed = true;
     return std::nullopt;
   }
-  std::ifstream in(path.host, std::ios::binary);
-  if (path.error != platform::DosError::None || !path.exists || !in) {
-    console.write(std::string(msg::kFileNotFound) + "\r\n");
+  // Read with COPY's reader: a directory or an unreadable file is no input, not a crash.
+  std::string error;
+  std::optional<std::string> text;
+  std::error_code ec;
+  if (path.error == platform::DosError::None && path.exists && !std::filesystem::is_directory(path.host, ec))
+    text = ReadFileForCopy(path.host, false, error);
+  if (!text) {
+    console.write(platform::DosErrorMessage(platform::DosError::FileNotFound) + "\r\n");
     failed = true;
-    return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return text;
 }
 
 // Opens the target of a ">" redirection; nullptr with a message when it cannot.
@@ -85,7 +88,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     return nullptr;
   }
   if (path.error != platform::DosError::None || path.name.empty() || !platform::Drives::IsValid83(path.name)) {
-    console.write(std::string(msg::kFileCreationError) + "\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::FileCreationError) + "\r\n");
     return nullptr;
   }
   std::filesystem::path host =
@@ -94,7 +97,9 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC) | (path.exists ? 0 : O_NOFOLLOW);
   int fd = ::open(host.c_str(), flags, 0666);
   if (fd < 0) {
-    console.write(std::string(errno == EACCES ? msg::kAccessDenied : msg::kFileCreationError) + "\r\n");
+    console.write(platform::DosErrorMessage(errno == EACCES ? platform::DosError::AccessDenied
+                                                            : platform::DosError::FileCreationError) +
+                  "\r\n");
     return nullptr;
   }
   return std::make_unique<FileOutput>(fd);
@@ -140,8 +145,9 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
     if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
     if (redirected && !redirected->ok()) {
-      console.write(dynamic_cast<PrinterOutput*>(redirected.get()) ? "Write fault error writing device PRN\r\n"
-                                                                    : std::string(msg::kInsufficientDiskSpace) + "\r\n");
+      const bool printer = dynamic_cast<PrinterOutput*>(redirected.get()) != nullptr;
+      console.write(printer ? std::string("Write fault error writing device PRN\r\n")
+                            : platform::DosErrorMessage(platform::DosError::DiskFull) + "\r\n");
     }
     if (!last) piped = std::move(toNextStage.text);
     if (exitRequested || batchReplaced) break;
@@ -159,13 +165,11 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
   run.args = SplitArguments(words.tail);
   run.callMode = callMode;
   try {
-    if (IsDriveOnly(words.name) && Trim(words.tail).empty()) return ChangeDrive(run, run.name[0]);
+    if (IsDriveOnly(words.name)) return ChangeDrive(run, run.name[0]);  // "C: garbage": the rest is ignored
     if (InternalCommand internal = FindInternalCommand(run.name)) return internal(run);
+    // The utilities are DOS's external programs: a program file of the same name in the
+    // current directory or on the PATH comes first, as it would on DOS.
     const CommandFunction* utility = FindUtility(words.name);
-    if (utility != nullptr && words.name.find_first_of("\\:") == std::string::npos) {
-      run.name = ToUpper(words.name.substr(0, words.name.find('.')));
-      return (*utility)(run);
-    }
     if (auto file = FindProgramFile(words.name, environment)) {
       if (file->extension == "BAT") {
         std::vector<std::string> parameters{words.name};
@@ -175,20 +179,21 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
       return RunProgram(run, file->host, true);
     }
     if (utility != nullptr) {
-      run.name = ToUpper(std::filesystem::path(run.name).stem().string());
+      std::string base = run.name.substr(run.name.find_last_of("\\:") + 1);
+      run.name = base.substr(0, base.find('.'));
       return (*utility)(run);
     }
     if (auto host = FindHostProgram(words.name)) return RunProgram(run, *host, true);
-    out.write(std::string(msg::kBadCommand) + "\r\n");
+    out.write(platform::DosErrorMessage(platform::DosError::BadCommand) + "\r\n");
     return errorLevel;
   } catch (const platform::ScriptEnded&) {
     throw;
   } catch (const platform::DosException& e) {
     out.write(platform::DosErrorMessage(e.error) + "\r\n");
   } catch (const std::bad_alloc&) {
-    out.write(std::string(msg::kInsufficientMemory) + "\r\n");
+    out.write(platform::DosErrorMessage(platform::DosError::InsufficientMemory) + "\r\n");
   } catch (...) {
-    out.write(std::string(msg::kGeneralFailure) + "\r\n");
+    out.write(platform::DosErrorMessage(platform::DosError::GeneralFailure) + "\r\n");
   }
   return 1;
 }
@@ -201,11 +206,11 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
     return errorLevel;
   }
   if (callDepth_ >= kMaxBatchNesting) {
-    console.write(std::string(msg::kInsufficientMemory) + "\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::InsufficientMemory) + "\r\n");
     return 1;
   }
-  const bool fromPrompt = batches.empty();
-  const bool echoAtPrompt = echoOn;
+  // The caller's echo state comes back when the batch file ends (CALL, the prompt).
+  const bool callerEcho = echoOn;
   const size_t base = batches.size();
   batches.push_back(BatchFrame{host, std::move(parameters), 0});
   ++callDepth_;
@@ -219,7 +224,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
   } unwind{*this, base};
   runBatchFrames(base);
   batchReplaced = false;
-  if (fromPrompt) echoOn = echoAtPrompt;  // the prompt gets its echo state back
+  echoOn = callerEcho;
   return errorLevel;
 }
 
@@ -337,7 +342,7 @@ int Session::runBatch(const std::string& dosName, const std::vector<std::string>
   if (path.error != platform::DosError::None || !path.exists) {
     std::optional<ProgramFile> file = FindProgramFile(dosName, environment);
     if (!file || file->extension != "BAT") {
-      console.write(std::string(msg::kBadCommand) + "\r\n");
+      console.write(platform::DosErrorMessage(platform::DosError::BadCommand) + "\r\n");
       return errorLevel;
     }
     host = file->host;
@@ -353,6 +358,7 @@ void Session::showScreen() {
 }
 
 std::optional<std::string> Session::readKey() {
+  if (consoleIsNul) return std::nullopt;  // CTTY NUL: the console gives no keys either
   showScreen();
   // A command that reads after a break was seen on its output stops there.
   if (readingKeys_ == 0 && platform::pcState().breakRequested) return std::nullopt;
@@ -401,7 +407,7 @@ bool Session::pollBreak() {
 }
 
 void BreakWatchingConsole::write(std::string_view cp437) {
-  inner_.write(cp437);
+  if (!session_.consoleIsNul) inner_.write(cp437);
   session_.pollBreak();
 }
 
@@ -418,6 +424,7 @@ void Session::runInteractive() {
   if (IsScreen(console) && platform::pcState().screen.cursorColumn != 0) console.write("\r\n");
   bool spaceBeforePrompt = false;
   while (!exitRequested) {
+    consoleIsNul = false;  // a user at the prompt always sees it: CTTY NUL lasts for one line
     // ECHO OFF typed at the prompt hides the prompt itself until ECHO ON.
     ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
     if (echoOn) console.write(spaceBeforePrompt ? "\r\n" + promptText() : promptText());
@@ -440,7 +447,11 @@ void Session::runInteractive() {
 platform::DosEnvironment& CommandRun::environment() { return session.environment; }
 std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
 std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
-bool CommandRun::breakPressed() { return session.pollBreak(); }
+// With BREAK OFF, as on DOS, a command's disk steps see only a Ctrl+C its console output
+// already noticed; BREAK ON looks at the keyboard at every step.
+bool CommandRun::breakPressed() {
+  return platform::pcState().breakChecking ? session.pollBreak() : platform::pcState().breakRequested != 0;
+}
 
 char CommandRun::criticalError(std::string_view what, bool writing, char drive) {
   platform::ConsoleOutput& screen = session.console;

@@ -1,6 +1,8 @@
 // DOS's buffered line input: the template keys (F1 and Right copy one character of the
-// last line, F3 the rest of it), Backspace and Left, Esc to start over, Up and Down for
-// the lines entered before, Ctrl+C to give up.
+// last line, F2 and a character copy up to that character, F3 the rest, F4 and a
+// character skip up to it, Del skips one, Ins inserts typed characters before the rest of
+// the template, F5 makes the line typed the template), Backspace and Left, Esc to start
+// over, Up and Down for the lines entered before, Ctrl+C to give up.
 #include "interpreter/session.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
@@ -19,14 +21,22 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
   std::string line;
   size_t templatePos = 0;
   size_t historyPos = history.size();
-  auto append = [&](char c) {
+  bool inserting = false;  // Ins: typed characters leave the template where it is
+  auto append = [&](char c, bool fromTemplate) {
     if (line.size() >= maxLength) {
       if (platform::machine().speaker) platform::machine().speaker->errorSignal();
       return;
     }
     line += c;
     console.write(c == 0x1A ? std::string("^Z") : std::string(1, c));
-    ++templatePos;
+    if (fromTemplate || !inserting) ++templatePos;
+  };
+  // F2 and F4 take the next key: the template's next such character, after the current one.
+  auto templateUpTo = [&](const std::string& key) -> std::optional<size_t> {
+    if (key.size() != 1 || templatePos >= templateLine.size()) return std::nullopt;
+    size_t at = templateLine.find(key[0], templatePos + 1);
+    if (at == std::string::npos) return std::nullopt;
+    return at;
   };
   auto eraseAll = [&] {
     while (!line.empty()) {
@@ -40,10 +50,27 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
     const std::string& k = *key;
     if (k.size() == 2 && k[0] == '\0') {
       const int scan = static_cast<unsigned char>(k[1]);
+      if (scan != kIns) inserting = false;
       if (scan == kF1 || scan == kRight) {
-        if (templatePos < templateLine.size()) append(templateLine[templatePos]);
+        if (templatePos < templateLine.size()) append(templateLine[templatePos], true);
+      } else if (scan == kF2 || scan == kF4) {
+        std::optional<std::string> upTo = readKey();
+        if (!upTo) return std::nullopt;  // Ctrl+C
+        std::optional<size_t> end = templateUpTo(*upTo);
+        if (end && scan == kF4) templatePos = *end;
+        while (end && templatePos < *end && line.size() < maxLength) append(templateLine[templatePos], true);
       } else if (scan == kF3) {
-        while (templatePos < templateLine.size() && line.size() < maxLength) append(templateLine[templatePos]);
+        while (templatePos < templateLine.size() && line.size() < maxLength) append(templateLine[templatePos], true);
+      } else if (scan == kDel) {
+        if (templatePos < templateLine.size()) ++templatePos;
+      } else if (scan == kIns) {
+        inserting = !inserting;
+      } else if (scan == kF5) {
+        // The line typed becomes the template; it is not run, and editing starts afresh.
+        console.write("@\r\n");
+        templateLine = line;
+        line.clear();
+        templatePos = 0;
       } else if (scan == kLeft) {
         if (!line.empty()) {
           line.pop_back();
@@ -51,12 +78,12 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
           if (templatePos > 0) --templatePos;
         }
       } else if (scan == kF6) {
-        append(0x1A);
+        append(0x1A, false);
       } else if (withHistory && (scan == kUp || scan == kDown) && !history.empty()) {
         if (scan == kUp && historyPos > 0) --historyPos;
         if (scan == kDown && historyPos + 1 < history.size()) ++historyPos;
         eraseAll();
-        for (char c : history[historyPos].substr(0, maxLength)) append(c);
+        for (char c : history[historyPos].substr(0, maxLength)) append(c, true);
         templatePos = line.size();
       }
       continue;
@@ -78,8 +105,9 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
       console.write("\\\r\n");
       line.clear();
       templatePos = 0;
+      inserting = false;
     } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == 0x1A) {
-      append(c);
+      append(c, false);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "interpreter/outputs.h"
 #include "interpreter/session.h"
@@ -140,6 +141,20 @@ struct Fd {
   }
 };
 
+// COMMAND /C: the rest of the line after the switch goes to the interpreter as typed,
+// quotes and all; `tail` keeps what came before the switch.
+std::optional<std::string> TakeCommandLine(std::string_view& tail) {
+  for (size_t i = 0; i + 1 < tail.size(); ++i) {
+    const bool atWordStart = i == 0 || IsBlank(tail[i - 1]);
+    if (tail[i] != '/' || std::toupper(static_cast<unsigned char>(tail[i + 1])) != 'C' || !atWordStart) continue;
+    std::string_view rest = tail.substr(i + 2);
+    if (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+    tail = tail.substr(0, i);
+    return std::string(rest);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments) {
@@ -150,15 +165,22 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
 
   platform::HostCommand command;
   command.program = executable;
-  for (const std::string& arg : SplitHostArguments(run.tail))
+  std::string_view tail = run.tail;
+  std::optional<std::string> commandLine;
+  if (own && executable.filename() == "vorn-command") commandLine = TakeCommandLine(tail);
+  for (const std::string& arg : SplitHostArguments(tail))
     command.args.push_back(translateArguments && !own ? TranslateArgument(arg) : arg);
+  if (commandLine) {
+    command.args.push_back("/C");
+    command.args.push_back(*commandLine);
+  }
   command.directory = platform::machine().drives->currentHostDirectory();
 
   Fd input, captured;
   if (run.input()) {
     input.fd = AnonymousFile();
     if (input.fd < 0 || !WriteAll(input.fd, *run.input()) || ::lseek(input.fd, 0, SEEK_SET) != 0)
-      return run.fail(msg::kInsufficientDiskSpace);
+      return run.fail(platform::DosError::DiskFull);
     command.stdinFd = input.fd;
   }
   platform::ConsoleOutput& out = run.out();
@@ -167,7 +189,7 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
     command.stdoutFd = file->fd();
   } else if (!dynamic_cast<platform::ScreenConsole*>(&device) && !dynamic_cast<platform::StreamConsole*>(&device)) {
     captured.fd = AnonymousFile();  // a pipe stage, the printer, NUL or memory
-    if (captured.fd < 0) return run.fail(msg::kInsufficientDiskSpace);
+    if (captured.fd < 0) return run.fail(platform::DosError::DiskFull);
     command.stdoutFd = captured.fd;
   }
 

@@ -47,6 +47,7 @@ class CommandRun : public CommandContext {
     printLine(message);
     return 1;
   }
+  int fail(platform::DosError error) { return fail(platform::DosErrorMessage(error)); }
 
   Session& session;
   bool callMode = false;  // run by CALL: a batch file returns here
@@ -118,6 +119,7 @@ class Session {
   bool exitRequested = false;
   bool batchReplaced = false;  // the running batch file chained to another one
   bool inFor = false;
+  bool consoleIsNul = false;  // CTTY NUL: the console's output goes nowhere, no keys come
   std::vector<BatchFrame> batches;
   std::vector<std::string> history;
   std::string templateLine;  // the last line entered: F1 and F3 copy from it

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   platform::StreamConsole stream(stdout);
   platform::ConsoleOutput& console = onTerminal ? static_cast<platform::ConsoleOutput&>(screen) : stream;
   if (EnterNesting() > kMaxCommandNesting) {
-    console.write(std::string(platform::dos_message::kInsufficientMemory) + "\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::InsufficientMemory) + "\r\n");
     if (onTerminal && platform::machine().display) platform::machine().display->present(platform::pcState());
     return 1;
   }
@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   if (argc >= 2 && IsRunSwitch(argv[1])) {
+    // The line comes as one argument from our interpreter; from a host shell its words
+    // are joined again.
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     exitCode = interpreter.runLine(line);

@@ -8,11 +8,11 @@ std::string DosErrorMessage(DosError e) {
   switch (e) {
     case DosError::None: return "No error";
     case DosError::InvalidFunction: return "Invalid function";
-    case DosError::FileNotFound: return dos_message::kFileNotFound;
-    case DosError::PathNotFound: return dos_message::kPathNotFound;
+    case DosError::FileNotFound: return "File not found";
+    case DosError::PathNotFound: return "Path not found";
     case DosError::TooManyOpenFiles: return "Too many open files";
-    case DosError::AccessDenied: return dos_message::kAccessDenied;
-    case DosError::InvalidDrive: return dos_message::kInvalidDrive;
+    case DosError::AccessDenied: return "Access denied";
+    case DosError::InvalidDrive: return "Invalid drive specification";
     case DosError::CurrentDirectory: return "Attempt to remove current directory";
     case DosError::NotSameDevice: return "Not same device";
     case DosError::NoMoreFiles: return "No more files";
@@ -20,12 +20,55 @@ std::string DosErrorMessage(DosError e) {
     case DosError::NotReady: return "Not ready";
     case DosError::WriteFault: return "Write fault";
     case DosError::ReadFault: return "Read fault";
-    case DosError::GeneralFailure: return dos_message::kGeneralFailure;
-    case DosError::DiskFull: return dos_message::kInsufficientDiskSpace;
+    case DosError::GeneralFailure: return "General failure";
+    case DosError::DiskFull: return "Insufficient disk space";
     case DosError::FileExists: return "File exists";
     case DosError::InputPastEnd: return "Input past end of file";
+    case DosError::SyntaxError: return "Syntax error";
+    case DosError::InvalidParameter: return "Invalid parameter";
+    case DosError::InvalidNumberOfParameters: return "Invalid number of parameters";
+    case DosError::RequiredParameterMissing: return "Required parameter missing";
+    case DosError::FileCreationError: return "File creation error";
+    case DosError::InvalidDevice: return "Invalid device";
+    case DosError::MustSpecifyOnOrOff: return "Must specify ON or OFF";
+    case DosError::BreakIsOn: return "BREAK is on";
+    case DosError::BreakIsOff: return "BREAK is off";
+    case DosError::VerifyIsOn: return "VERIFY is on";
+    case DosError::VerifyIsOff: return "VERIFY is off";
+    case DosError::DestinationLost: return "Content of destination lost before copy";
+    case DosError::CannotCopyOntoItself: return "File cannot be copied onto itself";
+    case DosError::FilesCopied: return " File(s) copied";
+    case DosError::FileNotFoundNamed: return "File not found - ";
+    case DosError::FindSyntaxError: return "FIND: Syntax error";
+    case DosError::FindInvalidNumberOfParameters: return "FIND: Invalid number of parameters";
+    case DosError::FindInvalidParameter: return "FIND: Invalid Parameter ";
+    case DosError::FindFileNotFound: return "FIND: File not found ";
+    case DosError::FindReadError: return "FIND: Read error in ";
+    case DosError::XcopyReading: return "Reading source file(s)...";
+    case DosError::XcopyCyclicCopy: return "Cannot perform a cyclic copy";
+    case DosError::XcopyReservedDevice: return "Cannot XCOPY to a reserved device";
+    case DosError::XcopyFileOrDirectory:
+      return "Does %s specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)?";
+    case DosError::XcopyPressAnyKey: return "Press any key to begin copying file(s)";
+    case DosError::UnableToCreateDirectory: return "Unable to create directory";
+    case DosError::AskYesNo: return " (Y/N)?";
+    case DosError::AccessDeniedNamed: return "Access denied - ";
+    case DosError::PrintQueueEmpty: return "PRINT queue is empty";
+    case DosError::PrintBeingPrinted: return " is currently being printed";
+    case DosError::PrintDeviceOffline: return "Errors on list device indicate that it\r\nmay be off-line. Please check it.";
+    case DosError::PrintFilesCanceled: return "All files canceled by operator";
+    case DosError::BadCommand: return "Bad command or file name";
+    case DosError::InsufficientMemory: return "Insufficient memory";
+    case DosError::InvalidDirectory: return "Invalid directory";
+    case DosError::InvalidPath: return "Invalid path";
+    case DosError::InvalidDate: return "Invalid date";
+    case DosError::InvalidLabelCharacters: return "Invalid characters in volume label";
+    case DosError::SameDrives: return "Source and target drives are the same";
+    case DosError::StrikeAKey: return "Strike a key when ready . . . ";
+    case DosError::CopyProcessEnded: return "Copy process ended";
+    case DosError::FormatFailure: return "Format failure";
   }
-  return dos_message::kGeneralFailure;
+  return "General failure";
 }
 
 DosError DosErrorFromErrno(int err) {

@@ -5,33 +5,6 @@
 
 namespace vorn::platform {
 
-// The messages of DOS, its command interpreter and utilities, each worded once (the DOS
-// errors' messages below are these too).
-namespace dos_message {
-inline constexpr const char* kAccessDenied = "Access denied";
-inline constexpr const char* kBadCommand = "Bad command or file name";
-inline constexpr const char* kFileCreationError = "File creation error";
-inline constexpr const char* kFileNotFound = "File not found";
-inline constexpr const char* kGeneralFailure = "General failure";
-inline constexpr const char* kInsufficientDiskSpace = "Insufficient disk space";
-inline constexpr const char* kInsufficientMemory = "Insufficient memory";
-inline constexpr const char* kInvalidDirectory = "Invalid directory";
-inline constexpr const char* kInvalidDrive = "Invalid drive specification";
-inline constexpr const char* kInvalidNumberOfParameters = "Invalid number of parameters";
-inline constexpr const char* kInvalidParameter = "Invalid parameter";
-inline constexpr const char* kInvalidPath = "Invalid path";
-inline constexpr const char* kPathNotFound = "Path not found";
-inline constexpr const char* kRequiredParameterMissing = "Required parameter missing";
-inline constexpr const char* kSyntaxError = "Syntax error";
-inline constexpr const char* kCopyProcessEnded = "Copy process ended";
-inline constexpr const char* kFormatFailure = "Format failure";
-inline constexpr const char* kInvalidDate = "Invalid date";
-inline constexpr const char* kInvalidLabelCharacters = "Invalid characters in volume label";
-inline constexpr const char* kSameDrives = "Source and target drives are the same";
-inline constexpr const char* kStrikeAKey = "Strike a key when ready . . . ";
-inline constexpr const char* kUnableToCreateDirectory = "Unable to create directory";
-}  // namespace dos_message
-
 enum class DosError : int {
   None = 0,
   InvalidFunction = 1,
@@ -51,6 +24,50 @@ enum class DosError : int {
   DiskFull = 39,  // "Insufficient disk space"
   FileExists = 80,
   InputPastEnd = 62,  // BASIC's "Input past end of file"
+
+  // The messages of DOS's commands and utilities themselves, numbered past DOS's errors.
+  SyntaxError = 0x100,
+  InvalidParameter,
+  InvalidNumberOfParameters,
+  RequiredParameterMissing,
+  FileCreationError,
+  InvalidDevice,
+  MustSpecifyOnOrOff,
+  BreakIsOn,
+  BreakIsOff,
+  VerifyIsOn,
+  VerifyIsOff,
+  DestinationLost,
+  CannotCopyOntoItself,
+  FilesCopied,  // after the count
+  FileNotFoundNamed,  // before the name
+  FindSyntaxError,
+  FindInvalidNumberOfParameters,
+  FindInvalidParameter,  // before the switch
+  FindFileNotFound,      // before the name
+  FindReadError,         // before the name
+  XcopyReading,
+  XcopyCyclicCopy,
+  XcopyReservedDevice,
+  XcopyFileOrDirectory,  // "%s" stands for the target's name
+  XcopyPressAnyKey,
+  UnableToCreateDirectory,
+  AskYesNo,              // after the name
+  AccessDeniedNamed,     // before the name
+  PrintQueueEmpty,
+  PrintBeingPrinted,     // after the name
+  PrintDeviceOffline,
+  PrintFilesCanceled,
+  BadCommand,
+  InsufficientMemory,
+  InvalidDirectory,
+  InvalidPath,
+  InvalidDate,
+  InvalidLabelCharacters,
+  SameDrives,
+  StrikeAKey,
+  CopyProcessEnded,
+  FormatFailure,
 };
 
 // The message DOS (or the BASIC run time, for InputPastEnd) gives for an error.

@@ -342,8 +342,10 @@ FreeSpace Drives::freeSpace(char letter) const {
   struct statvfs vfs {};
   if (::statvfs(d->root.c_str(), &vfs) != 0) return space;
   uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-  space.totalBytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_blocks) * unit, kDosSpaceLimit);
-  space.freeBytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_bavail) * unit, kDosSpaceLimit);
+  space.hostTotalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+  space.hostFreeBytes = std::min(static_cast<uint64_t>(vfs.f_bavail) * unit, space.hostTotalBytes);
+  space.totalBytes = std::min<uint64_t>(space.hostTotalBytes, kDosSpaceLimit);
+  space.freeBytes = std::min<uint64_t>(space.hostFreeBytes, kDosSpaceLimit);
   space.freeBytes = std::min(space.freeBytes, space.totalBytes);
   return space;
 }

@@ -52,6 +52,9 @@ struct ResolvedPath {
 struct FreeSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;
+  // The host file system's own figures, not clamped (for reports that can show them).
+  uint64_t hostTotalBytes = 0;
+  uint64_t hostFreeBytes = 0;
 };
 
 class Drives {

@@ -14,7 +14,7 @@ namespace vorn::platform {
 namespace {
 
 constexpr uint32_t kMagic = 0x4E524F56;  // "VORN"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr unsigned kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 PcState* gState = nullptr;
@@ -64,6 +64,8 @@ void SanitizePcState(PcState& s) {
   s.keyBuffer.head %= kKeyBufferSlots;
   s.keyBuffer.tail %= kKeyBufferSlots;
   s.shownValid = s.shownValid ? 1 : 0;
+  s.breakChecking = s.breakChecking ? 1 : 0;
+  s.verifyWrites = s.verifyWrites ? 1 : 0;
 }
 
 void ResetPcState(PcState& s) {
@@ -106,7 +108,9 @@ bool CreateSharedState() {
   return true;
 }
 
-bool KeyBufferEmpty(const PcState& s) { return s.keyBuffer.head % kKeyBufferSlots == s.keyBuffer.tail % kKeyBufferSlots; }
+bool KeyBufferEmpty(const PcState& s) {
+  return s.keyBuffer.head % kKeyBufferSlots == s.keyBuffer.tail % kKeyBufferSlots;
+}
 
 bool PushKey(PcState& s, const std::string& key) {
   if (key.empty() || key.size() > 2) return false;

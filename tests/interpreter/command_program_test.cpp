@@ -78,7 +78,23 @@ TEST_F(CommandProgram, RunsOneLineAndExitsWithItsErrorLevel) {
 TEST_F(CommandProgram, ComspecRunsTheInterpreterAgain) {
   Result nested = runProgram("/C 'COMMAND /C ECHO nested > NEST.TXT'");
   EXPECT_EQ(nested.exitCode, 0) << nested.output;
-  EXPECT_EQ(read("NEST.TXT"), "nested\r\n");
+  // The inner line is passed on as typed, so ECHO keeps the blank before '>' (as on DOS).
+  EXPECT_EQ(read("NEST.TXT"), "nested \r\n");
+}
+
+TEST_F(CommandProgram, CommandSlashCPassesItsLineOnUnchanged) {
+  struct Case {
+    const char* line;    // as typed at the outer interpreter (quoted for sh)
+    const char* output;  // what the inner one prints
+  };
+  for (const Case& c : {Case{"'COMMAND /C ECHO \"a  b\"  c'", "\"a  b\"  c\r\n"},
+                        Case{"'COMMAND /CECHO x;y,z'", "x;y,z\r\n"},
+                        Case{"'COMMAND /C IF \"\"==\"\" ECHO empty'", "empty\r\n"},
+                        Case{"'COMMAND /C ECHO \"'\\''\"'", "\"'\"\r\n"}}) {
+    SCOPED_TRACE(c.line);
+    Result result = runProgram(std::string("/C ") + c.line);
+    EXPECT_EQ(result.output, c.output);
+  }
 }
 
 TEST_F(CommandProgram, ThePromptReadsPipedLinesUntilExit) {

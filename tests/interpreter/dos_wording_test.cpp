@@ -56,7 +56,7 @@ TEST_F(DosWording, CopyListsFilesWithThePathAsTyped) {
     EXPECT_EQ(run(line), printed);
   }
   EXPECT_EQ(read("BACK/NOTE.TXT"), "note\r\n");
-  EXPECT_EQ(read("AB.TXT"), "a\r\nb\r\n");
+  EXPECT_EQ(read("AB.TXT"), "a\r\nb\r\n\x1a");
 }
 
 TEST_F(DosWording, EchoOffAtThePromptHidesThePrompt) {

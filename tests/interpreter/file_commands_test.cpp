@@ -29,13 +29,13 @@ TEST_F(FileCommands, CopyConcatenatesTextAndRefusesToCopyOntoItself) {
   write("A.TXT", "one\r\n\x1a" "junk");
   write("B.TXT", "two\r\n");
   EXPECT_EQ(run("COPY A.TXT+B.TXT C.TXT"), "A.TXT\r\nB.TXT\r\n        1 File(s) copied\r\n");
-  EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n");  // joined files are text: each ends at Ctrl+Z
+  EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n\x1a");  // joined files are text: each ends at Ctrl+Z
   EXPECT_EQ(run("COPY /B A.TXT + B.TXT D.TXT"), "A.TXT\r\nB.TXT\r\n        1 File(s) copied\r\n");
   EXPECT_EQ(read("D.TXT"), "one\r\n\x1ajunktwo\r\n");
   run("COPY B.TXT+A.TXT");  // without a target the first file gets the others appended
-  EXPECT_EQ(read("B.TXT"), "two\r\none\r\n");
+  EXPECT_EQ(read("B.TXT"), "two\r\none\r\n\x1a");
   EXPECT_EQ(run("COPY C.TXT C:\\c.txt"), "File cannot be copied onto itself\r\n        0 File(s) copied\r\n");
-  EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n\x1a");
   EXPECT_EQ(run("COPY NONE.TXT X.TXT"), "File not found\r\n        0 File(s) copied\r\n");
   EXPECT_EQ(run("COPY A.TXT \\NODIR\\X.TXT"), "Invalid path\r\n        0 File(s) copied\r\n");
   EXPECT_EQ(run("COPY"), "Required parameter missing\r\n");

@@ -39,6 +39,8 @@ TEST_F(HostAndRedirection, RedirectsIntoFilesDevicesAndOutOfFiles) {
   EXPECT_EQ(pc.printer.output, "printed\r\na\r\nb\r\n");
   EXPECT_EQ(run("SORT < LIST.TXT"), "a\r\nb\r\n");
   EXPECT_EQ(run("SORT < NONE.TXT"), "File not found\r\n");
+  fs::create_directories(host("ADIR"));
+  EXPECT_EQ(run("SORT < ADIR"), "File not found\r\n");  // a directory is no input
   EXPECT_EQ(run("ECHO x > \\NODIR\\F.TXT"), "File creation error\r\n");
   // A DIR into a file lists the file itself, as the file manager expects.
   run("DIR > VNX-D003");

@@ -149,7 +149,10 @@ TEST_F(DriveTools, ChkdskReportsFilesDirectoriesAndSpace) {
   const std::string& out = run.text();
   auto space = pc.drives.freeSpace('C');
   EXPECT_NE(out.find("Volume SYSTEM      created "), std::string::npos);
-  EXPECT_NE(out.find(RightAligned(space.totalBytes, 9) + " bytes total disk space\r\n"), std::string::npos);
+  // The drive's own size and what is free on it, however large the drive.
+  EXPECT_NE(out.find(RightAligned(space.hostTotalBytes, 9) + " bytes total disk space\r\n"), std::string::npos);
+  EXPECT_NE(out.find(RightAligned(space.hostFreeBytes, 9) + " bytes available on disk\r\n"), std::string::npos);
+  EXPECT_LT(space.hostFreeBytes, space.hostTotalBytes);
   EXPECT_NE(out.find("        7 bytes in 1 hidden files\r\n"), std::string::npos);
   EXPECT_NE(out.find(" bytes in 1 directories\r\n"), std::string::npos);
   EXPECT_NE(out.find("      123 bytes in 2 user files\r\n"), std::string::npos);

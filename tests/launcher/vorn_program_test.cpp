@@ -71,7 +71,7 @@ TEST_F(VornProgram, InitMakesTheDemoPcWithItsConfiguration) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_NE(ReadFile(pc / "pc.ini").find("[drives]"), std::string::npos);
   EXPECT_NE(ReadFile(pc / "c" / "AUTOEXEC.BAT").find("PATH C:\\SYS\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(pc / "c" / "SYS" / "VORN.BAT"), "C:\r\nCD\\SHELL\r\nVN5-R000\r\n00\r\n");
+  EXPECT_EQ(ReadFile(pc / "c" / "SYS" / "VORN.BAT"), "@ECHO OFF\r\nC:\r\nCD\\SHELL\r\nVN5-R000\r\n00\r\n");
   for (const char* dir : {"a", "b"}) EXPECT_TRUE(fs::is_directory(pc / dir)) << dir;
 
   // Stubs name the built programs.

@@ -53,7 +53,7 @@ int RunBackup(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"S", "M", "A"}, {"D:"})) return 4;
   if (args.params.size() != 2) {
-    ctx.printLine(msg::kInvalidNumberOfParameters);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 4;
   }
   auto target = DriveOnly(args.params[1]);
@@ -65,7 +65,7 @@ int RunBackup(CommandContext& ctx) {
   if (auto d = args.valueOf("D:")) {
     since = ParseDosDate(*d);
     if (!since) {
-      ctx.printLine(msg::kInvalidDate);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
       return 4;
     }
   }
@@ -76,7 +76,7 @@ int RunBackup(CommandContext& ctx) {
     return 4;
   }
   if (source == *target) {
-    ctx.printLine(msg::kSameDrives);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::SameDrives));
     return 4;
   }
   if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, *target, true)) return 4;

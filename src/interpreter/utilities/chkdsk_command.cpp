@@ -46,7 +46,7 @@ int RunChkdsk(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"F", "V"})) return 1;
   if (args.params.size() > 1) {
-    ctx.printLine(msg::kInvalidNumberOfParameters);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
   auto& drives = DrivesOfPc();
@@ -109,13 +109,15 @@ int RunChkdsk(CommandContext& ctx) {
   }
   if (listAll) ctx.printLine();
 
+  // The drive's own size and free space, not clamped to what older DOS programs count
+  // (a number too wide for its column pushes it left).
   auto space = drives.freeSpace(drive);
   auto line = [&](uint64_t bytes, const std::string& what) { ctx.printLine(RightAligned(bytes, 9) + " bytes " + what); };
-  line(space.totalBytes, "total disk space");
+  line(space.hostTotalBytes, "total disk space");
   if (count.hiddenFiles) line(count.hiddenBytes, "in " + std::to_string(count.hiddenFiles) + " hidden files");
   if (count.directories) line(count.directoryBytes, "in " + std::to_string(count.directories) + " directories");
   line(count.userBytes, "in " + std::to_string(count.userFiles) + " user files");
-  line(space.freeBytes, "available on disk");
+  line(space.hostFreeBytes, "available on disk");
   ctx.printLine();
   line(kTotalMemory, "total memory");
   line(kTotalMemory - kResidentMemory, "free");
@@ -123,7 +125,7 @@ int RunChkdsk(CommandContext& ctx) {
   if (fileSpec) {
     ctx.printLine();
     if (named.empty()) {
-      ctx.printLine(msg::kFileNotFound);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FileNotFound));
       return 1;
     }
     ctx.printLine("All specified file(s) are contiguous");

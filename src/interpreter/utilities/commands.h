@@ -17,5 +17,9 @@ int RunComp(CommandContext& ctx);
 int RunBackup(CommandContext& ctx);
 int RunRestore(CommandContext& ctx);
 int RunRecover(CommandContext& ctx);
+int RunFind(CommandContext& ctx);
+int RunAttrib(CommandContext& ctx);
+int RunXcopy(CommandContext& ctx);
+int RunPrint(CommandContext& ctx);
 
 }  // namespace vorn::interpreter::utilities

@@ -60,7 +60,7 @@ int RunFormat(CommandContext& ctx) {
   }
   auto driveParam = DriveOnly(args.params[0]);
   if (args.params.size() > 1 || !driveParam) {
-    ctx.printLine(msg::kInvalidParameter);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
     return 4;
   }
   if ((args.has("B") && args.has("S")) || (args.has("V") && args.has("8"))) {
@@ -94,7 +94,7 @@ int RunFormat(CommandContext& ctx) {
       return 3;
     }
     if (!CheckDrive(ctx, drive, true)) {
-      ctx.printLine(msg::kFormatFailure);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FormatFailure));
       return 4;
     }
     ctx.printLine();
@@ -102,7 +102,7 @@ int RunFormat(CommandContext& ctx) {
     if (error == platform::DosError::None) error = drives.setLabel(drive, "");
     if (error != platform::DosError::None) {
       ctx.printLine(platform::DosErrorMessage(error));
-      ctx.printLine(msg::kFormatFailure);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FormatFailure));
       return 4;
     }
     ctx.printLine("Format complete");

@@ -16,7 +16,7 @@ constexpr int kRowsPerPage = 24;  // the 25th row holds the prompt
 int RunMore(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!args.params.empty() || !args.switches.empty()) {
-    ctx.printLine(msg::kInvalidParameter);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
     return 1;
   }
   auto text = ReadFilterInput(ctx);
@@ -28,13 +28,19 @@ int RunMore(CommandContext& ctx) {
     if (row < kRowsPerPage) return true;
     ctx.print(chunk);
     chunk.clear();
+    if (ctx.breakPressed()) return false;  // Ctrl+C seen (and shown) on the way out
     ctx.print("-- More --");
     auto key = ctx.readKey();
-    ctx.printLine();
     if (!key) {
-      PrintBreak(ctx);
+      // A Ctrl+C there has already been echoed as "^C" by the key read; no more keys
+      // coming ends the listing the same way.
+      if (!ctx.breakPressed()) {
+        ctx.printLine();
+        PrintBreak(ctx);
+      }
       return false;
     }
+    ctx.printLine();
     row = 0;
     return true;
   };

@@ -25,9 +25,9 @@ CommandFunction Guarded(int (*body)(CommandContext&)) {
     } catch (const std::filesystem::filesystem_error& e) {
       ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno(e.code().value())));
     } catch (const std::bad_alloc&) {
-      ctx.printLine(msg::kInsufficientMemory);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InsufficientMemory));
     } catch (const std::exception&) {
-      ctx.printLine(msg::kGeneralFailure);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::GeneralFailure));
     }
     return 4;
   };
@@ -49,6 +49,10 @@ void RegisterDosUtilities() {
   RegisterCommand("BACKUP", Guarded(RunBackup));
   RegisterCommand("RESTORE", Guarded(RunRestore));
   RegisterCommand("RECOVER", Guarded(RunRecover));
+  RegisterCommand("FIND", Guarded(RunFind));
+  RegisterCommand("ATTRIB", Guarded(RunAttrib));
+  RegisterCommand("XCOPY", Guarded(RunXcopy));
+  RegisterCommand("PRINT", Guarded(RunPrint));
 }
 
 }  // namespace vorn::interpreter

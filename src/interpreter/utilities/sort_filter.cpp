@@ -70,17 +70,17 @@ int RunSort(CommandContext& ctx) {
       size_t n = 0;
       auto [end, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), n);
       if (ec != std::errc() || end != s.data() + s.size() || n == 0) {
-        ctx.printLine(msg::kInvalidParameter);
+        ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
         return 1;
       }
       column = n;
     } else {
-      ctx.printLine(msg::kInvalidParameter);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
       return 1;
     }
   }
   if (!args.params.empty()) {
-    ctx.printLine(msg::kInvalidParameter);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
     return 1;
   }
   auto text = ReadFilterInput(ctx);

@@ -56,7 +56,7 @@ bool SwitchesAllowed(CommandContext& ctx, const Arguments& args, std::initialize
     for (auto p : prefixed)
       if (!ok && s.size() > p.size() && s.compare(0, p.size(), p) == 0) ok = true;
     if (!ok) {
-      ctx.printLine(msg::kInvalidParameter);
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
       return false;
     }
   }
@@ -301,7 +301,7 @@ std::optional<std::string> AskVolumeLabel(CommandContext& ctx) {
     while (!label.empty() && label.back() == ' ') label.pop_back();
     while (!label.empty() && label.front() == ' ') label.erase(label.begin());
     if (ValidVolumeLabel(label)) return label;
-    ctx.printLine(msg::kInvalidLabelCharacters);
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidLabelCharacters));
   }
 }
 

@@ -1,0 +1,133 @@
+// ATTRIB: shows or changes the read-only and archive attributes of files, through the
+// same attribute services the menu shell uses.
+#include <set>
+
+#include "interpreter/utilities/commands.h"
+#include "interpreter/utilities/utility_support.h"
+#include "platform/dos_error.h"
+#include "platform/short_names.h"
+#include "services/dos_services.h"
+
+namespace vorn::interpreter::utilities {
+
+namespace {
+
+using platform::DosError;
+using platform::DosErrorMessage;
+
+struct AttributeChange {
+  int set = 0;
+  int clear = 0;
+  bool any() const { return set != 0 || clear != 0; }
+};
+
+// "  A    R   C:\DIR\FILE.EXT": the archive letter in column 3, read-only in column 8.
+std::string ListingLine(int attributes, const std::string& dosPath) {
+  std::string line(11, ' ');
+  if (attributes & platform::kAttrArchive) line[2] = 'A';
+  if (attributes & platform::kAttrReadOnly) line[7] = 'R';
+  return line + dosPath;
+}
+
+struct AttribRun {
+  AttributeChange change;
+  bool subdirectories = false;
+  int seen = 0, level = 0;
+  std::set<fs::path> visited;  // a directory reached again through a link is not redone
+};
+
+// Lists or changes the files of one directory that match; then, with /S, those of its
+// subdirectories. False when Ctrl+C stopped it.
+bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const std::string& pattern, AttribRun& run) {
+  std::error_code ec;
+  if (!run.visited.insert(fs::canonical(directory.host, ec)).second) return true;
+  const AttributeChange& change = run.change;
+  for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
+    if (ctx.breakPressed()) return false;
+    if ((entry.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) ||
+        !platform::Drives::WildcardMatch(pattern, entry.name))
+      continue;
+    ++run.seen;
+    const std::string dosPath = JoinDosPath(directory.dosPath, entry.name);
+    int attributes = 0;
+    services::ReadAttributes(dosPath, attributes);
+    if (attributes >= 0 && change.any()) {
+      attributes = (attributes & ~change.clear & ~platform::kAttrDirectory) | change.set;
+      services::WriteAttributes(dosPath, attributes);
+    }
+    if (attributes < 0) {
+      ctx.printLine(DosErrorMessage(DosError::AccessDeniedNamed) + dosPath);
+      run.level = 1;
+    } else if (!change.any()) {
+      ctx.printLine(ListingLine(attributes, dosPath));
+    }
+  }
+  if (!run.subdirectories) return true;
+  for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
+    if (!(entry.attributes & platform::kAttrDirectory)) continue;
+    platform::ResolvedPath inner = DrivesOfPc().resolve(JoinDosPath(directory.dosPath, entry.name));
+    if (inner.error != DosError::None || !inner.exists || !fs::is_directory(inner.host, ec)) continue;
+    if (!Apply(ctx, inner, pattern, run)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunAttrib(CommandContext& ctx) {
+  AttribRun run;
+  AttributeChange& change = run.change;
+  std::vector<std::string> names;
+  for (const std::string& word : ctx.args) {
+    const std::string upper = Upper(word);
+    if (upper == "+R" || upper == "-R" || upper == "+A" || upper == "-A") {
+      const int bit = upper[1] == 'R' ? platform::kAttrReadOnly : platform::kAttrArchive;
+      (upper[0] == '+' ? change.set : change.clear) |= bit;
+      (upper[0] == '+' ? change.clear : change.set) &= ~bit;
+    } else if (upper == "/S") {
+      run.subdirectories = true;
+    } else if (upper[0] == '/' || upper[0] == '+' || upper[0] == '-') {
+      ctx.printLine(DosErrorMessage(DosError::InvalidParameter));
+      return 1;
+    } else {
+      names.push_back(word);
+    }
+  }
+  if (names.size() != 1) {
+    ctx.printLine(DosErrorMessage(DosError::InvalidNumberOfParameters));
+    return 1;
+  }
+  if (!CheckDrive(ctx, DriveOfPath(names[0]), change.any())) return 1;
+  std::string name = names[0];
+  size_t split = name.find_last_of("\\:");
+  std::string directoryPart = split == std::string::npos ? "" : name.substr(0, split + 1);
+  std::string pattern = Upper(name.substr(directoryPart.size()));
+  platform::ResolvedPath whole = DrivesOfPc().resolve(name);
+  std::error_code ec;
+  if (pattern.empty() || (whole.error == DosError::None && whole.exists && fs::is_directory(whole.host, ec))) {
+    // A directory or drive named whole stands for its files.
+    if (!pattern.empty()) directoryPart = name.back() == '\\' ? name : name + "\\";
+    pattern = "*.*";
+  }
+  if (directoryPart.empty() || directoryPart.back() == ':') directoryPart += ".";
+  platform::ResolvedPath directory = DrivesOfPc().resolve(directoryPart);
+  if (directory.error == DosError::InvalidDrive) {
+    ctx.printLine(DosErrorMessage(DosError::InvalidDrive));
+    return 1;
+  }
+  if (directory.error != DosError::None || !directory.exists || !fs::is_directory(directory.host, ec)) {
+    ctx.printLine(DosErrorMessage(DosError::PathNotFound));
+    return 1;
+  }
+  if (!Apply(ctx, directory, platform::TruncateTo83(pattern), run)) {
+    PrintBreak(ctx);
+    return 1;
+  }
+  if (run.seen == 0) {
+    ctx.printLine(DosErrorMessage(DosError::FileNotFound));
+    return 1;
+  }
+  return run.level;
+}
+
+}  // namespace vorn::interpreter::utilities
