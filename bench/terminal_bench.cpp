@@ -5,7 +5,9 @@
 //   bench_terminal_bench                      the built vorn on a fresh demo PC
 //   bench_terminal_bench [options] -- CMD...  any program
 //   options: --ready TEXT (wait for it first), --idle SECONDS (10), --rounds N (20),
-//            --keys A,B (keys sent in turn; default "x" and Esc; \e for Esc)
+//            --keys A,B (keys sent in turn; default "x" and Esc; \e for Esc),
+//            --prelude A,B (keys sent once after the first screen, to reach the screen
+//            measured; e.g. --prelude x,2 for the DOS command shell's second screen)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
   std::string ready;
   int idleSeconds = 10, rounds = 20;
   std::vector<std::string> keys = {"x", "\x1b"};
+  std::vector<std::string> prelude;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--") {
@@ -124,10 +127,11 @@ int main(int argc, char** argv) {
     if (a == "--ready") ready = argv[++i];
     else if (a == "--idle") idleSeconds = std::atoi(argv[++i]);
     else if (a == "--rounds") rounds = std::atoi(argv[++i]);
-    else if (a == "--keys") {
-      keys.clear();
+    else if (a == "--keys" || a == "--prelude") {
+      std::vector<std::string>& target = a == "--keys" ? keys : prelude;
+      target.clear();
       std::istringstream list(argv[++i]);
-      for (std::string k; std::getline(list, k, ',');) keys.push_back(Unescape(k));
+      for (std::string k; std::getline(list, k, ',');) target.push_back(Unescape(k));
     }
   }
   fs::path scratch;
@@ -156,6 +160,10 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       screen.pump(2000, 300);
+      for (const std::string& key : prelude) {
+        screen.sendKeys(key);
+        screen.pump(3000, 300);
+      }
       const double startMs = std::chrono::duration<double, std::milli>(screen.lastOutputAt() - start).count();
       std::printf("first screen: %llu bytes, finished after %.1f ms\n",
                   static_cast<unsigned long long>(screen.bytesReceived()), startMs);

@@ -10,6 +10,7 @@
 #include "services/dos_files.h"
 #include "services/dos_services.h"
 #include "services/keys.h"
+#include "services/listing_files.h"
 #include "services/video.h"
 #include "shell/events.h"
 #include "shell/screen_services.h"
@@ -18,8 +19,7 @@ namespace vorn::shell {
 namespace {
 
 const char* const kListingFile = "VNX-D003";
-const char* const kSortInput = "VNX-S003";
-const char* const kSortOutput = "VNX-S004";
+const char* const kSortInput = services::kSortWorkFile;
 constexpr int kNoSort = 0, kDateSort = 4, kTimeSort = 5;
 
 // The column at which SORT compares, by sortKey.
@@ -62,37 +62,9 @@ std::string PreparedForSort(std::string line, int sortKey) {
 }
 
 void PrepareDateOrTimeSort(int sortKey, int& status) {
-  std::string prepared;
-  try {
-    for (const std::string& line : Lines(services::ReadDosFile(kSortInput)))
-      prepared += PreparedForSort(line, sortKey) + "\r\n";
-    // A work file: written in one go, without the sync that guards the shell's own files.
-    services::DeleteDosFile(kSortOutput);
-    services::AppendDosFile(kSortOutput, prepared);
-  } catch (const platform::DosException&) {
+  if (!services::RewriteSortWorkFile([sortKey](const std::string& line) { return PreparedForSort(line, sortKey); },
+                                     false))
     status = kPathError;
-  }
-  services::DeleteDosFile(kSortInput);
-  Run(std::string("RENAME ") + kSortOutput + " " + kSortInput, status);
-}
-
-// The files of the root directory that a pipe may leave: eight characters, no
-// extension, beginning with 0 or 1.
-std::vector<std::string> PipeFileCandidates(char drive) {
-  std::vector<std::string> names;
-  for (const std::string& name : services::FileNames(std::string(1, drive) + ":\\*.*"))
-    if (name.size() == 8 && (name[0] == '0' || name[0] == '1') && name.find('.') == std::string::npos)
-      names.push_back(name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Removes the pipe files that the listing's own commands left (they were not there
-// before); every other file of the root stays.
-void RemovePipeFiles(char drive, const std::vector<std::string>& before) {
-  for (const std::string& name : PipeFileCandidates(drive))
-    if (!std::binary_search(before.begin(), before.end(), name))
-      services::DeleteDosFile(std::string(1, drive) + ":\\" + name);
 }
 
 // Takes the listing lines of the work file into textTable 1 to 500.
@@ -144,7 +116,7 @@ int LoadListing() {
   const int sortKey = s.sortKey >= 0 && s.sortKey <= 5 ? s.sortKey : kNoSort;
   const char drive = s.defaultPath.empty() ? 'C' : s.defaultPath[0];
   const std::vector<std::string> pipeFilesBefore = sortKey == kNoSort ? std::vector<std::string>{}
-                                                                      : PipeFileCandidates(drive);
+                                                                      : services::PipeFilesIn(drive);
   const std::string sortPipe = std::string("|SORT /+") + SortColumn(sortKey) + ">" + kListingFile;
   if (sortKey == kNoSort) {
     Run(command + ">" + kListingFile, status);
@@ -167,7 +139,7 @@ int LoadListing() {
   services::DeleteDosFile(kSortInput);  // when a sort left it
   if (s.pipeFilesUsed == 1) {
     s.pipeFilesUsed = 0;
-    RemovePipeFiles(drive, pipeFilesBefore);
+    services::RemoveNewPipeFiles(drive, pipeFilesBefore);
   }
   return status;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "filemanager/manager_state.h"
+#include "shell/highlight_colour.h"
 #include "services/video.h"
 
 namespace vorn::shell {
@@ -81,10 +82,8 @@ const std::string& OperationTitle(int operation) {
   return titles[operation >= 1 && operation <= 4 ? operation : 0];
 }
 
-// The entry colour made bright. With a colour display the entry colour is the header's,
-// often bright already; adding 8 there would reach the blinking range, so a tagged line
-// takes the other intensity instead and never blinks.
-int TaggedForeground() { return g().entryForeground ^ 8; }
+// Tagged lines and the all-tagged path entry stand out in the entry colour's highlight.
+int TaggedForeground() { return HighlightColour(g().entryForeground); }
 
 void WriteNumber(int row, int column, int value) {
   char digits[8];

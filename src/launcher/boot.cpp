@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "interpreter/interpreter.h"
+#include "launcher/help_file.h"
 #include "launcher/launcher.h"
 #include "platform/console.h"
 #include "platform/dos_environment.h"
@@ -78,6 +79,9 @@ int BootPc(const fs::path& directory) {
   }
   for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
     std::cerr << "vorn: " << problem << "\n";
+  // A PC made before the help file shipped gets it at its next boot.
+  if (const fs::path data = FindDataDirectory(); !data.empty())
+    if (const std::string problem = InstallHelpFile(*config, data); !problem.empty()) std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
   platform::InstallRealMachine(*config);
   platform::ScreenConsole console;

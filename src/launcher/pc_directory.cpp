@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "launcher/help_file.h"
 #include "launcher/launcher.h"
 #include "platform/host_process.h"
 #include "setup/setup_files.h"
@@ -73,7 +74,8 @@ std::string BuildPc(const fs::path& dataDir, const fs::path& pc) {
   const platform::PcConfigResult config = platform::LoadPcConfig(pc);
   if (!config.errors.empty()) return config.errors.front();
   const std::vector<std::string> problems = RefreshProgramStubs(config.config, StubRefresh::All);
-  return problems.empty() ? std::string() : problems.front();
+  if (!problems.empty()) return problems.front();
+  return InstallHelpFile(config.config, dataDir);
 }
 
 }  // namespace

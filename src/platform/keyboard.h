@@ -36,8 +36,9 @@ class Keyboard {
   // comes or the input ends). nullopt: none came.
   virtual std::optional<std::string> readKey(int timeoutMs) = 0;
   // Puts a key read too early back in front of the others (DOS looks at the next key
-  // for Ctrl+C and leaves any other key in the buffer).
-  virtual void unread(std::string key) = 0;
+  // for Ctrl+C and leaves any other key in the buffer). Every keyboard that gives keys
+  // keeps them; one that never gives any has nothing to put back.
+  virtual void unread(std::string) {}
   // True when no key can ever come again (standard input has ended); a program that
   // waits for a key then gives up as if Ctrl+C had been pressed.
   virtual bool endOfInput() const { return false; }

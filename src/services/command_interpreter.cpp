@@ -66,11 +66,24 @@ bool RunComspec(std::vector<std::string> args) {
   return platform::RunHostProgram(command) >= 0;
 }
 
+CommandLineRunner& InProcessRunner() {
+  static CommandLineRunner runner;
+  return runner;
+}
+
 }  // namespace
 
-bool RunCommandLine(const std::string& line) { return RunComspec({"/C", line}); }
+void SetCommandLineRunner(CommandLineRunner runner) { InProcessRunner() = std::move(runner); }
 
-bool RunInteractive() { return RunComspec({}); }
+bool RunCommandLine(const std::string& line) {
+  if (InProcessRunner()) return InProcessRunner()(line, false);
+  return RunComspec({"/C", line});
+}
+
+bool RunInteractive() {
+  if (InProcessRunner()) return InProcessRunner()("", true);
+  return RunComspec({});
+}
 
 void StartInPlace(const std::string& dosProgram) {
   platform::DosEnvironment env = platform::DosEnvironment::fromProcess();

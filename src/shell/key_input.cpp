@@ -5,11 +5,13 @@
 
 namespace vorn::shell {
 
-std::string ReadShellKey() {
+std::string ReadKeyAsTyped() {
   std::string key = services::ReadKeyNoWait();
   if (key.empty() && platform::machine().keyboard->endOfInput()) throw KeyboardEnded{};
-  return services::UpperKey(std::move(key));
+  return key;
 }
+
+std::string ReadShellKey() { return services::UpperKey(ReadKeyAsTyped()); }
 
 std::string UpperText(std::string text) {
   for (char& c : text)

@@ -10,6 +10,8 @@ struct KeyboardEnded {};
 
 // ReadKeyNoWait, upper-cased as the key loops store it; "" when no key is there.
 std::string ReadShellKey();
+// The same, as typed (the DOS command shell's typing line keeps lower case).
+std::string ReadKeyAsTyped();
 
 // Letters a to z of a whole text in capitals, as BASIC's UCASE$ does.
 std::string UpperText(std::string text);

@@ -24,6 +24,7 @@ Stage RunStage(Stage stage) {
     case Stage::ConfigurationReload: return ConfigurationReloadStage();
     case Stage::LoadUtilitiesModule: return LoadUtilitiesModuleStage();
     case Stage::FileManagerEntry: return FileManagerEntryStage();
+    case Stage::DosCommandShellEntry: return DosCommandShellEntryStage();
     case Stage::EndProgram: break;
   }
   return Stage::EndProgram;

@@ -19,6 +19,7 @@ enum class Stage {
   ConfigurationReload,
   LoadUtilitiesModule,
   FileManagerEntry,  // item 4 or Alt B, C, D, M: the file manager, then its return
+  DosCommandShellEntry,  // items 1 to 3: the DOS command shell, then its return
   EndProgram,  // the run is over; g().programToStart names a program to start, if any
 };
 
@@ -37,6 +38,7 @@ Stage ConfirmExitStage();
 Stage ConfigurationReloadStage();
 Stage LoadUtilitiesModuleStage();
 Stage FileManagerEntryStage();
+Stage DosCommandShellEntryStage();
 
 Stage RunStage(Stage stage);
 // Runs stages from `first` until EndProgram.

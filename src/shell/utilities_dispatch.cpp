@@ -1,11 +1,14 @@
 #include <string>
 
+#include "commandshell/command_shell.h"
 #include "services/keys.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
+#include "shell/events.h"
 #include "shell/stages.h"
+#include "shell/utilities.h"
 
 namespace vorn::shell {
 
@@ -21,10 +24,35 @@ bool IsFileManagerKey(int key) {
 
 }  // namespace
 
-// Items 1 to 3 lead to the DOS command shell (until that module is in, they take the
-// "any other item" path below); item 4 and Alt+B, C, D, M to the file manager.
+// --- DOS command shell (items 1 to 3, and back from the file manager) ---
+
+Stage DosCommandShellEntryStage() {
+  auto& s = g();
+  SetFunctionKeyTraps(true);
+  s.utilityScreen = s.selectedItem;
+  PrepareUtilitiesWithWaitScreen();
+  DosCommandShell();
+  // Alt D, C, B or M: the file manager takes over with that key's operation.
+  if (IsFileManagerKey(s.extendedKey)) return Stage::FileManagerEntry;
+  if (s.reloadConfiguration == 1) {
+    s.reloadConfiguration = 0;
+    return Stage::ConfigurationReload;
+  }
+  s.sortKey = 0;
+  s.printerEcho = 0;
+  return Stage::SubMenuDraw;
+}
+
+// --- end of the DOS command shell ---
+
+// Items 1 to 3 lead to the DOS command shell; item 4 and Alt+B, C, D, M to the file
+// manager.
 Stage UtilitiesDispatchStage() {
   auto& s = g();
+  if (s.selectedItem >= 1 && s.selectedItem <= 3) {
+    s.defaultPath = s.homeDirectory;
+    return Stage::DosCommandShellEntry;
+  }
   // File manager: Alt keys keep the directory, the digit starts with an empty listing.
   if (IsFileManagerKey(s.extendedKey)) return Stage::FileManagerEntry;
   if (s.selectedItem == 4) {

@@ -21,9 +21,8 @@ Stage FileManagerEntryStage() {
   // The work texts of the shell and all three entries of the file manager.
   for (int i = 889; i <= 1003; ++i) s.textTable[i].clear();
   if (s.selectedItem >= 4) return Stage::ConfigurationReload;
-  // Back into the DOS command shell on the screen it came from; until that module is
-  // in, nothing leads here with an item below 4.
-  return Stage::ConfigurationReload;
+  // Back into the DOS command shell on the screen it came from; defaultPath is kept.
+  return Stage::DosCommandShellEntry;
 }
 
 }  // namespace vorn::shell

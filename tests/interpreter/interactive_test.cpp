@@ -68,7 +68,6 @@ TEST_F(Interactive, FirstPromptOnTheScreenStartsOnAFreshLine) {
 TEST_F(Interactive, EndOfInputEndsThePrompt) {
   struct ClosedKeyboard : platform::Keyboard {
     std::optional<std::string> readKey(int) override { return std::nullopt; }
-    void unread(std::string) override {}
     bool endOfInput() const override { return true; }
   } closed;
   platform::Machine machine = platform::machine();

@@ -161,7 +161,8 @@ TEST_F(MenusTest, SubMenuKeys) {
       {"digit 9", {"B", "9"}, Stage::SubMenuKeys, 3},
       {"8 on X", {"X", "8"}, Stage::SubMenuKeys, 3},
       {"Esc back to main menu", {"B", "\x1b"}, Stage::MainMenuKeys, 3},
-      {"X item 1 waits for its module", {"X", "1"}, Stage::SubMenuKeysNoClick, 3},
+      // The key script ends in the DOS command shell, after its first click.
+      {"X item 1 opens the DOS command shell", {"X", "1"}, Stage::DosCommandShellEntry, 3},
   };
   for (const Case& c : cases) {
     ResetShellState();

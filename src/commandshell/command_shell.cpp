@@ -1,0 +1,190 @@
+#include "commandshell/command_shell.h"
+
+#include <string>
+
+#include "commandshell/command_run.h"
+#include "commandshell/command_screen.h"
+#include "commandshell/command_shell_state.h"
+#include "commandshell/command_tables.h"
+#include "commandshell/error_traps.h"
+#include "commandshell/printing.h"
+#include "commandshell/run_support.h"
+#include "commandshell/syntax_help.h"
+#include "input/edit_field.h"
+#include "input/entry_setup.h"
+#include "services/dos_operations.h"
+#include "services/keys.h"
+#include "services/video.h"
+#include "shell/events.h"
+#include "shell/key_input.h"
+#include "shell/screen_services.h"
+#include "shell/shell_state.h"
+
+namespace vorn::shell {
+
+using namespace vorn::services;
+
+namespace {
+
+constexpr int kAltE = 18, kAltP = 25, kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltH = 35, kAltL = 38,
+              kAltC = 46, kAltB = 48, kAltM = 50, kPgUp = 73, kPgDn = 81;
+constexpr int kCapsLockBit = 0x40;
+
+bool IsFileManagerKey(int scan) { return scan == kAltD || scan == kAltC || scan == kAltB || scan == kAltM; }
+
+void ShowCapsIndicator() {
+  auto& s = g();
+  auto& t = cs();
+  if (s.utilityScreen != 2 || s.functionKeysOff != 0) return;
+  s.blankingSuspended = 1;
+  const int on = (KeyboardFlags() & kCapsLockBit) ? 1 : 0;
+  if (on != t.capsShown) {
+    HeaderColours();
+    PrintAt(1, 1, on ? "\x04" "CAPS" : "     ");
+    EntryColours();
+    t.capsShown = on;
+  }
+  s.blankingSuspended = 0;
+}
+
+void SelectCommand() {
+  auto& s = g();
+  auto& t = cs();
+  t.previousCommand = s.commandNumber;
+  s.commandNumber = 8 * s.utilityScreen + s.functionKeyPressed - 8;
+  ShowCommandPanel();
+  t.selectedCommandItem = s.functionKeyPressed;
+  s.functionKeyPressed = 0;
+}
+
+void ChangeScreen(int step) {
+  auto& s = g();
+  cs().capsShown = 0;
+  s.utilityScreen += step;
+  s.insertMode = 0;
+  DrawCommandScreen();
+  ShowCommandPanel();
+  // The entry cursor first, so that the new screen is whole while the tone sounds.
+  Locate(s.cursorRow, s.cursorColumn, true);
+  Tone(37, 0.1);
+}
+
+void LeaveShell(int scan) {
+  auto& s = g();
+  auto& t = cs();
+  SetFunctionKeyTraps(false);
+  s.commandNumber = 0;
+  t.previousCommand = 0;
+  s.functionKeyPressed = 0;
+  s.functionKeysOff = 0;
+  s.blankingSuspended = 0;
+  s.entryMode = 0;
+  t.selectedCommandItem = 0;
+  s.insertMode = 0;
+  t.setAttributesRequest = 0;
+  t.afterAction = 0;
+  RemoveTrap();
+  if (scan == 0) {
+    SelectTrap(Trap::Ignore);
+    ChangeToPath(s.homeDirectory);
+    RemoveTrap();
+  }
+  s.extendedKey = scan;
+}
+
+void EnterShell() {
+  auto& s = g();
+  SetEntryTemplates();
+  s.typingNoticeText = Tables().printerTopOfForm;
+  cs() = CommandShellState{};
+  ChangeToPath(s.defaultPath);
+  DrawCommandScreen();
+  ShowCommandPanel();
+}
+
+}  // namespace
+
+CommandShellState& cs() {
+  static CommandShellState state;
+  return state;
+}
+
+void DosCommandShell() {
+  auto& s = g();
+  auto& t = cs();
+  EnterShell();
+  bool click = true;
+  for (;;) {
+    EntryColours();
+    if (click) KeyClick();
+    click = false;
+    s.extendedKey = 0;
+    s.sharedStatus = 0;
+    Locate(s.cursorRow, s.cursorColumn, s.screenBlanked == 0);
+    // As typed: the field editor upper-cases what it takes, the typing line keeps case.
+    s.keyText = ReadKeyAsTyped();
+    ShowCapsIndicator();
+    if (s.functionKeysOff == 1) s.functionKeyPressed = 0;
+    if (s.functionKeyPressed != 0) {
+      SelectCommand();
+      if (s.sharedStatus > 0) {
+        click = true;
+        continue;
+      }
+    }
+    if (s.keyText.empty()) continue;
+    WakeScreen();
+    if (s.keyText.empty()) continue;
+    if (s.keyText == "\r" && t.selectedCommandItem > 0) {
+      click = RunSelectedCommand();
+      continue;
+    }
+    if (s.keyText == "\x1b") return LeaveShell(0);
+    if (s.keyText.size() == 2) s.extendedKey = static_cast<unsigned char>(s.keyText[1]);
+    const int scan = s.extendedKey;
+    if (IsFileManagerKey(scan)) return LeaveShell(scan);
+    switch (scan) {
+      case kAltE:
+        TemporaryDosExit();
+        click = true;
+        continue;
+      case kAltA:
+        if (s.textTable[893].empty() || s.textTable[893][0] != ' ') {
+          t.setAttributesRequest = 1;
+          click = RunSelectedCommand();
+        } else {
+          click = true;
+        }
+        continue;
+      case kAltF:
+        PrinterFormFeed();
+        click = s.sharedStatus > 0;
+        continue;
+      case kAltH:
+        ShowSyntaxHelp();
+        click = s.sharedStatus > 0;
+        continue;
+      case kAltL:
+        FeedPrinterLines();
+        click = s.sharedStatus > 0;
+        continue;
+      case kPgUp:
+      case kPgDn:
+        ChangeScreen(scan == kPgUp ? -1 : 1);
+        continue;
+      default: break;
+    }
+    if (scan == kAltP && s.utilityScreen != 3) {
+      TogglePrinterEcho();
+      continue;
+    }
+    if (scan == kAltS && s.utilityScreen == 2) {
+      CycleSortKey();
+      continue;
+    }
+    EditField();
+    click = s.sharedStatus > 0;
+  }
+}
+
+}  // namespace vorn::shell

@@ -1,0 +1,35 @@
+#pragma once
+// The catalogue of the DOS command shell: the 25 commands with their names, entry-line
+// codes, prompts, option and note lines, and the fixed texts of its screens. All
+// constant; texts have their full width (names 21, titles 39, prompts and messages 52,
+// option and note texts 40 characters).
+#include <array>
+#include <string>
+
+namespace vorn::shell {
+
+inline constexpr int kCommands = 25;
+
+struct CommandTables {
+  std::array<std::string, kCommands + 1> names;    // 1 to 25
+  std::array<std::string, 4> screenTitles;         // 1 to 3
+  std::array<std::string, kCommands + 1> prompts;  // 1 to 25
+  std::array<std::string, 26> optionTexts;         // 0 to 25
+  std::array<std::string, 18> noteTexts;           // 0 to 17
+  std::array<std::string, 18> messages;            // 1 to 17
+  std::string printerTopOfForm;
+  std::string formatWarning, removeWarning, renameWarning;
+  std::string copyHint, deleteHint, moveHint, backupHint;
+};
+
+// Filled once, on the first use.
+const CommandTables& Tables();
+
+// Six option-text numbers and four note-text numbers per command.
+int OptionLine(int command, int line);  // line 1 to 6
+int NoteLine(int command, int line);    // line 1 to 4
+
+// A text with `leading` blanks in front, padded with blanks (or cut) to `width`.
+std::string Padded(int leading, const std::string& text, int width = 52);
+
+}  // namespace vorn::shell
