@@ -39,7 +39,7 @@ struct PcState {
   char currentDrive;       // 'A' to 'Z'
   char currentDirectory[26][kDosPathMax];  // per drive: upper case, no drive, no leading '\'
   int64_t clockOffsetMs;   // DOS clock = host clock + offset (DATE and TIME change it)
-  uint8_t keyboardFlags;   // BIOS keyboard flags byte 0040:0017 (bit 6 Caps Lock)
+  uint8_t keyboardFlags;   // BIOS keyboard flags byte 0040:0017 (kCapsLockFlag)
   uint8_t breakRequested;  // Ctrl+C / Ctrl+Break seen while a command ran
   uint8_t userTerminalValid;        // the terminal settings below were saved
   struct termios userTerminal;      // the user's own terminal settings, restored for

@@ -12,7 +12,6 @@
 namespace vorn::platform {
 namespace {
 
-constexpr uint8_t kCapsLockFlag = 0x40;
 constexpr int64_t kNever = INT64_MAX;
 
 int64_t NowMs() {
