@@ -22,6 +22,7 @@
 #include <vector>
 
 // The harness is shared with the end-to-end tests.
+#include "bench_support.h"
 #include "e2e/pty_screen.h"
 
 namespace {
@@ -90,20 +91,6 @@ TreeFigures Tree(pid_t root) {
   return total;
 }
 
-int RunQuiet(std::vector<std::string> argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> p;
-    for (auto& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    execv(p[0], p.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Unescape(std::string key) {
   for (size_t at; (at = key.find("\\e")) != std::string::npos;) key.replace(at, 2, "\x1b");
   return key;
@@ -141,7 +128,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return std::perror("mkdtemp"), 1;
     scratch = pattern;
     const std::string pc = (scratch / "pc").string();
-    if (RunQuiet({vorn, "--init", pc}) != 0) {
+    if (vorn::bench::RunAndWait({vorn, "--init", pc}) != 0) {
       std::fprintf(stderr, "%s --init %s failed\n", vorn.c_str(), pc.c_str());
       fs::remove_all(scratch);
       return 1;
