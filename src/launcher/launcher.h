@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 // $XDG_DATA_HOME/vorn/pc, else ~/.local/share/vorn/pc.
 fs::path DefaultPcDirectory();
-// Where the demo PC's files are: $VORN_DATA_DIR, the installed share/vorn beside the
-// programs, or the source tree's data/ directory.
+// Where the demo PC's files are: $VORN_DATA_DIR, share/vorn of the prefix the programs
+// are installed in, or the source tree's data/ directory they were built from.
 fs::path FindDataDirectory();
 
 // Makes a demo PC in `directory`, which must not exist or be empty; never touches an

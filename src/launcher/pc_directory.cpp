@@ -90,7 +90,8 @@ fs::path FindDataDirectory() {
   std::vector<fs::path> candidates;
   if (const char* dir = std::getenv("VORN_DATA_DIR"); dir && *dir) candidates.emplace_back(dir);
   const fs::path programs = platform::OwnProgramDirectory();
-  candidates.push_back(programs.parent_path() / "share" / "vorn");
+  // Installed: share/vorn of the prefix, found from libexec/vorn where the programs are.
+  candidates.push_back((programs / VORN_INSTALLED_DATA_DIR).lexically_normal());
   // The data directory of the source tree this program was built from.
   candidates.emplace_back(VORN_SOURCE_DATA_DIR);
   for (const fs::path& dir : candidates)

@@ -13,7 +13,7 @@ namespace {
 const char* kUsage =
     "Usage: vorn [--pc DIR] [--command LINE]\n"
     "       vorn --init DIR\n"
-    "       vorn --help\n";
+    "       vorn --help | --version\n";
 
 const char* kHelp =
     "vorn boots a DOS VORN PC: a directory whose pc.ini maps drive letters to host\n"
@@ -33,6 +33,7 @@ const char* kHelp =
     "  vorn --init DIR          make a new demo PC in DIR (DIR must not exist or be\n"
     "                           empty; an existing PC is never overwritten)\n"
     "  vorn --help              this text\n"
+    "  vorn --version           the version of DOS VORN\n"
     "\n"
     "Keys: F12 switches the PC's Caps Lock (with it on, letters typed without Shift\n"
     "are capitals and letters typed with Shift small, as on a PC); so does the Caps\n"
@@ -45,7 +46,9 @@ const char* kHelp =
     "Exit codes: 0 done (or the command's ERRORLEVEL), 1 the PC could not be made,\n"
     "loaded or booted, 2 bad arguments.\n";
 
-int Usage() {
+// Bad arguments: what was wrong, then the usage.
+int Usage(const std::string& problem = {}) {
+  if (!problem.empty()) std::cerr << "vorn: " << problem << "\n";
   std::cerr << kUsage;
   return 2;
 }
@@ -58,17 +61,19 @@ int main(int argc, char** argv) {
   std::optional<std::string> pc, command, init;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      if (args.size() != 1) return Usage();
-      std::cout << kHelp;
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      if (args.size() != 1) return Usage(arg + " stands alone");
+      std::cout << (arg == "--version" ? "vorn (DOS VORN) " VORN_VERSION "\n" : kHelp);
       return 0;
     }
     std::optional<std::string>* target = arg == "--pc" ? &pc : arg == "--command" ? &command : arg == "--init" ? &init : nullptr;
-    if (!target || *target || i + 1 >= args.size() || args[i + 1].empty()) return Usage();
+    if (!target) return Usage((arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg + "'");
+    if (*target) return Usage(arg + " is given twice");
+    if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(arg + (arg == "--command" ? " needs a command line" : " needs a directory"));
     *target = args[++i];
   }
   if (init) {
-    if (pc || command) return Usage();
+    if (pc || command) return Usage("--init DIR stands alone");
     const std::string failure = InitPc(*init);
     if (!failure.empty()) {
       std::cerr << "vorn: " << failure << "\n";

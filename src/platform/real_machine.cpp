@@ -7,6 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc_processes.h"
+#include "platform/sound_server.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
@@ -19,7 +20,7 @@ void TerminalSpeaker::tone(double hz, double ticks) {
 }
 
 void TerminalSpeaker::errorSignal() {
-  if (!soundEnabled_ || bellFd_ < 0) return;
+  if (bellFd_ < 0) return;
   ssize_t ignored = ::write(bellFd_, "\a", 1);
   (void)ignored;
 }
@@ -101,7 +102,12 @@ void InstallRealMachine(const PcConfig& config, TerminalUse use) {
     devices.display = std::make_unique<HeadlessDisplay>();
     devices.keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
   }
-  devices.speaker = std::make_unique<TerminalSpeaker>(config.soundEnabled, terminal ? STDOUT_FILENO : -1);
+  // Tones through the user's sound server when the session is local and one is there;
+  // otherwise silent tones and the bell. Which, is told in the README.
+  const int bellFd = terminal ? STDOUT_FILENO : -1;
+  const SoundChoice sound = ChooseSoundPath(config.soundEnabled);
+  if (sound.path == SoundPath::Server) devices.speaker = std::make_unique<ServerSpeaker>(sound.server, bellFd);
+  else devices.speaker = std::make_unique<TerminalSpeaker>(bellFd);
   devices.printer = MakePrinter(config);
   devices.drives.configure(config.drives);
   InstallMachine(Machine{devices.display.get(), devices.keyboard.get(), &devices.clock, devices.speaker.get(),

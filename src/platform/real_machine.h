@@ -8,16 +8,15 @@
 
 namespace vorn::platform {
 
-// The speaker of a terminal: no tones can be heard, but they take their time on the
-// clock as on the PC; the error signal rings the terminal's bell when sound is on.
+// The speaker of a terminal without a sound server: no tones can be heard, but they take
+// their time on the clock as on the PC; the error signal rings the terminal's bell.
 class TerminalSpeaker : public Speaker {
  public:
-  TerminalSpeaker(bool soundEnabled, int bellFd) : soundEnabled_(soundEnabled), bellFd_(bellFd) {}
+  explicit TerminalSpeaker(int bellFd) : bellFd_(bellFd) {}
   void tone(double hz, double ticks) override;
   void errorSignal() override;
 
  private:
-  bool soundEnabled_;
   int bellFd_;  // -1: no terminal to ring
 };
 

@@ -81,39 +81,126 @@ std::string WriteWholeFile(const fs::path& file, const std::string& data, bool o
   return {};
 }
 
+namespace {
+
+constexpr off_t kLongestSiteFile = 1 << 20;
+
+// The line of a byte offset, counted from 1.
+int LineAt(const std::string& text, size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The offset of the first byte that does not belong to well-formed UTF-8; npos if none.
+size_t FirstBadUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2) || lead > 0xF4) return i;
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return i;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return i;
+    i += length;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+SiteText ReadSiteText(const fs::path& siteFile) {
+  SiteText result;
+  const auto fail = [&](const std::string& reason) {
+    result.failure = siteFile.string() + ": " + reason + "; nothing is read or written";
+    return result;
+  };
+  struct stat info {};
+  if (::lstat(siteFile.c_str(), &info) != 0) return fail(std::strerror(errno));
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code ec;
+    return fail("is a link to " + fs::read_symlink(siteFile, ec).string() + "; the site file must be a file of its own");
+  }
+  if (S_ISDIR(info.st_mode)) return fail("is a directory, not a file");
+  if (!S_ISREG(info.st_mode)) return fail("is not a plain file (a pipe, a device or a socket)");
+  // No following of a link put there meanwhile, and no waiting on a pipe.
+  const int fd = ::open(siteFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  std::string text;
+  int readError = 0;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) readError = EINVAL;
+  else if (info.st_size > kLongestSiteFile) {
+    ::close(fd);
+    return fail("is " + std::to_string(info.st_size) + " bytes long; a site file is at most 1 MB");
+  }
+  char buffer[65536];
+  while (readError == 0) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readError = errno;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > static_cast<size_t>(kLongestSiteFile)) {
+      ::close(fd);
+      return fail("is longer than 1 MB, the most a site file may be");
+    }
+  }
+  ::close(fd);
+  if (readError) return fail(std::strerror(readError));
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    return fail("holds a NUL byte on line " + std::to_string(LineAt(text, nul)) + ": it is no text file");
+  if (const size_t bad = FirstBadUtf8(text); bad != std::string::npos)
+    return fail("is not UTF-8 text (line " + std::to_string(LineAt(text, bad)) + "): save it as UTF-8");
+  result.text = std::move(text);
+  return result;
+}
+
 SetupOutcome CheckSite(const fs::path& siteFile) {
   SetupOutcome outcome;
-  const auto text = ReadWholeFile(siteFile);
-  if (!text) {
-    outcome.failure = Described(siteFile, errno ? errno : ENOENT);
+  const SiteText site = ReadSiteText(siteFile);
+  if (!site.text) {
+    outcome.failure = site.failure;
     return outcome;
   }
-  SiteParseResult parsed = ParseSiteFile(*text);
+  struct stat info {};
+  if (MentionsPassword(*site.text) && ::stat(siteFile.c_str(), &info) == 0 && (info.st_mode & 077) &&
+      ::chmod(siteFile.c_str(), 0600) == 0)
+    outcome.warnings.push_back({0, "the file holds a password: it is now readable by its owner only"});
+  SiteParseResult parsed = ParseSiteFile(*site.text);
   outcome.errors = parsed.errors;
-  outcome.warnings = parsed.warnings;
+  outcome.warnings.insert(outcome.warnings.begin(), parsed.warnings.begin(), parsed.warnings.end());
   outcome.ok = parsed.ok();
   return outcome;
 }
 
-SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
-  SetupOutcome outcome;
-  auto text = ReadWholeFile(siteFile);
-  if (!text) {
-    outcome.failure = Described(siteFile, errno ? errno : ENOENT);
+SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask, const Confirmation& confirm) {
+  const SiteText site = ReadSiteText(siteFile);
+  if (!site.text) {
+    SetupOutcome outcome;
+    outcome.failure = site.failure;
     return outcome;
   }
+  return CompileSiteText(siteFile, *site.text, true, ask, confirm);
+}
+
+SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
+                             const PasswordAsker& ask, const Confirmation& confirm) {
+  SetupOutcome outcome;
   // A site file someone has typed a password into is for its owner only, also when the
   // rest of it still has errors and nothing is compiled.
-  if (MentionsPassword(*text)) ::chmod(siteFile.c_str(), 0600);
-  SiteParseResult parsed = ParseSiteFile(*text);
+  if (siteFileHoldsText && MentionsPassword(text)) ::chmod(siteFile.c_str(), 0600);
+  SiteParseResult parsed = ParseSiteFile(text);
   outcome.errors = parsed.errors;
   outcome.warnings = parsed.warnings;
   if (!parsed.ok()) return outcome;
 
-  // Passwords asked for are put into the site file scrambled, so that they are asked once.
-  // The replacements are made from the end of the file backwards, so that an earlier one
-  // never moves the place of a later one on the same line.
+  // Passwords asked for, and those typed in, are put into the site file scrambled, so
+  // that the file shows none and asks once.
   std::vector<std::pair<const PasswordRequest*, std::string>> replacements;
+  for (const TypedPassword& typed : parsed.typedPasswords)
+    if (!typed.scrambled.empty()) replacements.emplace_back(&typed.where, ScrambledPasswordLine(typed.scrambled));
   for (const PasswordRequest& request : parsed.passwordRequests) {
     std::optional<std::string> plain = ask ? ask(request.label) : std::nullopt;
     if (!plain) {
@@ -132,43 +219,60 @@ SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask) {
                               scrambled.empty() ? std::string("ask_password = false") : ScrambledPasswordLine(scrambled));
   }
   if (!outcome.errors.empty()) return outcome;
+
+  const fs::path home = DirectoryOf(siteFile);
+  const int before = parsed.blank ? ConfiguredActivityCount(home) : 0;
+  if (before > 0) {
+    const std::string question = "The site file is empty (or only comments), but the menu has " +
+                                 std::to_string(before) + " activities. Replace it by an empty menu?";
+    if (!confirm || !confirm(question)) {
+      outcome.failure = "The site file is empty (or only comments): the configuration with " + std::to_string(before) +
+                        " activities is kept.";
+      return outcome;
+    }
+  }
+
+  // From the end of the text backwards, so that an earlier replacement never moves the
+  // place of a later one on the same line.
   std::sort(replacements.begin(), replacements.end(), [](const auto& a, const auto& b) {
     return std::pair{a.first->line, a.first->column} > std::pair{b.first->line, b.first->column};
   });
-  std::string updated = *text;
+  std::string updated = text;
   for (const auto& [request, replacement] : replacements) updated = ReplaceAskedPassword(updated, *request, replacement);
 
-  const fs::path home = DirectoryOf(siteFile);
   for (const auto& [name, data] : {std::pair{kConfigurationFile, FormatConfigurationFile(parsed.config)},
                                    std::pair{kPasswordFile, FormatPasswordFile(parsed.config)}}) {
     outcome.failure = WriteWholeFile(FileInDirectory(home, name), data, true);
     if (!outcome.failure.empty()) return outcome;
   }
-  if (updated != *text) {
-    outcome.failure = WriteWholeFile(siteFile, updated, true);
+  if (updated != text || !siteFileHoldsText) {
+    outcome.failure = WriteWholeFile(siteFile, updated, MentionsPassword(updated) || parsed.config.holdsPasswords());
     if (!outcome.failure.empty()) return outcome;
   }
   outcome.ok = true;
   return outcome;
 }
 
-SetupOutcome DecompileSite(const fs::path& siteFile) {
-  SetupOutcome outcome;
-  const fs::path home = DirectoryOf(siteFile);
+std::optional<std::string> DecompiledSiteText(const fs::path& home, std::string& failure) {
   const fs::path s001 = FileInDirectory(home, kConfigurationFile);
   const auto configuration = ReadWholeFile(s001);
   if (!configuration) {
-    outcome.failure = Described(s001, errno ? errno : ENOENT);
-    return outcome;
+    failure = Described(s001, errno ? errno : ENOENT);
+    return std::nullopt;
   }
   const std::string passwords = ReadWholeFile(FileInDirectory(home, kPasswordFile)).value_or("");
-  SiteConfig site;
   try {
-    site = ParseConfigurationFiles(*configuration, passwords);
+    return FormatSiteFile(ParseConfigurationFiles(*configuration, passwords));
   } catch (const platform::DosException& e) {
-    outcome.failure = s001.string() + ": " + e.what() + " (the file is incomplete)";
-    return outcome;
+    failure = s001.string() + ": " + e.what() + " (the file is incomplete)";
+    return std::nullopt;
   }
+}
+
+SetupOutcome DecompileSite(const fs::path& siteFile) {
+  SetupOutcome outcome;
+  const auto text = DecompiledSiteText(DirectoryOf(siteFile), outcome.failure);
+  if (!text) return outcome;
   std::error_code ec;
   if (fs::exists(siteFile, ec)) {
     fs::path backup = siteFile;
@@ -178,9 +282,24 @@ SetupOutcome DecompileSite(const fs::path& siteFile) {
       if (!outcome.failure.empty()) return outcome;
     }
   }
-  outcome.failure = WriteWholeFile(siteFile, FormatSiteFile(site), site.holdsPasswords());
+  outcome.failure = WriteWholeFile(siteFile, *text, MentionsPassword(*text));
   outcome.ok = outcome.failure.empty();
   return outcome;
+}
+
+int ActivityCount(const SiteConfig& site) {
+  return static_cast<int>(std::count_if(site.activities.begin(), site.activities.begin() + kConfiguredActivities,
+                                        [](const Activity& a) { return !a.entry.title.empty(); }));
+}
+
+int ConfiguredActivityCount(const fs::path& homeDirectory) {
+  const auto configuration = ReadWholeFile(FileInDirectory(homeDirectory, kConfigurationFile));
+  if (!configuration) return 0;
+  try {
+    return ActivityCount(ParseConfigurationFiles(*configuration, ""));
+  } catch (const platform::DosException&) {
+    return 0;
+  }
 }
 
 bool HasConfiguration(const fs::path& homeDirectory) {

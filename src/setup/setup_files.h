@@ -21,6 +21,14 @@ inline constexpr const char* kPasswordFile = "VN5-S002";
 // the upper-case name when there is none.
 fs::path FileInDirectory(const fs::path& directory, const std::string& name);
 std::optional<std::string> ReadWholeFile(const fs::path& file);
+
+// The site file's text, read whole, or why it cannot be used (a directory, a pipe, a
+// link, unreadable, too long, a NUL byte, not UTF-8): "FILE: reason".
+struct SiteText {
+  std::optional<std::string> text;
+  std::string failure;
+};
+SiteText ReadSiteText(const fs::path& siteFile);
 // Writes a file whole; `ownerOnly` gives it the permissions 0600. Empty on success, else
 // what went wrong.
 std::string WriteWholeFile(const fs::path& file, const std::string& data, bool ownerOnly);
@@ -35,16 +43,31 @@ struct SetupOutcome {
   std::string failure;                // a file could not be read or written
 };
 
-// Checks the site file only.
+// Asks a yes-or-no question; false when nobody can answer.
+using Confirmation = std::function<bool(const std::string& question)>;
+
+// Checks the site file only; a site file holding a password is made owner-only.
 SetupOutcome CheckSite(const fs::path& siteFile);
-// Checks the site file and, when it is valid, writes VN5-S001 and VN5-S002 beside it.
-// Passwords the file asks for are asked through `ask` (none: an error) and then kept
-// scrambled in the site file.
-SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask = {});
+// Checks a site text and, when it is valid, writes VN5-S001 and VN5-S002 beside the site
+// file, then the site file itself when its text changed or `siteFileHoldsText` is false.
+// Passwords the text asks for are asked through `ask` (none: an error); typed and asked
+// passwords are kept scrambled in the site file. An empty (or all-comment) site replaces
+// a configuration that has activities only when `confirm` says so.
+SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
+                             const PasswordAsker& ask = {}, const Confirmation& confirm = {});
+// The same for the site file as it stands.
+SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask = {}, const Confirmation& confirm = {});
+// The site text that VN5-S001 and VN5-S002 in the directory give; nullopt with
+// `failure` set when they cannot be read.
+std::optional<std::string> DecompiledSiteText(const fs::path& homeDirectory, std::string& failure);
 // Writes the site file from VN5-S001 and VN5-S002 beside it; an existing site file is
 // kept as SITE.BAK first.
 SetupOutcome DecompileSite(const fs::path& siteFile);
 // True when the directory holds a configuration the shell would use (option 1 set).
 bool HasConfiguration(const fs::path& homeDirectory);
+// The number of activities A to V with a title in the directory's configuration (0
+// when there is none).
+int ConfiguredActivityCount(const fs::path& homeDirectory);
+int ActivityCount(const SiteConfig& site);
 
 }  // namespace vorn::setup

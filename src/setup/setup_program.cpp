@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
 #include "platform/host_process.h"
+#include "platform/pc_state.h"
+#include "platform/real_machine.h"
 #include "setup/setup_files.h"
 #include "setup/terminal_prompts.h"
 
@@ -24,35 +28,48 @@ const char* kHelp =
     "directory). VN5-B010 compiles it into VN5-S001 (the configuration) and VN5-S002\n"
     "(the scrambled passwords) in the same directory.\n"
     "\n"
-    "  VN5-B010                 edit the site file of the current directory in your editor\n"
-    "                           ($VISUAL, $EDITOR, editor, nano or vi), check it, and write\n"
-    "                           the configuration when it has no errors; then the shell\n"
-    "                           starts again (00.BAT runs VORN). Without a site file, one\n"
-    "                           is first written from VN5-S001 (or a fresh one).\n"
+    "  VN5-B010                 edit a copy of the site file of the current directory in\n"
+    "                           your editor ($VISUAL, $EDITOR, editor, nano or vi) and\n"
+    "                           check it; only a valid copy you keep replaces the site file\n"
+    "                           and the configuration (E edits again, A abandons and leaves\n"
+    "                           both as they were); then the shell starts again (00.BAT\n"
+    "                           runs VORN). Without a site file, the copy starts from\n"
+    "                           VN5-S001 (or a fresh site).\n"
     "  VN5-B010 --compile [SITE]    check SITE and write VN5-S001 and VN5-S002 beside it\n"
     "  VN5-B010 --decompile [SITE]  write SITE from VN5-S001 and VN5-S002 beside it (an\n"
     "                               old SITE is kept as SITE.BAK)\n"
     "  VN5-B010 --check [SITE]      only check SITE\n"
     "  VN5-B010 --help              this text\n"
     "\n"
-    "Passwords are never shown: the site file keeps them scrambled, and ask_password = true\n"
-    "makes VN5-B010 ask for one without echo. Files holding passwords are readable by their\n"
-    "owner only.\n";
+    "Passwords are never shown: a password typed into the site file is replaced there by\n"
+    "its scrambled form when the file is kept, and ask_password = true makes VN5-B010 ask\n"
+    "for one without echo. Files holding passwords are readable by their owner only. An empty\n"
+    "site file (or one of only comments) replaces a menu only when you confirm it.\n";
 
-void PrintProblems(const fs::path& site, const SetupOutcome& outcome, std::ostream& out) {
-  auto print = [&](const SiteProblem& p, const char* kind) {
-    out << site.filename().string();
-    if (p.line > 0) out << " line " << p.line;
-    out << ": " << kind << p.message << "\n";
+// "SITE.TOM line 35, column 16: idle_minutes must be ...", one problem a line.
+std::string Problems(const fs::path& site, const SetupOutcome& outcome) {
+  std::string out;
+  auto add = [&](const SiteProblem& p, const char* kind) {
+    out += site.filename().string();
+    if (p.line > 0) out += " line " + std::to_string(p.line);
+    if (p.line > 0 && p.column > 0) out += ", column " + std::to_string(p.column);
+    out += std::string(": ") + kind + p.message + "\n";
   };
-  for (const SiteProblem& p : outcome.errors) print(p, "");
-  for (const SiteProblem& p : outcome.warnings) print(p, "warning: ");
-  if (!outcome.failure.empty()) out << outcome.failure << "\n";
+  for (const SiteProblem& p : outcome.errors) add(p, "");
+  for (const SiteProblem& p : outcome.warnings) add(p, "warning: ");
+  if (!outcome.failure.empty()) out += outcome.failure + "\n";
+  return out;
 }
 
 PasswordAsker TerminalAsker() {
   if (!::isatty(STDIN_FILENO)) return {};
   return [](const std::string& label) { return AskPassword(label); };
+}
+
+// Asks on the terminal; without one nobody can confirm.
+Confirmation TerminalConfirmation() {
+  if (!::isatty(STDIN_FILENO)) return {};
+  return [](const std::string& question) { return HostDialogue().choose(question + " Y = yes, N = no: ", "YN") == 'Y'; };
 }
 
 // The host program that edits files: the user's choice, else a common editor.
@@ -86,74 +103,122 @@ fs::path ProgramPath(const std::string& name) {
   return name;
 }
 
-bool Edit(const fs::path& site) {
-  const auto editor = EditorCommand();
-  if (!editor) {
-    std::cout << "No editor found: set EDITOR to the editor you use.\n";
-    return false;
-  }
-  platform::HostCommand command;
-  command.program = ProgramPath(editor->front());
-  command.args.assign(editor->begin() + 1, editor->end());
-  command.args.push_back(site.string());
-  command.directory = fs::current_path();
-  if (platform::RunHostProgram(command) < 0) {
-    std::cout << "The editor " << editor->front() << " could not be started.\n";
-    return false;
-  }
-  return true;
-}
-
 // Leaves 00.BAT for the launcher: "VORN" brings the shell back; empty stops the cycle.
-void LeaveLaunchBatch(const fs::path& home, bool restartShell) {
-  const std::string failure = WriteWholeFile(FileInDirectory(home, "00.BAT"), restartShell ? "VORN\r\n" : "", false);
-  if (!failure.empty()) std::cout << failure << "\n";
+std::string LeaveLaunchBatch(const fs::path& home, bool restartShell) {
+  return WriteWholeFile(FileInDirectory(home, "00.BAT"), restartShell ? "VORN\r\n" : "", false);
 }
 
 fs::path SiteArgument(const std::vector<std::string>& args) {
   return args.size() > 1 ? fs::path(args[1]) : FileInDirectory(fs::current_path(), kSiteFileName);
 }
 
+// A directory only the user can enter, holding the copy that is edited; removed with it.
+class PrivateCopy {
+ public:
+  PrivateCopy() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vn5-b010-XXXXXX";
+    if (::mkdtemp(pattern.data())) directory_ = pattern;
+  }
+  ~PrivateCopy() {
+    std::error_code ec;
+    if (!directory_.empty()) fs::remove_all(directory_, ec);
+  }
+  PrivateCopy(const PrivateCopy&) = delete;
+  PrivateCopy& operator=(const PrivateCopy&) = delete;
+  bool ok() const { return !directory_.empty(); }
+  fs::path file() const { return directory_ / kSiteFileName; }
+
+ private:
+  fs::path directory_;
+};
+
 int Interactive() {
   const fs::path home = fs::current_path();
-  const fs::path site = FileInDirectory(home, kSiteFileName);
-  UserTerminal terminal;
-  std::error_code ec;
-  if (!fs::exists(site, ec)) {
-    const SetupOutcome made = HasConfiguration(home) ? DecompileSite(site) : SetupOutcome{};
-    if (!made.ok) {
-      const std::string failure = WriteWholeFile(site, FormatSiteFile(DefaultSite()), false);
-      if (!failure.empty()) {
-        std::cout << failure << "\nThe configuration is unchanged.\n";
-        LeaveLaunchBatch(home, HasConfiguration(home));
-        return 1;
-      }
-    }
+  const char* pc = std::getenv(platform::kPcVariable);
+  // Started by the menu shell on a PC: the PC's screen and keyboard. From a host shell
+  // (or with the PC not loadable) the host terminal.
+  if (pc && *pc && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && platform::pcState().terminalShared &&
+      platform::InstallMachineOfThisPc("VN5-B010")) {
+    PcDialogue dialogue;
+    return EditSite(home, dialogue, UsersEditor());
   }
-  for (;;) {
-    Edit(site);
-    const SetupOutcome outcome = CompileSite(site, TerminalAsker());
-    PrintProblems(site, outcome, std::cout);
-    if (outcome.ok) {
-      std::cout << "The configuration is written.\n";
-      if (!outcome.warnings.empty()) AskLine("Press Enter to continue ");
-      LeaveLaunchBatch(home, true);
-      return 0;
-    }
-    std::optional<std::string> answer;
-    do {
-      answer = AskLine("E = edit again, A = abandon (the configuration stays as it was): ");
-    } while (answer && *answer != "E" && *answer != "e" && *answer != "A" && *answer != "a");
-    if (!answer || *answer == "A" || *answer == "a") {
-      const bool configured = HasConfiguration(home);
-      if (!configured) std::cout << "There is no configuration yet: type VORN to start the shell again.\n";
-      LeaveLaunchBatch(home, configured);
-      return 1;
-    }
-  }
+  HostDialogue dialogue;
+  return EditSite(home, dialogue, UsersEditor());
 }
 
 }  // namespace
+
+Editor UsersEditor() {
+  return [](const fs::path& file) -> std::string {
+    const auto editor = EditorCommand();
+    if (!editor) return "No editor found: set EDITOR to the editor you use.";
+    platform::HostCommand command;
+    command.program = ProgramPath(editor->front());
+    command.args.assign(editor->begin() + 1, editor->end());
+    command.args.push_back(file.string());
+    command.directory = fs::current_path();
+    const int code = platform::RunHostProgram(command);
+    if (code < 0) return "The editor " + editor->front() + " could not be started: " + std::strerror(errno) + ".";
+    if (code != 0) return "The editor " + editor->front() + " ended with exit code " + std::to_string(code) + ".";
+    return {};
+  };
+}
+
+int EditSite(const fs::path& home, Dialogue& dialogue, const Editor& editor) {
+  const fs::path site = FileInDirectory(home, kSiteFileName);
+  const std::string name = site.filename().string();
+  const bool configured = HasConfiguration(home);
+  // Nothing has changed: says so, keeps the message on the screen, and lets the cycle go
+  // on only when there is a configuration to go back to.
+  const auto abandon = [&](const std::string& why) {
+    dialogue.say(why);
+    dialogue.say(name + " and the configuration are as they were.\n");
+    if (!configured) dialogue.say("There is no configuration yet: type VORN to start the shell again.\n");
+    const std::string failure = LeaveLaunchBatch(home, configured);
+    if (!failure.empty()) dialogue.say(failure + "\n");
+    dialogue.waitForKey();
+    return 1;
+  };
+
+  std::string text;
+  std::error_code ec;
+  if (fs::symlink_status(site, ec).type() != fs::file_type::not_found) {
+    const SiteText read = ReadSiteText(site);
+    if (!read.text) return abandon(read.failure + "\n");
+    text = *read.text;
+  } else {
+    std::string failure;
+    const auto decompiled = configured ? DecompiledSiteText(home, failure) : std::nullopt;
+    text = decompiled.value_or(FormatSiteFile(DefaultSite()));
+  }
+  PrivateCopy copy;
+  if (!copy.ok()) return abandon(std::string("No private copy of ") + name + " can be made: " + std::strerror(errno) + ".\n");
+  const std::string copyFailure = WriteWholeFile(copy.file(), text, true);
+  if (!copyFailure.empty()) return abandon(copyFailure + "\n");
+
+  const PasswordAsker ask = [&](const std::string& label) { return dialogue.askPassword(label); };
+  const Confirmation confirm = [&](const std::string& question) {
+    return dialogue.choose(question + " Y = yes, N = no: ", "YN") == 'Y';
+  };
+  for (;;) {
+    const std::string problem = editor(copy.file());
+    if (!problem.empty()) return abandon(problem + "\n");
+    const SiteText edited = ReadSiteText(copy.file());
+    SetupOutcome outcome;
+    if (edited.text) outcome = CompileSiteText(site, *edited.text, false, ask, confirm);
+    else outcome.failure = edited.failure;
+    dialogue.say(Problems(site, outcome));
+    if (outcome.ok) {
+      const std::string failure = LeaveLaunchBatch(home, true);
+      dialogue.say("The configuration is written.\n" + (failure.empty() ? std::string() : failure + "\n"));
+      dialogue.waitForKey();
+      return 0;
+    }
+    const std::optional<char> answer = dialogue.choose("E = edit again, A = abandon: ", "EA");
+    if (answer != 'E') return abandon("Abandoned. ");
+  }
+}
 
 int RunSetupProgram(const std::vector<std::string>& args) {
   if (args.empty()) return Interactive();
@@ -169,9 +234,9 @@ int RunSetupProgram(const std::vector<std::string>& args) {
   const fs::path site = SiteArgument(args);
   SetupOutcome outcome;
   if (form == "--check") outcome = CheckSite(site);
-  else if (form == "--compile") outcome = CompileSite(site, TerminalAsker());
+  else if (form == "--compile") outcome = CompileSite(site, TerminalAsker(), TerminalConfirmation());
   else outcome = DecompileSite(site);
-  PrintProblems(site, outcome, outcome.ok ? std::cout : std::cerr);
+  (outcome.ok ? std::cout : std::cerr) << Problems(site, outcome);
   if (outcome.ok) {
     if (form == "--check") std::cout << site.filename().string() << ": no errors\n";
     if (form == "--compile") std::cout << "VN5-S001 and VN5-S002 written.\n";

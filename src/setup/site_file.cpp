@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "platform/cp437.h"
 #include "platform/diagnostic_text.h"
@@ -16,6 +17,77 @@ namespace vorn::setup {
 namespace {
 
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+int ColumnOf(const toml::node& node) { return static_cast<int>(node.source().begin.column); }
+
+// What a setting expects, for the messages of both the checks and the TOML syntax
+// errors: whole numbers and numbers with their ranges, true or false, or a text.
+struct KeyRule {
+  std::string_view key;
+  enum Kind { Whole, Number, Boolean, Choice, Text } kind;
+  long long low = 0, high = 0;
+  std::string_view choices = {};
+};
+
+constexpr KeyRule kKeyRules[] = {
+    {"header_foreground", KeyRule::Whole, 0, 15},   {"header_background", KeyRule::Whole, 0, 7},
+    {"accent_foreground", KeyRule::Whole, 0, 15},   {"text_foreground", KeyRule::Whole, 0, 15},
+    {"screen_background", KeyRule::Whole, 0, 7},    {"idle_minutes", KeyRule::Whole, 0, 1440},
+    {"printer_blank_lines", KeyRule::Whole, 0, 60}, {"display_flag", KeyRule::Whole, -32768, 32767},
+    {"click_frequency", KeyRule::Number, 0, 32767}, {"click_duration", KeyRule::Number, 0, 100},
+    {"colour_display", KeyRule::Boolean},           {"activity_log", KeyRule::Boolean},
+    {"log_non_identified", KeyRule::Boolean},       {"sound", KeyRule::Boolean},
+    {"sub_menu", KeyRule::Boolean},                 {"ask_password", KeyRule::Boolean},
+    {"expanded_log", KeyRule::Choice, 0, 0, "\"N\", \"1\", \"2\""},
+    {"identification", KeyRule::Choice, 0, 0, "\"none\", \"optional\", \"required\""},
+};
+
+const KeyRule* RuleOf(std::string_view key) {
+  for (const KeyRule& rule : kKeyRules)
+    if (rule.key == key) return &rule;
+  return nullptr;
+}
+
+// "a whole number from 0 to 15", "true or false", ...: what the key's value must be.
+std::string Expectation(std::string_view key) {
+  const KeyRule* rule = RuleOf(key);
+  if (!rule) {
+    if (key == "system_path") return "a drive letter, colon, backslash and path ending with a backslash, like 'C:\\SYS\\'";
+    if (key == "home_directory" || key == "directory") return "a drive letter, colon, backslash and path, like 'C:\\WORK'";
+    if (key == "password_scrambled") return "16 hexadecimal digits as VN5-B010 writes them";
+    return "a text in quotes";
+  }
+  switch (rule->kind) {
+    case KeyRule::Whole: return "a whole number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
+    case KeyRule::Number: return "a number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
+    case KeyRule::Boolean: return "true or false";
+    case KeyRule::Choice: return "one of " + std::string(rule->choices);
+    case KeyRule::Text: break;
+  }
+  return "a text in quotes";
+}
+
+// A value quoted in a message: a long one is cut, so that a message stays a line or two.
+std::string Clipped(std::string text) {
+  constexpr size_t kLongest = 40;
+  if (text.size() > kLongest) {
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut) + "...";
+  }
+  return text;
+}
+
+bool IsPasswordKey(std::string_view key) { return key.find("password") != std::string_view::npos; }
+
+// A value as the site file gives it, for "..., not VALUE".
+std::string Shown(const toml::node& node) {
+  if (node.is_table()) return "a section";
+  if (node.is_array()) return "a list";
+  std::ostringstream out;
+  if (node.is_string()) out << "the text ";
+  node.visit([&](const auto& value) { out << toml::toml_formatter(value); });
+  return Clipped(out.str());
+}
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789ABCDEF";
@@ -73,15 +145,51 @@ std::string LineText(std::string_view text, int line) {
   return std::string(text.substr(start, text.find('\n', start) - start));
 }
 
-// The parser quotes what it could not read; on a line that holds a password that would
-// show part of the password, so the quoted text is left out there.
-std::string ParseErrorMessage(std::string description, const std::string& lineText) {
-  if (lineText.find("password") == std::string::npos) return description;
-  const size_t quote = description.find_first_of("'\"");
-  if (quote != std::string::npos) description.erase(quote);
-  while (!description.empty() && (description.back() == ' ' || description.back() == ':' || description.back() == ','))
-    description.pop_back();
-  return description + " (the text of the line is not shown: it holds a password)";
+// A TOML syntax error in the words of the site file: which setting, what it expects and
+// what stands there. The text of a line that holds a password is never repeated.
+std::string SyntaxErrorMessage(const std::string& description, const std::string& lineText) {
+  const bool secret = IsPasswordKey(lineText);
+  const std::string hidden = " (the text of the line is not shown: it holds a password)";
+  // The parser's own detail, without its "Error while parsing ...: " lead.
+  std::string detail = description;
+  if (const size_t colon = detail.find(": "); detail.rfind("Error while", 0) == 0 && colon != std::string::npos)
+    detail.erase(0, colon + 2);
+  const auto trimmed = [](std::string text) {
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t\r") + 1);
+    return text;
+  };
+  const size_t equals = lineText.find('=');
+  std::string key = trimmed(lineText.substr(0, equals == std::string::npos ? 0 : equals));
+  const bool isKey = !key.empty() && key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                           "0123456789_-.\"' ") == std::string::npos;
+  if (equals != std::string::npos && isKey) {
+    if (const size_t dot = key.rfind('.'); dot != std::string::npos) key.erase(0, dot + 1);
+    std::erase_if(key, [](char c) { return c == '"' || c == '\'' || c == ' '; });
+    std::string value = lineText.substr(equals + 1);
+    if (const size_t comment = value.find(" #"); comment != std::string::npos) value.erase(comment);
+    value = trimmed(value);
+    if (description.find("redefin") != std::string::npos || description.find("already") != std::string::npos)
+      return key + " is given twice in its section";
+    if (value.empty()) return key + " has no value: it must be " + Expectation(key);
+    if (value[0] == '"' || value[0] == '\'') {
+      std::string message = "the text of " + key + " cannot be read";
+      if (secret) return message + hidden;
+      if (detail.find("escape sequence") != std::string::npos)
+        return message + ": " + detail +
+               " (in double quotes a backslash starts an escape: write DOS paths in single quotes, like 'C:\\WORK')";
+      if (detail.find("control character") != std::string::npos || detail.find("end-of") != std::string::npos)
+        return "the text of " + key + " has no closing quote on its line";
+      return message + ": " + detail;
+    }
+    const std::string message = key + " must be " + Expectation(key);
+    return secret ? message + hidden : message + ", not " + Clipped(value);
+  }
+  if (secret) return "this line cannot be read" + hidden;
+  if (trimmed(lineText).rfind("[", 0) == 0)
+    return "this section heading cannot be read: headings are like [options] or [activity.A.item.1]";
+  return "this line cannot be read: a line is a setting (key = value), a section heading like [options], or a "
+         "comment after #";
 }
 
 bool ValidDosPath(const std::string& path, bool finalBackslash) {
@@ -123,7 +231,13 @@ class SiteChecker {
 
  private:
   void error(int line, std::string message) { result_.errors.push_back({line, platform::EscapeControlBytes(message)}); }
-  void error(const toml::node& node, std::string message) { error(LineOf(node), std::move(message)); }
+  void error(const toml::node& node, std::string message) {
+    result_.errors.push_back({LineOf(node), platform::EscapeControlBytes(message), ColumnOf(node)});
+  }
+  // "KEY must be WHAT IT EXPECTS, not VALUE".
+  void expected(const toml::node& node, std::string_view key) {
+    error(node, std::string(key) + " must be " + Expectation(key) + (IsPasswordKey(key) ? "" : ", not " + Shown(node)));
+  }
   void warning(int line, std::string message) {
     result_.warnings.push_back({line, platform::EscapeControlBytes(message)});
   }
@@ -140,8 +254,13 @@ class SiteChecker {
 
   void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> allowed, const std::string& where) {
     for (const auto& [key, node] : table) {
-      if (std::find(allowed.begin(), allowed.end(), key.str()) == allowed.end())
-        error(node, "unknown key '" + std::string(key.str()) + "'" + (where.empty() ? "" : " in " + where));
+      if (std::find(allowed.begin(), allowed.end(), key.str()) != allowed.end()) continue;
+      std::string known;
+      for (std::string_view name : allowed) known += (known.empty() ? "" : ", ") + std::string(name);
+      result_.errors.push_back({static_cast<int>(key.source().begin.line),
+                                "unknown key '" + std::string(key.str()) + "'" + (where.empty() ? "" : " in " + where) +
+                                    "; the keys here are " + known,
+                                static_cast<int>(key.source().begin.column)});
     }
   }
 
@@ -152,7 +271,7 @@ class SiteChecker {
     if (!node) return std::nullopt;
     const auto* value = node->as_string();
     if (!value) {
-      error(*node, std::string("'") + key + "' must be a text in quotes");
+      expected(*node, key);
       return std::nullopt;
     }
     char32_t bad = 0;
@@ -160,21 +279,21 @@ class SiteChecker {
     if (!cp437) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-      error(*node, std::string("'") + key + "' holds a character the PC cannot show (" + code + ")");
+      error(*node, std::string(key) + " holds a character the PC cannot show (" + code + ")");
       return std::nullopt;
     }
     for (unsigned char c : *cp437) {
       if (c == '"') {
-        error(*node, std::string("'") + key + "' holds a double quote, which the configuration file cannot hold");
+        error(*node, std::string(key) + " holds a double quote, which the configuration file cannot hold");
         return std::nullopt;
       }
       if (c < ' ' || c == 0x7F) {
-        error(*node, std::string("'") + key + "' holds a control character (tab or line end)");
+        error(*node, std::string(key) + " holds a control character (tab or line end)");
         return std::nullopt;
       }
     }
     if (cp437->size() > maxLength) {
-      error(*node, std::string("'") + key + "' is " + std::to_string(cp437->size()) + " characters long; at most " +
+      error(*node, std::string(key) + " is " + std::to_string(cp437->size()) + " characters long; at most " +
                        std::to_string(maxLength) + " fit");
       return std::nullopt;
     }
@@ -185,37 +304,37 @@ class SiteChecker {
     auto value = text(table, key, 66);
     if (!value || value->empty()) return value;
     if (!ValidDosPath(*value, finalBackslash)) {
-      error(*table->get(key), std::string("'") + key + "' must be a drive letter, colon, backslash and path" +
-                                  (finalBackslash ? " ending with a backslash, like 'C:\\SYS\\'" : ", like 'C:\\WORK'"));
+      expected(*table->get(key), key);
       return std::nullopt;
     }
     (*value)[0] = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
     return value;
   }
 
-  std::optional<long long> integer(const toml::table* table, const char* key, long long low, long long high) {
+  // The ranges of numbers come from their key's rule.
+  std::optional<long long> integer(const toml::table* table, const char* key) {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
+    const KeyRule& rule = *RuleOf(key);
     const auto* value = node->as_integer();
-    if (!value || value->get() < low || value->get() > high) {
-      error(*node, std::string("'") + key + "' must be a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high));
+    if (!value || value->get() < rule.low || value->get() > rule.high) {
+      expected(*node, key);
       return std::nullopt;
     }
     return value->get();
   }
 
-  std::optional<double> number(const toml::table* table, const char* key, double low, double high) {
+  std::optional<double> number(const toml::table* table, const char* key) {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
+    const KeyRule& rule = *RuleOf(key);
     std::optional<double> value;
     if (const auto* i = node->as_integer()) value = static_cast<double>(i->get());
     if (const auto* f = node->as_floating_point()) value = f->get();
-    if (!value || !(*value >= low && *value <= high)) {
-      error(*node, std::string("'") + key + "' must be a number from " + std::to_string(static_cast<int>(low)) +
-                       " to " + std::to_string(static_cast<int>(high)));
+    if (!value || !(*value >= static_cast<double>(rule.low) && *value <= static_cast<double>(rule.high))) {
+      expected(*node, key);
       return std::nullopt;
     }
     return value;
@@ -227,7 +346,7 @@ class SiteChecker {
     if (!node) return std::nullopt;
     const auto* value = node->as_boolean();
     if (!value) {
-      error(*node, std::string("'") + key + "' must be true or false");
+      expected(*node, key);
       return std::nullopt;
     }
     return value->get();
@@ -243,7 +362,7 @@ class SiteChecker {
       if (*value == name) return std::string(stored);
       allowed += (allowed.empty() ? "\"" : ", \"") + std::string(name) + "\"";
     }
-    error(*table->get(key), std::string("'") + key + "' must be one of " + allowed);
+    error(*table->get(key), std::string(key) + " must be one of " + allowed + ", not \"" + *value + "\"");
     return std::nullopt;
   }
 
@@ -256,29 +375,33 @@ class SiteChecker {
       error(plain ? *plain : *scrambled, "give only one of password, password_scrambled and ask_password");
       return;
     }
+    // Where "key = value" stands, from the first character of the key to the end of the
+    // value, so that it can be replaced in the file.
+    const auto place = [&](const char* key, const toml::node& value) {
+      const toml::source_region& begin = table.find(key)->first.source();
+      const toml::source_region& end = value.source();
+      return PasswordRequest{LineOf(value), static_cast<int>(begin.begin.column), static_cast<int>(end.end.line),
+                             static_cast<int>(end.end.column), activity, item, ActivityLabel(activity, item)};
+    };
     if (plain) {
       const auto* value = plain->as_string();
-      if (!value) return error(*plain, "'password' must be a text in quotes");
+      if (!value) return error(*plain, "password must be a text in quotes");
       const std::string problem = CheckPlainPassword(value->get());
       if (!problem.empty()) return error(*plain, "password of " + ActivityLabel(activity, item) + ": " + problem);
       slot = ScrambledForFiles(value->get());
+      result_.typedPasswords.push_back({place("password", *plain), slot});
     } else if (scrambled) {
       const auto* value = scrambled->as_string();
       const auto bytes = value ? FromHex(value->get()) : std::nullopt;
-      if (!bytes || (bytes->size() != kPasswordLength && !bytes->empty()))
-        return error(*scrambled, "'password_scrambled' must be 16 hexadecimal digits as VN5-B010 writes them");
+      if (!bytes || (bytes->size() != kPasswordLength && !bytes->empty())) return expected(*scrambled, "password_scrambled");
       if (bytes->find_first_of("\"\r\n") != std::string::npos)
-        return error(*scrambled, "'password_scrambled' holds a character the password file cannot hold");
+        return error(*scrambled, "password_scrambled holds a character the password file cannot hold");
       slot = *bytes == std::string(kPasswordLength, ' ') ? std::string() : *bytes;
     } else if (ask) {
       const auto* value = ask->as_boolean();
-      if (!value) return error(*ask, "'ask_password' must be true or false");
+      if (!value) return expected(*ask, "ask_password");
       if (!value->get()) return;
-      const toml::source_region& key = table.find("ask_password")->first.source();
-      const toml::source_region& end = ask->source();
-      result_.passwordRequests.push_back({LineOf(*ask), static_cast<int>(key.begin.column),
-                                          static_cast<int>(end.end.line), static_cast<int>(end.end.column),
-                                          activity, item, ActivityLabel(activity, item)});
+      result_.passwordRequests.push_back(place("ask_password", *ask));
     }
   }
 
@@ -296,11 +419,11 @@ class SiteChecker {
     if (colours)
       onlyKeys(*colours, {"header_foreground", "header_background", "accent_foreground", "text_foreground",
                           "screen_background", "colour_display"}, "[colours]");
-    struct Colour { const char* key; Option option; int high; };
-    for (const Colour& c : {Colour{"header_foreground", kHeaderForeground, 15}, Colour{"header_background", kHeaderBackground, 7},
-                            Colour{"accent_foreground", kAccentForeground, 15}, Colour{"text_foreground", kTextForeground, 15},
-                            Colour{"screen_background", kScreenBackground, 7}}) {
-      if (auto value = integer(colours, c.key, 0, c.high)) site_.options[c.option] = std::to_string(*value);
+    struct Colour { const char* key; Option option; };
+    for (const Colour& c : {Colour{"header_foreground", kHeaderForeground}, Colour{"header_background", kHeaderBackground},
+                            Colour{"accent_foreground", kAccentForeground}, Colour{"text_foreground", kTextForeground},
+                            Colour{"screen_background", kScreenBackground}}) {
+      if (auto value = integer(colours, c.key)) site_.options[c.option] = std::to_string(*value);
     }
     if (auto colour = boolean(colours, "colour_display")) site_.options[kDisplay] = *colour ? "C" : "M";
   }
@@ -311,7 +434,7 @@ class SiteChecker {
                           "log_non_identified", "sound", "click_frequency", "click_duration", "printer_blank_lines",
                           "alternate_drive"}, "[options]");
     std::string* o = site_.options.data();
-    if (auto minutes = integer(options, "idle_minutes", 0, 1440)) o[kIdleMinutes] = std::to_string(*minutes);
+    if (auto minutes = integer(options, "idle_minutes")) o[kIdleMinutes] = std::to_string(*minutes);
     if (auto log = boolean(options, "activity_log")) o[kActivityLog] = *log ? "Y" : "N";
     if (auto expanded = choice(options, "expanded_log", {{"N", "N"}, {"1", "1"}, {"2", "2"}})) o[kExpandedLog] = *expanded;
     if (auto id = choice(options, "identification", {{"none", "N"}, {"optional", "1"}, {"required", "2"}}))
@@ -319,9 +442,9 @@ class SiteChecker {
     if (auto code = text(options, "default_identification", kIdentificationMax)) o[kDefaultIdentification] = *code;
     if (auto log = boolean(options, "log_non_identified")) o[kLogNonIdentified] = *log ? "Y" : "N";
     if (auto sound = boolean(options, "sound")) o[kSound] = *sound ? "Y" : "N";
-    if (auto hz = number(options, "click_frequency", 0, 32767)) site_.clickFrequency = *hz;
-    if (auto ticks = number(options, "click_duration", 0, 100)) site_.clickDuration = *ticks;
-    if (auto lines = integer(options, "printer_blank_lines", 0, 60)) o[kPrinterBlankLines] = std::to_string(*lines);
+    if (auto hz = number(options, "click_frequency")) site_.clickFrequency = *hz;
+    if (auto ticks = number(options, "click_duration")) site_.clickDuration = *ticks;
+    if (auto lines = integer(options, "printer_blank_lines")) o[kPrinterBlankLines] = std::to_string(*lines);
     if (auto drive = text(options, "alternate_drive", 1)) {
       if (!drive->empty() && !std::isalpha(static_cast<unsigned char>((*drive)[0])))
         error(*options->get("alternate_drive"), "'alternate_drive' must be a drive letter or \"\"");
@@ -335,7 +458,7 @@ class SiteChecker {
     onlyKeys(*reserved, {"text", "display_flag", "option_13", "option_17", "option_18", "option_19", "option_20",
                          "option_21", "option_22"}, "[reserved]");
     if (auto value = text(reserved, "text", 255)) site_.reserved = *value;
-    if (auto flag = integer(reserved, "display_flag", -32768, 32767)) site_.displayFlag = static_cast<int>(*flag);
+    if (auto flag = integer(reserved, "display_flag")) site_.displayFlag = static_cast<int>(*flag);
     for (int option : {13, 17, 18, 19, 20, 21, 22}) {
       const std::string key = "option_" + std::to_string(option);
       if (auto value = text(reserved, key.c_str(), 255)) site_.options[option] = *value;
@@ -458,19 +581,81 @@ SiteConfig DefaultSite() {
   return site;
 }
 
+namespace {
+
+// Where a character beyond ASCII stands outside texts and comments, which TOML does not
+// allow (keys are ASCII): {line, column}, or {0, 0}. The parser is spared such text, as
+// some of its character tests are not sound for every character there.
+std::pair<int, int> ForeignCharacterOutsideTexts(std::string_view text) {
+  int line = 1, column = 0;
+  std::string_view closing;  // what ends the text or comment we are in; empty: outside
+  bool escapes = false;      // a backslash escapes the next character (basic strings)
+  char last = '\n';          // the last character outside texts other than a blank
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+      if (closing == "\n" || closing == "\"" || closing == "'") closing = {};
+      last = '\n';
+      continue;
+    }
+    if (!closing.empty()) {
+      if (escapes && c == '\\') {
+        ++i;
+        continue;
+      }
+      if (text.substr(i, closing.size()) == closing) {
+        i += closing.size() - 1;
+        closing = {};
+      }
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) return {line, column};
+    // A quote opens a text only where a key or a value begins.
+    const bool opening = std::string_view("\n=[{,.").find(last) != std::string_view::npos;
+    if (c != ' ' && c != '\t') last = c;
+    if (c == '#') closing = "\n";
+    else if ((c == '"' || c == '\'') && opening) {
+      const bool multiLine = text.substr(i, 3) == std::string(3, c);
+      closing = c == '"' ? (multiLine ? "\"\"\"" : "\"") : (multiLine ? "'''" : "'");
+      escapes = c == '"';
+      if (multiLine) i += 2;
+    }
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
 SiteParseResult ParseSiteFile(std::string_view text) {
   SiteParseResult result;
   result.config = DefaultSite();
+  if (const auto [line, column] = ForeignCharacterOutsideTexts(text); line > 0) {
+    result.errors.push_back({line, "a character beyond ASCII outside quotes: names and values other than texts are "
+                                   "plain ASCII, and texts go in quotes", column});
+    return result;
+  }
   toml::table root;
   try {
     root = toml::parse(text);
   } catch (const toml::parse_error& e) {
     const int line = static_cast<int>(e.source().begin.line);
-    result.errors.push_back(
-        {line, platform::EscapeControlBytes(ParseErrorMessage(std::string(e.description()), LineText(text, line)))});
+    result.errors.push_back({line,
+                             platform::EscapeControlBytes(
+                                 SyntaxErrorMessage(std::string(e.description()), LineText(text, line))),
+                             static_cast<int>(e.source().begin.column)});
     return result;
   }
+  result.blank = root.empty();
   SiteChecker(result).check(root);
+  // In the order of the file; problems of the file as a whole (line 0) last.
+  const auto inFileOrder = [](const SiteProblem& a, const SiteProblem& b) {
+    return std::pair{a.line == 0, std::pair{a.line, a.column}} < std::pair{b.line == 0, std::pair{b.line, b.column}};
+  };
+  std::stable_sort(result.errors.begin(), result.errors.end(), inFileOrder);
+  std::stable_sort(result.warnings.begin(), result.warnings.end(), inFileOrder);
   return result;
 }
 

@@ -15,6 +15,7 @@ inline constexpr const char* kSiteFileName = "SITE.TOM";
 struct SiteProblem {
   int line = 0;  // 0: the file as a whole
   std::string message;
+  int column = 0;  // 0: the line as a whole
 };
 
 // A password the site file asks to be typed at compile time (ask_password = true).
@@ -31,11 +32,19 @@ struct PasswordRequest {
   std::string label;  // "activity E item 2" (never the password)
 };
 
+// A password typed into the site file, to be replaced there by its scrambled form.
+struct TypedPassword {
+  PasswordRequest where;  // the place of "password = ..."
+  std::string scrambled;
+};
+
 struct SiteParseResult {
   SiteConfig config;
-  std::vector<SiteProblem> errors;
+  std::vector<SiteProblem> errors;    // in the order of their lines
   std::vector<SiteProblem> warnings;  // valid, but probably not what was meant
   std::vector<PasswordRequest> passwordRequests;
+  std::vector<TypedPassword> typedPasswords;
+  bool blank = false;  // no setting at all: empty, or only comments
   bool ok() const { return errors.empty(); }
 };
 
@@ -53,8 +62,8 @@ std::string ScrambledForFiles(const std::string& plain);
 void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::string& scrambled);
 // The key = value text that keeps a scrambled password in place of an ask_password.
 std::string ScrambledPasswordLine(const std::string& scrambled);
-// Replaces the "ask_password = true" of a request by `replacement` (a key = value text),
-// keeping the key's dotted prefix and everything before and after it.
+// Replaces the "key = value" a request names (ask_password or password) by
+// `replacement` (a key = value text), keeping everything before and after it.
 std::string ReplaceAskedPassword(const std::string& text, const PasswordRequest& request,
                                  const std::string& replacement);
 

@@ -29,12 +29,12 @@ std::string Quoted(const std::string& arg) {
   return out + "'";
 }
 
-// Runs the built vorn with the arguments; standard output is captured, standard error
-// goes to the test log.
-ProgramRun Vorn(const std::vector<std::string>& args) {
+// Runs the built vorn with the arguments; standard output is captured (with standard
+// error when asked), standard error otherwise goes to the test log.
+ProgramRun Vorn(const std::vector<std::string>& args, bool withErrors = false) {
   std::string command = Quoted(std::string(VORN_BIN_DIR) + "/vorn");
   for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += " </dev/null";
+  command += withErrors ? " </dev/null 2>&1" : " </dev/null";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -133,12 +133,27 @@ TEST_F(VornProgram, BrokenPcConfigurationIsReportedAndNothingRuns) {
   EXPECT_EQ(Vorn({"--pc", (root_ / "missing").string(), "--command", "ECHO HELLO"}).exitCode, 1);
 }
 
-TEST_F(VornProgram, BadArgumentsGiveTheUsageAndExitCode2) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--pc"}, {"--init"}, {"--init", "x", "--pc", "y"},
-        {"--pc", "a", "--pc", "b"}, {"--command", ""}, {"stray"}}) {
-    EXPECT_EQ(Vorn(args).exitCode, 2) << args[0];
+TEST_F(VornProgram, BadArgumentsSayWhatIsWrongThenGiveTheUsageAndExitCode2) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : {Case{{"--bogus"}, "vorn: unknown option '--bogus'\n"}, Case{{"--pc"}, "vorn: --pc needs a directory\n"},
+                        Case{{"--init"}, "vorn: --init needs a directory\n"},
+                        Case{{"--init", "x", "--pc", "y"}, "vorn: --init DIR stands alone\n"},
+                        Case{{"--pc", "a", "--pc", "b"}, "vorn: --pc is given twice\n"},
+                        Case{{"--command", ""}, "vorn: --command needs a command line\n"},
+                        Case{{"stray"}, "vorn: unexpected argument 'stray'\n"},
+                        Case{{"--version", "--pc", "x"}, "vorn: --version stands alone\n"}}) {
+    const ProgramRun run = Vorn(c.args, true);
+    EXPECT_EQ(run.exitCode, 2) << c.args[0];
+    EXPECT_EQ(run.out.rfind(c.says, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("Usage: vorn"), std::string::npos) << run.out;
   }
+  const ProgramRun version = Vorn({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.out.rfind("vorn (DOS VORN) ", 0) == 0 && version.out.find("Usage") == std::string::npos)
+      << version.out;
   const ProgramRun help = Vorn({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   for (const char* form : {"--init DIR", "--pc DIR", "--command LINE", "EXIT"})

@@ -2,6 +2,9 @@
 // files, owner-only permissions, and files kept whole when the site file is wrong.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "services/password_scrambler.h"
 #include "setup/config_files.h"
@@ -53,14 +56,18 @@ TEST(SetupFiles, PasswordsComeBackExactlyAsTypedInCapitals) {
   for (const std::string& field : slots) blank += field.empty();
   EXPECT_EQ(blank, slots.size() - 3);
 
-  // No password in the clear in any file the set-up program wrote.
-  for (const std::string& data : {s001, s002})
-    for (const char* plain : {"SECRET", "Secret", "ABC", "ZZ99"}) EXPECT_EQ(data.find(plain), std::string::npos) << plain;
+  // No password in the clear in any file the set-up program wrote, the site file kept
+  // included: there the typed passwords have become their scrambled form.
+  const std::string kept = ReadFile(site);
+  for (const std::string& data : {s001, s002, kept})
+    for (const char* plain : {"SECRET", "Secret", "ABC", "abc", "x y", "ZZ99", "zz99"})
+      EXPECT_EQ(data.find(plain), std::string::npos) << plain;
+  EXPECT_NE(kept.find("[activity.E.item.2]\ntitle = \"E2\"\npassword_scrambled = \""), std::string::npos) << kept;
+  EXPECT_EQ(fs::status(site).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   // Decompiled, compiled again: the same files.
   ASSERT_TRUE(DecompileSite(site).ok);
-  EXPECT_EQ(ReadFile(site).find("Secret"), std::string::npos);
-  EXPECT_EQ(ReadFile(home.path() / "SITE.BAK"), kPasswordSite);
+  EXPECT_EQ(ReadFile(home.path() / "SITE.BAK"), kept);
   ASSERT_TRUE(CompileSite(site).ok);
   EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), s001);
   EXPECT_EQ(ReadFile(home.path() / "VN5-S002"), s002);
@@ -186,6 +193,80 @@ TEST(SetupFiles, IncompleteConfigurationIsReportedNotRead) {
   EXPECT_NE(outcome.failure.find("incomplete"), std::string::npos);
   EXPECT_FALSE(fs::exists(home.path() / kSiteFileName));
   EXPECT_FALSE(HasConfiguration(home.path()));
+}
+
+// A site file that cannot be read whole is an error naming it and why; compiling or
+// checking it writes nothing and passes for no empty site.
+TEST(SetupFiles, SiteFileThatCannotBeReadWholeIsRefused) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  const std::string valid = MinimalSite("[activity.A]\ntitle = \"A\"\n");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"directory", [&] { fs::create_directory(site); }, "is a directory, not a file"},
+      {"pipe", [&] { ::mkfifo(site.c_str(), 0644); }, "is not a plain file"},
+      {"link", [&] { WriteFile(home.path() / "elsewhere", valid); fs::create_symlink(home.path() / "elsewhere", site); },
+       "is a link to"},
+      {"not UTF-8", [&] { WriteFile(site, valid + "# caf\xE9\n"); }, "is not UTF-8 text (line 7)"},
+      {"NUL", [&] { WriteFile(site, valid + std::string("title2 = \"a\0b\"\n", 16)); }, "holds a NUL byte on line 7"},
+      {"100 MB", [&] { WriteFile(site, valid); fs::resize_file(site, 100u << 20); }, "is 104857600 bytes long"},
+  };
+  WriteFile(site, valid);
+  ASSERT_TRUE(CompileSite(site).ok);
+  const std::string s001 = ReadFile(home.path() / "VN5-S001");
+  const std::string s002 = ReadFile(home.path() / "VN5-S002");
+  for (const Case& c : cases) {
+    fs::remove(site);
+    c.make();
+    for (const SetupOutcome& outcome : {CheckSite(site), CompileSite(site)}) {
+      EXPECT_FALSE(outcome.ok) << c.name;
+      EXPECT_NE(outcome.failure.find(site.string() + ": " + c.says), std::string::npos) << c.name << ": " << outcome.failure;
+    }
+    EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), s001) << c.name;
+    EXPECT_EQ(ReadFile(home.path() / "VN5-S002"), s002) << c.name;
+    fs::remove(home.path() / "elsewhere");
+  }
+  if (::geteuid() != 0) {  // the owner's read bit binds all but root
+    fs::remove(site);
+    WriteFile(site, valid);
+    fs::permissions(site, fs::perms::none);
+    EXPECT_NE(CompileSite(site).failure.find("Permission denied"), std::string::npos);
+  }
+}
+
+TEST(SetupFiles, EmptySiteReplacesActivitiesOnlyWhenConfirmed) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, MinimalSite("[activity.A]\ntitle = \"A\"\n"));
+  ASSERT_TRUE(CompileSite(site).ok);
+  const std::string before = ReadFile(home.path() / "VN5-S001");
+  for (const char* blank : {"", "# only a comment\n\n"}) {
+    WriteFile(site, blank);
+    const SetupOutcome refused = CompileSite(site);  // nobody to confirm
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.failure.find("the configuration with 1 activities is kept"), std::string::npos) << refused.failure;
+    EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), before);
+    EXPECT_FALSE(CompileSite(site, {}, [](const std::string&) { return false; }).ok);
+    EXPECT_EQ(ReadFile(home.path() / "VN5-S001"), before);
+  }
+  EXPECT_TRUE(CompileSite(site, {}, [](const std::string&) { return true; }).ok);
+  EXPECT_EQ(ConfiguredActivityCount(home.path()), 0);
+}
+
+TEST(SetupFiles, CheckMakesASiteFileHoldingAPasswordOwnerOnly) {
+  ScratchDirectory home;
+  const fs::path site = home.path() / kSiteFileName;
+  WriteFile(site, MinimalSite("password = \"Typed\"\n"));
+  ::chmod(site.c_str(), 0644);
+  const SetupOutcome checked = CheckSite(site);
+  EXPECT_TRUE(checked.ok);
+  EXPECT_EQ(Permissions(site), 0600u);
+  ASSERT_EQ(checked.warnings.size(), 1u);
+  EXPECT_NE(checked.warnings[0].message.find("owner only"), std::string::npos);
 }
 
 }  // namespace

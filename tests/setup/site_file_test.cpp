@@ -167,3 +167,61 @@ TEST(SiteFile, AskedPasswordLineIsReplacedByTheScrambledForm) {
 
 }  // namespace
 }  // namespace vorn::setup
+
+namespace vorn::setup {
+namespace {
+
+// What a site administrator reads: line, column and the setting in plain words, for a
+// wrong value and for the TOML syntax errors alike.
+TEST(SiteFile, ErrorTextsNameTheSettingAndWhatItExpects) {
+  struct Case {
+    std::string more;  // after the minimal site's 4 lines
+    int line, column;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"[options]\nidle_minutes = banana\n", 6, 16, "idle_minutes must be a whole number from 0 to 1440, not banana"},
+      {"[options]\nidle_minutes = \"5\"\n", 6, 16, "idle_minutes must be a whole number from 0 to 1440, not the text '5'"},
+      {"[options]\nidle_minutes =\n", 6, 15, "idle_minutes has no value: it must be a whole number from 0 to 1440"},
+      {"[options]\nsound = yes\n", 6, 9, "sound must be true or false, not yes"},
+      {"[options]\nclick_duration = 200\n", 6, 18, "click_duration must be a number from 0 to 100, not 200"},
+      {"[options]\nidentification = \"maybe\"\n", 6, 18,
+       "identification must be one of \"none\", \"optional\", \"required\", not \"maybe\""},
+      {"[options]\nsound = true\nsound = false\n", 7, 9, "sound is given twice in its section"},
+      {"[activity.A]\ntitle = Games\n", 6, 9, "title must be a text in quotes, not Games"},
+      {"[activity.A]\ntitle = \"abc\n", 6, 13, "the text of title has no closing quote on its line"},
+      {"[activity.A]\ndirectory = \"C:\\WORK\"\n", 6, 17,
+       "the text of directory cannot be read: unknown escape sequence '\\W' (in double quotes a backslash starts an "
+       "escape: write DOS paths in single quotes, like 'C:\\WORK')"},
+      {"[options\n", 5, 9, "this section heading cannot be read: headings are like [options] or [activity.A.item.1]"},
+      {"[activity.A]\ntitle = Caf\xC3\xA9\n", 6, 12,
+       "a character beyond ASCII outside quotes: names and values other than texts are plain ASCII, and texts go in "
+       "quotes"},
+      {"# caf\xC3\xA9 'x\n[activity.A]\ntitle = 'caf\xC3\xA9 \xE2\x82\xAC'\n", 7, 9,
+       "title holds a character the PC cannot show (U+20AC)"},
+      {"just words\n", 5, 6,
+       "this line cannot be read: a line is a setting (key = value), a section heading like [options], or a comment "
+       "after #"},
+  };
+  for (const Case& c : cases) {
+    const SiteParseResult parsed = ParseSiteFile(testing::MinimalSite(c.more));
+    ASSERT_EQ(parsed.errors.size(), 1u) << c.more;
+    EXPECT_EQ(parsed.errors[0].line, c.line) << c.more;
+    EXPECT_EQ(parsed.errors[0].column, c.column) << c.more;
+    EXPECT_EQ(parsed.errors[0].message, c.message);
+  }
+}
+
+TEST(SiteFile, ErrorsComeInTheOrderOfTheirLines) {
+  // The checks visit [system], [colours], [options], then the activities; the list
+  // follows the file.
+  const SiteParseResult parsed = ParseSiteFile(testing::MinimalSite(
+      "[activity.A]\ntitle = 5\n[options]\nsound = 2\n[colours]\ntext_foreground = 99\n[system.x]\n"));
+  ASSERT_GE(parsed.errors.size(), 3u);
+  for (size_t i = 1; i < parsed.errors.size(); ++i)
+    EXPECT_LE(parsed.errors[i - 1].line, parsed.errors[i].line) << parsed.errors[i].message;
+  EXPECT_EQ(parsed.errors[0].line, 6);
+}
+
+}  // namespace
+}  // namespace vorn::setup
