@@ -74,8 +74,8 @@ bool FileExists(const std::string& name) {
     return !drives.find(name, 0, &error).empty();
   }
   platform::ResolvedPath path = drives.resolve(name);
-  std::error_code ec;
-  return path.error == platform::DosError::None && path.exists && !std::filesystem::is_directory(path.host, ec);
+  return path.error == platform::DosError::None && path.exists &&
+         !(drives.attributes(path.host) & platform::kAttrDirectory);
 }
 
 }  // namespace

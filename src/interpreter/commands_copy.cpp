@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
+#include <optional>
 
 #include "interpreter/file_copy.h"
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
 #include "platform/short_names.h"
@@ -38,70 +39,111 @@ struct CopyFailure {
   std::string message;
 };
 
+platform::Drives& TheDrives() { return *platform::machine().drives; }
+
+constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in memory
+
+// Passes the blocks of a file of a drive to `sink`; `ascii` stops at the first Ctrl+Z.
+template <typename Sink>
+void StreamFile(const fs::path& host, bool ascii, Sink&& sink) {
+  platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY);
+  if (!fd) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
+  char buffer[kBlock];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw CopyFailure{"Read fault error reading drive"};
+    if (n == 0) return;
+    std::string_view chunk(buffer, static_cast<size_t>(n));
+    size_t eof = ascii ? chunk.find('\x1a') : std::string_view::npos;
+    sink(chunk.substr(0, eof));
+    if (eof != std::string_view::npos) return;
+  }
+}
+
 std::string ReadHostFile(const fs::path& host, bool ascii) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
   std::string data;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  if (n < 0) throw CopyFailure{"Read fault error reading drive"};
-  if (ascii) data = data.substr(0, data.find('\x1a'));
+  StreamFile(host, ascii, [&](std::string_view chunk) { data.append(chunk); });
   return data;
+}
+
+// The lines typed for COPY CON, until Ctrl+Z.
+std::string ReadKeyboard(CommandRun& run) {
+  std::string data;
+  while (std::optional<std::string> line = run.readLine(127)) {
+    size_t eof = line->find('\x1a');
+    data += line->substr(0, eof);
+    if (eof != std::string::npos) return data;
+    data += "\r\n";
+  }
+  throw CopyFailure{""};
+}
+
+template <typename Sink>
+void StreamSource(CommandRun& run, const Source& source, Sink&& sink) {
+  if (source.host.empty()) sink(std::string_view(ReadKeyboard(run)));
+  else StreamFile(source.host, source.ascii, sink);
 }
 
 std::string ReadSource(CommandRun& run, const Source& source) {
   std::string data;
-  if (source.host.empty()) {  // COPY CON: lines typed until Ctrl+Z
-    while (std::optional<std::string> line = run.readLine(127)) {
-      size_t eof = line->find('\x1a');
-      data += line->substr(0, eof);
-      if (eof != std::string::npos) return data;
-      data += "\r\n";
-    }
-    throw CopyFailure{""};
-  }
-  return ReadHostFile(source.host, source.ascii);
+  StreamSource(run, source, [&](std::string_view chunk) { data.append(chunk); });
+  return data;
 }
 
-// Writes the new content beside the target and renames it into place, so that a full
-// disk or another failure leaves the old file as it was.
-void WriteTarget(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
+// Makes a new file beside the target, lets `fill` write it and `check` read it back
+// (for /V), and renames it into place, so that a full disk or another failure leaves the
+// old file as it was. The copy takes the permission bits of `like` (never read-only; the
+// umask still applies; 0666 without one) and, with `keepTimes`, its date.
+template <typename Fill, typename Check>
+void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
+                Fill&& fill, Check&& check) {
   verify = verify || platform::pcState().verifyWrites;
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && !(old.st_mode & S_IWUSR))
-    throw CopyFailure{platform::DosErrorMessage(platform::DosError::AccessDenied)};
-  std::string temporary = (target.parent_path() / ".vorn-copy-XXXXXX").string();
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw CopyFailure{
-        platform::DosErrorMessage(errno == ENOSPC ? platform::DosError::DiskFull : platform::DosError::AccessDenied)};
-  std::string_view rest = data;
-  bool ok = true;
-  while (ok && !rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n <= 0) ok = false;
-    else rest.remove_prefix(static_cast<size_t>(n));
+  platform::DosError error{};
+  platform::NewFile file = TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
+  if (!file) throw CopyFailure{error == platform::DosError::DiskFull ? platform::DosErrorMessage(platform::DosError::DiskFull) : platform::DosErrorMessage(platform::DosError::AccessDenied)};
+  if (!fill(file.fd())) throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
+  if (like && keepTimes) {
+    struct timespec times[2] = {like->st_atim, like->st_mtim};
+    ::futimens(file.fd(), times);  // COPY keeps the file's date and time
   }
-  ok = ok && ::fsync(fd) == 0;
-  if (ok && timesFrom != nullptr) {
-    struct stat source {};
-    if (::stat(timesFrom->c_str(), &source) == 0) {
-      struct timespec times[2] = {source.st_atim, source.st_mtim};
-      ::futimens(fd, times);  // COPY keeps the file's date and time
-    }
+  if (verify && !check(file.fd())) throw CopyFailure{"Verify error"};
+  // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
+  if (file.commit(false) != platform::DosError::None) throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
+}
+
+// Whether the bytes written from `offset` on equal `chunk`.
+bool WrittenEquals(int fd, off_t& offset, std::string_view chunk) {
+  char back[kBlock];
+  while (!chunk.empty()) {
+    ssize_t n = ::pread(fd, back, std::min(chunk.size(), sizeof back), offset);
+    if (n <= 0 || std::string_view(back, static_cast<size_t>(n)) != chunk.substr(0, static_cast<size_t>(n))) return false;
+    offset += n;
+    chunk.remove_prefix(static_cast<size_t>(n));
   }
-  ::fchmod(fd, 0644);
-  if (ok && verify) {
-    std::string back(data.size(), '\0');
-    ok = ::pread(fd, back.data(), back.size(), 0) == static_cast<ssize_t>(back.size()) && back == data;
-  }
-  ::close(fd);
-  if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw CopyFailure{verify && ok ? "Verify error" : platform::DosErrorMessage(platform::DosError::DiskFull)};
-  }
+  return true;
+}
+
+// Streams the sources (and a trailer) into the target.
+void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
+                 std::string_view trailer, bool keepTimes, bool verify) {
+  std::optional<struct stat> like;
+  if (!sources.front()->host.empty()) like = TheDrives().status(sources.front()->host);
+  WriteAside(
+      target, like, keepTimes, verify,
+      [&](int fd) {
+        bool ok = true;
+        for (const Source* source : sources)
+          StreamSource(run, *source, [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(fd, chunk); });
+        return ok && platform::WriteAllBytes(fd, trailer);
+      },
+      [&](int fd) {
+        off_t offset = 0;
+        bool same = true;
+        for (const Source* source : sources)
+          StreamSource(run, *source, [&](std::string_view chunk) { same = same && WrittenEquals(fd, offset, chunk); });
+        return same && WrittenEquals(fd, offset, trailer);
+      });
 }
 
 void WriteDevice(CommandRun& run, const std::string& device, const std::string& data) {
@@ -115,8 +157,8 @@ void WriteDevice(CommandRun& run, const std::string& device, const std::string& 
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
+  auto sa = TheDrives().status(a), sb = TheDrives().status(b);
+  return sa && sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
 }
 
 // The files one source argument names (a file, a pattern or a directory).
@@ -163,7 +205,14 @@ std::optional<std::string> ReadFileForCopy(const fs::path& host, bool ascii, std
 
 std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
   try {
-    WriteTarget(target, data, timesFrom, verify);
+    std::optional<struct stat> like;
+    if (timesFrom) like = TheDrives().status(*timesFrom);
+    WriteAside(
+        target, like, true, verify, [&](int fd) { return platform::WriteAllBytes(fd, data); },
+        [&](int fd) {
+          off_t offset = 0;
+          return WrittenEquals(fd, offset, data);
+        });
     return {};
   } catch (const CopyFailure& failure) {
     return failure.message;
@@ -236,15 +285,15 @@ int CommandCopy(CommandRun& run) {
 
     auto targetFor = [&](const Source& source, bool* exists) {
       std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(destPattern, BaseName(source.shownName));
-      if (!platform::Drives::IsValid83(name))
+      if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
         throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
       return HostPathFor(dest.directory, name, exists);
     };
 
     if (joinAll || (concatenating && destDevice)) {
-      std::string data;
       fs::path target;
       if (!destDevice) target = HostPathFor(dest.directory, destPattern, nullptr);
+      std::vector<const Source*> parts;
       for (size_t i = 0; i < sources.size(); ++i) {
         const Source& source = sources[i];
         const bool isTarget = !destDevice && SameFile(source.host, target);
@@ -256,11 +305,16 @@ int CommandCopy(CommandRun& run) {
           run.printLine(platform::DosErrorMessage(platform::DosError::DestinationLost));
           continue;
         }
-        data += ReadSource(run, source);
+        parts.push_back(&source);
       }
-      if (destinationAscii && !destDevice) data += '\x1a';
-      if (destDevice) WriteDevice(run, *destDevice, data);
-      else WriteTarget(target, data, nullptr, verify);
+      if (destDevice) {
+        std::string data;
+        for (const Source* source : parts) data += ReadSource(run, *source);
+        WriteDevice(run, *destDevice, data);
+      } else if (!parts.empty()) {
+        // Streamed aside: the first source may be the target, read while the copy is made.
+        WriteTarget(run, target, parts, destinationAscii ? "\x1a" : "", false, verify);
+      }
       copied = 1;
     } else {
       for (const Source& source : sources) {
@@ -273,10 +327,9 @@ int CommandCopy(CommandRun& run) {
         }
         bool exists = false;
         fs::path target = targetFor(source, &exists);
-        if (!source.host.empty() && SameFile(source.host, target)) throw CopyFailure{"File cannot be copied onto itself"};
-        std::string data = ReadSource(run, source);
-        if (destination && destination->ascii && asciiGiven) data += '\x1a';
-        WriteTarget(target, data, source.host.empty() ? nullptr : &source.host, verify);
+        if (exists && !source.host.empty() && SameFile(source.host, target))
+          throw CopyFailure{"File cannot be copied onto itself"};
+        WriteTarget(run, target, {&source}, destination && destination->ascii && asciiGiven ? "\x1a" : "", true, verify);
         ++copied;
       }
     }

@@ -1,10 +1,13 @@
 // DIR: the DOS 3.x directory listing, with /P (a pause every screenful) and /W (wide).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "interpreter/dir_listing.h"
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter {
@@ -13,9 +16,9 @@ namespace {
 constexpr int kLinesPerScreen = 23;
 
 int64_t ModifiedMs(const std::filesystem::path& host) {
-  struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return 0;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  auto st = platform::machine().drives->status(host);
+  if (!st) return 0;
+  return static_cast<int64_t>(st->st_mtim.tv_sec) * 1000 + st->st_mtim.tv_nsec / 1000000;
 }
 
 // Writes listing lines, pausing after every screenful when asked to.

@@ -1,6 +1,5 @@
 // Drive changes, CD, MD, RD and VOL.
 #include <optional>
-#include <system_error>
 
 #include "interpreter/internal_commands.h"
 #include "platform/dos_error.h"
@@ -55,10 +54,8 @@ int CommandMd(CommandRun& run) {
   if (!resolved) return 1;
   const platform::ResolvedPath& path = *resolved;
   if (path.error != platform::DosError::None || path.exists || path.name.empty() ||
-      !platform::Drives::IsValid83(path.name))
-    return run.fail(platform::DosError::UnableToCreateDirectory);
-  std::error_code ec;
-  if (!std::filesystem::create_directory(path.host.parent_path() / platform::Drives::HostNameForNew(path.name), ec))
+      !platform::Drives::IsValid83(path.name) || platform::Drives::IsDeviceName(path.name) ||
+      TheDrives().makeDirectory(path.host) != platform::DosError::None)
     return run.fail(platform::DosError::UnableToCreateDirectory);
   return 0;
 }
@@ -69,12 +66,12 @@ int CommandRd(CommandRun& run) {
   const platform::ResolvedPath& path = *resolved;
   // DOS shows this message on two lines.
   constexpr const char* kRefused = "Invalid path, not directory,\r\nor directory not empty";
-  std::error_code ec;
   if (path.error != platform::DosError::None || !path.exists || path.name.empty() ||
-      !std::filesystem::is_directory(path.host, ec))
+      !(TheDrives().attributes(path.host) & platform::kAttrDirectory))
     return run.fail(kRefused);
   if (path.dosPath == CurrentPathOf(path.drive)) return run.fail("Attempt to remove current directory - " + path.dosPath);
-  if (!TheDrives().list(path.host).empty() || !std::filesystem::remove(path.host, ec)) return run.fail(kRefused);
+  if (!TheDrives().list(path.host).empty() || TheDrives().removeDirectory(path.host) != platform::DosError::None)
+    return run.fail(kRefused);
   return 0;
 }
 

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "interpreter/file_specs.h"
@@ -21,16 +19,6 @@ std::vector<std::string> FileArguments(const CommandRun& run) {
   for (const std::string& arg : run.args)
     if (arg[0] != '/') names.push_back(arg);
   return names;
-}
-
-// Renames without ever replacing an existing host file.
-bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  return ::unlink(from.c_str()) == 0;
 }
 
 }  // namespace
@@ -53,14 +41,18 @@ int CommandType(CommandRun& run) {
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
   platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
   if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive);
-  std::error_code ec;
-  if (path.error != platform::DosError::None || !path.exists || !std::filesystem::is_regular_file(path.host, ec))
-    return run.fail(platform::DosError::FileNotFound);
-  std::ifstream in(path.host, std::ios::binary);
-  if (!in) return run.fail(platform::DosError::AccessDenied);
+  if (path.error != platform::DosError::None || !path.exists) return run.fail(platform::DosError::FileNotFound);
+  platform::DosError error{};
+  platform::UniqueFd file = platform::machine().drives->openFile(path.host, O_RDONLY, &error);
+  if (!file) {
+    const bool directory = platform::machine().drives->attributes(path.host) & platform::kAttrDirectory;
+    return run.fail(error == platform::DosError::AccessDenied && !directory ? platform::DosError::AccessDenied
+                                                                          : platform::DosError::FileNotFound);
+  }
   char buffer[16384];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
+  ssize_t n;
+  while ((n = ::read(file.get(), buffer, sizeof buffer)) > 0) {
+    std::string_view chunk(buffer, static_cast<size_t>(n));
     size_t eof = chunk.find('\x1a');  // a text file ends at Ctrl+Z
     run.print(chunk.substr(0, eof));
     if (eof != std::string_view::npos || run.breakPressed()) break;
@@ -89,7 +81,8 @@ int CommandErase(CommandRun& run) {
   if (entries.empty()) return run.fail(platform::DosError::FileNotFound);
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
-    if ((entry.attributes & platform::kAttrReadOnly) || ::unlink((fileSpec.directory.host / entry.hostName).c_str()) != 0) {
+    if ((entry.attributes & platform::kAttrReadOnly) ||
+        platform::machine().drives->removeFile(fileSpec.directory.host / entry.hostName) != platform::DosError::None) {
       run.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
       level = 1;
     }
@@ -113,8 +106,8 @@ int CommandRename(CommandRun& run) {
     std::string newName = ApplyWildcards(ToUpper(newPattern), entry.name);
     bool taken = false;
     std::filesystem::path target = HostPathFor(fileSpec.directory, newName, &taken);
-    if (!platform::Drives::IsValid83(newName) || taken ||
-        !RenameNoReplace(fileSpec.directory.host / entry.hostName, target)) {
+    if (!platform::Drives::IsValid83(newName) || platform::Drives::IsDeviceName(newName) || taken ||
+        platform::machine().drives->rename(fileSpec.directory.host / entry.hostName, target) != platform::DosError::None) {
       run.printLine(kRefused);
       level = 1;
     }

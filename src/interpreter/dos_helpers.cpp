@@ -33,11 +33,8 @@ std::optional<std::string> DeviceName(std::string_view path) {
   if (slash == std::string_view::npos && last.size() > 2 && last[1] == ':') last.remove_prefix(2);
   if (!last.empty() && last.back() == ':') last.remove_suffix(1);
   // A device keeps its meaning whatever extension is added ("NUL.TXT").
-  std::string base = ToUpper(last.substr(0, last.find('.')));
-  static const char* const kDevices[] = {"PRN", "CON", "NUL", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2"};
-  for (const char* device : kDevices)
-    if (base == device) return base;
-  return std::nullopt;
+  if (!platform::Drives::IsDeviceName(last)) return std::nullopt;
+  return ToUpper(last.substr(0, last.find('.')));
 }
 
 char DriveOf(std::string_view dosPath) {

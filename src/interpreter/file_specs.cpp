@@ -12,8 +12,8 @@ namespace {
 platform::Drives& TheDrives() { return *platform::machine().drives; }
 
 bool IsDirectory(const platform::ResolvedPath& path) {
-  std::error_code ec;
-  return path.error == platform::DosError::None && path.exists && std::filesystem::is_directory(path.host, ec);
+  return path.error == platform::DosError::None && path.exists &&
+         (TheDrives().attributes(path.host) & platform::kAttrDirectory);
 }
 
 // A directory part as resolve takes it: "" is the current directory, "C:" that of C.
@@ -107,11 +107,9 @@ bool IsAllFiles(std::string_view pattern) {
 }
 
 std::filesystem::path HostPathFor(const platform::ResolvedPath& directory, std::string_view dosName, bool* exists) {
-  for (const platform::DosDirEntry& entry : TheDrives().list(directory.host)) {
-    if (entry.name == ToUpper(dosName)) {
-      if (exists) *exists = true;
-      return directory.host / entry.hostName;
-    }
+  if (auto entry = TheDrives().entry(directory.host, dosName)) {
+    if (exists) *exists = true;
+    return directory.host / entry->hostName;
   }
   if (exists) *exists = false;
   return directory.host / platform::Drives::HostNameForNew(dosName);

@@ -64,8 +64,8 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
   // Read with COPY's reader: a directory or an unreadable file is no input, not a crash.
   std::string error;
   std::optional<std::string> text;
-  std::error_code ec;
-  if (path.error == platform::DosError::None && path.exists && !std::filesystem::is_directory(path.host, ec))
+  if (path.error == platform::DosError::None && path.exists &&
+      !(platform::machine().drives->attributes(path.host) & platform::kAttrDirectory))
     text = ReadFileForCopy(path.host, false, error);
   if (!text) {
     console.write(platform::DosErrorMessage(platform::DosError::FileNotFound) + "\r\n");
@@ -91,18 +91,16 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     console.write(platform::DosErrorMessage(platform::DosError::FileCreationError) + "\r\n");
     return nullptr;
   }
-  std::filesystem::path host =
-      path.exists ? path.host : path.host.parent_path() / platform::Drives::HostNameForNew(path.name);
-  // A new name is never followed through a link: it could lead off the drive.
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC) | (path.exists ? 0 : O_NOFOLLOW);
-  int fd = ::open(host.c_str(), flags, 0666);
-  if (fd < 0) {
-    console.write(platform::DosErrorMessage(errno == EACCES ? platform::DosError::AccessDenied
-                                                            : platform::DosError::FileCreationError) +
+  platform::DosError error{};
+  platform::UniqueFd fd =
+      platform::machine().drives->openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
+  if (!fd) {
+    console.write(platform::DosErrorMessage(error == platform::DosError::AccessDenied ? platform::DosError::AccessDenied
+                                                                                     : platform::DosError::FileCreationError) +
                   "\r\n");
     return nullptr;
   }
-  return std::make_unique<FileOutput>(fd);
+  return std::make_unique<FileOutput>(fd.release());
 }
 
 }  // namespace
@@ -230,7 +228,9 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
 
 std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
   missing = false;
-  std::FILE* file = std::fopen(frame.host.c_str(), "rb");
+  platform::UniqueFd held = platform::machine().drives->openFile(frame.host, O_RDONLY);
+  std::FILE* file = held ? ::fdopen(held.get(), "rb") : nullptr;
+  if (file != nullptr) held.release();
   if (file == nullptr) {
     missing = true;
     return std::nullopt;

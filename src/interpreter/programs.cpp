@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include "interpreter/outputs.h"
 #include "interpreter/session.h"
 #include "platform/cp437.h"
+#include "platform/fd_io.h"
 #include "platform/host_process.h"
 #include "platform/machine.h"
 
@@ -57,8 +57,7 @@ std::optional<ProgramFile> FindProgramFile(std::string_view name, const platform
       if (!platform::Drives::IsValid83(candidate)) continue;
       platform::ResolvedPath found = drives.resolve(dir + candidate);
       if (found.error != platform::DosError::None || !found.exists) continue;
-      std::error_code ec;
-      if (!fs::is_regular_file(found.host, ec)) continue;
+      if (drives.attributes(found.host) & platform::kAttrDirectory) continue;
       return ProgramFile{found.host, found.dosPath, candidate.substr(candidate.find('.') + 1)};
     }
   }
@@ -95,11 +94,11 @@ namespace {
 // A program file on a drive must be a host executable or a stub of ours; a real DOS
 // program or any other file cannot run here.
 bool LooksExecutable(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  platform::UniqueFd in = platform::machine().drives->openFile(file, O_RDONLY);
   char head[4] = {};
-  in.read(head, 4);
-  if (in.gcount() >= 2 && head[0] == '#' && head[1] == '!') return true;
-  return in.gcount() == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+  ssize_t n = in ? ::read(in.get(), head, 4) : 0;
+  if (n >= 2 && head[0] == '#' && head[1] == '!') return true;
+  return n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
 }
 
 // A DOS path argument as the host program needs it; anything else unchanged.

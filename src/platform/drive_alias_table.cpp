@@ -1,10 +1,13 @@
 #include "platform/drive_alias_table.h"
 
+#include "platform/fd_io.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 
 namespace vorn::platform {
@@ -13,6 +16,8 @@ namespace {
 // One line per alias: "ALIAS<TAB>host name", the host name with %, TAB, CR and LF
 // written as %XX so that any host name fits on its line.
 constexpr const char* kHeader = "vorn-aliases 1";
+// Far more than the aliases of any directory DOS could list.
+constexpr size_t kAliasTableLimit = 512 * 1024;
 
 std::string Escape(const std::string& name) {
   std::string out;
@@ -52,10 +57,11 @@ bool Unescape(const std::string& text, std::string& out) {
 
 }  // namespace
 
-std::map<std::string, std::string> LoadAliasTable(const std::filesystem::path& directory) {
+std::map<std::string, std::string> LoadAliasTable(int directoryFd) {
   std::map<std::string, std::string> table;
-  std::ifstream in(directory / kAliasTableFile, std::ios::binary);
-  if (!in) return table;
+  std::optional<std::string> text = ReadRegularFileAt(directoryFd, kAliasTableFile, kAliasTableLimit);
+  if (!text) return table;
+  std::istringstream in(*text);
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return table;
   while (std::getline(in, line)) {
@@ -68,23 +74,15 @@ std::map<std::string, std::string> LoadAliasTable(const std::filesystem::path& d
   return table;
 }
 
-void SaveAliasTable(const std::filesystem::path& directory, const std::map<std::string, std::string>& table) {
-  std::filesystem::path file = directory / kAliasTableFile;
+void SaveAliasTable(int directoryFd, const std::map<std::string, std::string>& table) {
   if (table.empty()) {
-    ::unlink(file.c_str());
+    ::unlinkat(directoryFd, kAliasTableFile, 0);
     return;
   }
   std::ostringstream text;
   text << kHeader << '\n';
   for (const auto& [host, alias] : table) text << alias << '\t' << Escape(host) << '\n';
-  std::string bytes = text.str();
-
-  std::string temp = (directory / ".vorn-aliases.XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return;
-  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) ::unlink(temp.c_str());
+  ReplaceFileAt(directoryFd, kAliasTableFile, text.str(), 0666);
 }
 
 }  // namespace vorn::platform

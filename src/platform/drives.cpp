@@ -3,16 +3,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include "platform/beneath.h"
+#include "platform/directory_cache.h"
 #include "platform/drive_alias_table.h"
 #include "platform/pc_state.h"
 #include "platform/short_names.h"
@@ -27,7 +33,23 @@ constexpr uint64_t kDosSpaceLimit = 32767ull * 65536ull;
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IsOwnFile(const std::string& name) { return name.rfind(".vorn", 0) == 0; }
+bool IsOwnFile(std::string_view name) { return name.rfind(".vorn", 0) == 0; }
+
+// Our own files are at most this long (a label is one line).
+constexpr size_t kOwnFileLimit = 64 * 1024;
+
+std::string Parent(const std::string& relative) {
+  size_t slash = relative.rfind('/');
+  return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+std::string LastPart(const std::string& relative) {
+  size_t slash = relative.rfind('/');
+  return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+std::string Join(const std::string& relative, const std::string& name) {
+  return relative.empty() ? name : relative + "/" + name;
+}
+
 
 // Whether `inner` is `outer` or lies below it (both canonical).
 bool IsWithin(const fs::path& inner, const fs::path& outer) {
@@ -41,10 +63,37 @@ fs::path CanonicalOr(const fs::path& p) {
   return ec ? p.lexically_normal() : c;
 }
 
+// A path that reaches the file a descriptor holds (also an O_PATH one).
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An extended attribute of an entry of a directory (an empty name: of the descriptor's
+// own file), read without following a link. getxattrat where the kernel has it (one path
+// step), else through the descriptor's /proc path.
+ssize_t GetXattrAt(int fd, const char* name, const char* attribute, char* buffer, size_t size) {
+#ifndef SYS_getxattrat
+  constexpr long SYS_getxattrat = 464;  // the same number on every architecture
+#endif
+  static bool kernelHasIt = true;
+  if (kernelHasIt) {
+    struct {
+      uint64_t value;
+      uint32_t size;
+      uint32_t flags;
+    } args{reinterpret_cast<uintptr_t>(buffer), static_cast<uint32_t>(size), 0};
+    long n = ::syscall(SYS_getxattrat, fd, name, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH), attribute,
+                       &args, sizeof args);
+    if (n >= 0 || (errno != ENOSYS && errno != EBADF && errno != EINVAL && errno != EPERM)) return n;
+    if (errno == ENOSYS) kernelHasIt = false;
+  }
+  // The /proc path of the descriptor itself is a link to follow; an entry's is not.
+  if (!*name) return ::getxattr(ProcPath(fd).c_str(), attribute, buffer, size);
+  return ::lgetxattr((ProcPath(fd) + "/" + name).c_str(), attribute, buffer, size);
+}
+
 // The DOS attribute bits kept in user.DOSATTRIB, or -1 when there is no usable value.
-int ReadDosAttribXattr(const fs::path& host) {
+int ReadDosAttribXattr(int fd, const char* name) {
   char buf[64];
-  ssize_t n = ::getxattr(host.c_str(), kDosAttribXattr, buf, sizeof buf - 1);
+  ssize_t n = GetXattrAt(fd, name, kDosAttribXattr, buf, sizeof buf - 1);
   if (n <= 2) return -1;
   buf[n] = '\0';
   if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return -1;
@@ -54,15 +103,25 @@ int ReadDosAttribXattr(const fs::path& host) {
   return static_cast<int>(v & 0x37);
 }
 
-uint8_t AttributesOf(const fs::path& host, const struct stat& st) {
+uint8_t AttributesOf(int fd, const char* name, const struct stat& st) {
   bool isDir = S_ISDIR(st.st_mode);
-  int stored = ReadDosAttribXattr(host);
+  int stored = ReadDosAttribXattr(fd, name);
   uint8_t a = 0;
   if (stored < 0) a = isDir ? 0 : kAttrArchive;
   else a = static_cast<uint8_t>(stored & (kAttrHidden | kAttrSystem | kAttrArchive));
   if (isDir) a |= kAttrDirectory;
   if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
   return a;
+}
+
+DosDirEntry EntryOf(const std::string& hostName, int attributeFd, const char* attributeName, const struct stat& st) {
+  DosDirEntry e;
+  e.hostName = hostName;
+  e.attributes = AttributesOf(attributeFd, attributeName, st);
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  e.modifiedMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  e.mode = st.st_mode & 07777;
+  return e;
 }
 
 struct PathParts {
@@ -107,9 +166,46 @@ bool HasUnsafeChar(std::string_view text) {
 
 }  // namespace
 
+// The drives' directory descriptors and what is known of their directories.
+struct Drives::State {
+  struct Root {
+    UniqueFd fd;
+    std::string canonical;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::map<char, Root> roots;
+  DirectoryCache cache;
+  CachedDirectory uncached;  // a directory that could not be watched, read for one look
+
+  // The descriptor of a drive's directory; with `check` (once for each DOS path
+  // resolved) opened again when the host directory was replaced; -1 when it is not there.
+  int rootOf(const DriveConfig& d, bool check) {
+    Root& r = roots[d.letter];
+    if (!check && r.fd) return r.fd.get();
+    struct stat st {};
+    if (::stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (r.fd) cache.clear();
+      r = Root{};
+      return -1;
+    }
+    if (!r.fd || r.device != st.st_dev || r.inode != st.st_ino) {
+      if (r.fd) cache.clear();
+      r.fd.reset(::open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      r.canonical = CanonicalOr(d.root).string();
+      r.device = st.st_dev;
+      r.inode = st.st_ino;
+    }
+    return r.fd.get();
+  }
+};
+
+Drives::Drives() : state_(std::make_shared<State>()) {}
+
 void Drives::configure(std::vector<DriveConfig> drives) {
   for (auto& d : drives) d.letter = UpperLetter(d.letter);
   drives_ = std::move(drives);
+  state_ = std::make_shared<State>();
 }
 
 const DriveConfig* Drives::find(char letter) const {
@@ -131,58 +227,204 @@ bool Drives::removable(char letter) const {
   return d && d->removable;
 }
 
+std::optional<Drives::Location> Drives::locate(const fs::path& host) const {
+  std::optional<Location> best;
+  size_t bestLength = 0;
+  // Paths come from resolve() and list(), normal already; others are made so.
+  std::string text = host.native();
+  if (text.find("/.") != std::string::npos || text.find("//") != std::string::npos)
+    text = host.lexically_normal().string();
+  for (const auto& d : drives_) {
+    std::string root = d.root.lexically_normal().string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (text.compare(0, root.size(), root) != 0) continue;
+    if (text.size() > root.size() && text[root.size()] != '/' && root != "/") continue;
+    if (best && root.size() <= bestLength) continue;
+    std::string rest = text.substr(root.size());
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    while (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest == ".") rest.clear();
+    best = Location{&d, rest};
+    bestLength = root.size();
+  }
+  return best;
+}
+
+UniqueFd Drives::openBeneath(const Location& where, int flags, mode_t mode) const {
+  int root = state_->rootOf(*where.drive, false);
+  if (root < 0) {
+    errno = ENOENT;
+    return {};
+  }
+  return OpenBeneath(root, state_->roots[where.drive->letter].canonical, where.relative, flags, mode);
+}
+
+UniqueFd Drives::openParent(const Location& where, std::string& name) const {
+  name = LastPart(where.relative);
+  if (name.empty() || name == "." || name == "..") {
+    errno = EACCES;
+    return {};
+  }
+  return openBeneath(Location{where.drive, Parent(where.relative)}, O_RDONLY | O_DIRECTORY);
+}
+
+namespace {
+
+// The status of one entry of a directory as DOS sees it: links followed while they stay
+// on the drive, only files and directories (a FIFO or device would block or misbehave).
+// Its extended attributes are those of (`attributeFd`, `attributeName`).
+bool EntryStatus(int directoryFd, const std::string& name, const std::function<UniqueFd()>& openLinkTarget,
+                 struct stat& st, int& attributeFd, const char*& attributeName, UniqueFd& holder) {
+  if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    holder = openLinkTarget();
+    if (!holder || ::fstat(holder.get(), &st) != 0) return false;
+    attributeFd = holder.get();
+    attributeName = "";
+  } else {
+    attributeFd = directoryFd;
+    attributeName = name.c_str();
+  }
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// DOS names for the host names of a directory; true when a new alias was given.
+bool AssignNames(CachedDirectory& d) {
+  std::vector<std::string> names;
+  names.reserve(d.hosts.size());
+  for (const auto& [host, e] : d.hosts) names.push_back(host);
+  auto before = d.aliases;
+  std::vector<std::string> dosNames = AssignDosNames(names, d.aliases);
+  d.dosNames.clear();
+  d.upperCount.clear();
+  for (const std::string& name : names) ++d.upperCount[UpperAscii(name)];
+  bool newAlias = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    DosDirEntry& e = d.hosts[names[i]];
+    e.name = dosNames[i];
+    if (!e.name.empty()) d.dosNames[e.name] = names[i];
+    auto it = d.aliases.find(names[i]);
+    if (it != d.aliases.end()) {
+      auto old = before.find(names[i]);
+      newAlias = newAlias || old == before.end() || old->second != it->second;
+    }
+  }
+  return newAlias;
+}
+
+// Whether a name added to or removed from a directory leaves every other DOS name as it
+// was: a valid 8.3 name no other host name shares in upper case.
+bool StandsAlone(const CachedDirectory& d, const std::string& host) {
+  if (!IsShortName(host)) return false;
+  auto it = d.upperCount.find(UpperAscii(host));
+  const int others = (it == d.upperCount.end() ? 0 : it->second) - (d.hosts.count(host) ? 1 : 0);
+  return others == 0;
+}
+
+}  // namespace
+
+CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const {
+  State& state = *state_;
+  const std::string key = std::string(1, where.drive->letter) + ":" + where.relative;
+  CachedDirectory* cached = state.cache.find(key, takeEvents);
+  if (cached && !cached->reread && cached->changed.empty()) return cached;
+
+  UniqueFd dir = openBeneath(where, O_RDONLY | O_DIRECTORY);
+  if (!dir) {
+    state.cache.forget(key);
+    return nullptr;
+  }
+  auto linkTarget = [&](const std::string& name) {
+    return [&, name] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
+  };
+
+  if (cached && !cached->reread) {
+    // Only the entries events named are looked at again.
+    bool rename = false;
+    for (const std::string& name : cached->changed) {
+      struct stat st {};
+      int attributeFd = -1;
+      const char* attributeName = "";
+      UniqueFd holder;
+      const bool there = EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder);
+      auto old = cached->hosts.find(name);
+      if (there) {
+        DosDirEntry e = EntryOf(name, attributeFd, attributeName, st);
+        if (old != cached->hosts.end()) {
+          e.name = old->second.name;
+          old->second = std::move(e);
+        } else if (!rename && StandsAlone(*cached, name) && !cached->dosNames.count(UpperAscii(name))) {
+          e.name = UpperAscii(name);
+          cached->dosNames[e.name] = name;
+          ++cached->upperCount[e.name];
+          cached->hosts.emplace(name, std::move(e));
+        } else {
+          ++cached->upperCount[UpperAscii(name)];
+          cached->hosts.emplace(name, std::move(e));
+          rename = true;
+        }
+      } else if (old != cached->hosts.end()) {
+        const bool alone = old->second.name == UpperAscii(name) && StandsAlone(*cached, name);
+        if (!old->second.name.empty()) cached->dosNames.erase(old->second.name);
+        if (--cached->upperCount[UpperAscii(name)] == 0) cached->upperCount.erase(UpperAscii(name));
+        cached->aliases.erase(name);
+        cached->hosts.erase(old);
+        rename = rename || !alone;
+      }
+    }
+    cached->changed.clear();
+    if (rename && AssignNames(*cached)) SaveAliasTable(dir.get(), cached->aliases);
+    return cached;
+  }
+
+  // Read whole: watched first, so that nothing changed while it is read is missed.
+  const int wd = state.cache.watch(dir.get());
+  CachedDirectory fresh;
+  {
+    DIR* stream = ::fdopendir(::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (dirent* e = stream ? ::readdir(stream) : nullptr) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (IsOwnFile(name)) {
+        fresh.hasTemporaries = fresh.hasTemporaries || IsTemporaryName(name);
+        continue;
+      }
+      struct stat st {};
+      int attributeFd = -1;
+      const char* attributeName = "";
+      UniqueFd holder;
+      if (!EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder)) continue;
+      fresh.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
+    }
+    if (stream) ::closedir(stream);
+  }
+  fresh.aliases = LoadAliasTable(dir.get());
+  if (AssignNames(fresh)) SaveAliasTable(dir.get(), fresh.aliases);
+  if (wd >= 0) {
+    state.cache.keep(key, wd, std::move(fresh));
+    return state.cache.find(key);
+  }
+  state.uncached = std::move(fresh);
+  return &state.uncached;
+}
+
 std::vector<DosDirEntry> Drives::list(const fs::path& hostDirectory) const {
   std::vector<DosDirEntry> entries;
-  fs::path dir = CanonicalOr(hostDirectory);
-  // Links may lead anywhere inside the drive, never outside it.
-  fs::path bound = dir;
-  for (const auto& d : drives_) {
-    fs::path root = CanonicalOr(d.root);
-    if (IsWithin(dir, root)) {
-      bound = root;
-      break;
-    }
-  }
-
-  std::vector<std::string> names;
-  std::vector<struct stat> stats;
-  std::error_code ec;
-  for (fs::directory_iterator it(hostDirectory, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.empty() || IsOwnFile(name)) continue;
-    fs::path full = hostDirectory / name;
-    struct stat st {};
-    if (::lstat(full.c_str(), &st) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
-      std::error_code lec;
-      fs::path target = fs::canonical(full, lec);
-      if (lec || !IsWithin(target, bound)) continue;
-      if (::stat(full.c_str(), &st) != 0) continue;
-    }
-    // Only files and directories: a FIFO or device would block or misbehave when read.
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    names.push_back(std::move(name));
-    stats.push_back(st);
-  }
-
-  auto table = LoadAliasTable(hostDirectory);
-  auto before = table;
-  std::vector<std::string> dosNames = AssignDosNames(names, table);
-  if (table != before) SaveAliasTable(hostDirectory, table);
-
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (dosNames[i].empty()) continue;
-    DosDirEntry e;
-    e.name = dosNames[i];
-    e.hostName = names[i];
-    const struct stat& st = stats[i];
-    e.attributes = AttributesOf(hostDirectory / names[i], st);
-    e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    e.modifiedMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    entries.push_back(std::move(e));
-  }
-  std::sort(entries.begin(), entries.end(), [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
+  auto where = locate(hostDirectory);
+  CachedDirectory* d = where ? directory(*where) : nullptr;
+  if (!d) return entries;
+  entries.reserve(d->dosNames.size());
+  for (const auto& [dosName, host] : d->dosNames) entries.push_back(d->hosts.at(host));
   return entries;
+}
+
+std::optional<DosDirEntry> Drives::entry(const fs::path& hostDirectory, std::string_view dosName) const {
+  auto where = locate(hostDirectory);
+  CachedDirectory* d = where ? directory(*where) : nullptr;
+  if (!d) return std::nullopt;
+  auto it = d->dosNames.find(UpperAscii(dosName));
+  if (it == d->dosNames.end()) return std::nullopt;
+  return d->hosts.at(it->second);
 }
 
 ResolvedPath Drives::resolve(std::string_view dosPath) const {
@@ -195,8 +437,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
     r.error = DosError::InvalidDrive;
     return r;
   }
-  std::error_code ec;
-  if (!fs::is_directory(d->root, ec)) {
+  if (state_->rootOf(*d, true) < 0) {
     r.error = DosError::NotReady;
     return r;
   }
@@ -211,7 +452,9 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
 
   // Walk from the root; every directory on the way must exist, the last part need not.
   std::vector<std::string> dosNames;
-  std::vector<fs::path> hostDirs{d->root};
+  std::vector<std::string> hostParts;
+  std::string here;  // the host path of the directory reached
+  bool drained = false;  // the queued changes are taken once for the whole walk
   r.exists = true;
   for (size_t i = 0; i < components.size(); ++i) {
     const std::string& comp = components[i];
@@ -224,7 +467,8 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
     if (comp == "..") {
       if (!dosNames.empty()) {
         dosNames.pop_back();
-        hostDirs.pop_back();
+        hostParts.pop_back();
+        here = Parent(here);
       }
       continue;
     }
@@ -233,34 +477,43 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
       r.error = DosError::PathNotFound;
       return r;
     }
-    const fs::path& dir = hostDirs.back();
-    bool found = false;
-    for (const auto& e : list(dir)) {
-      if (e.name != wanted) continue;
-      if (!last && !(e.attributes & kAttrDirectory)) break;  // a file where a directory is needed
-      dosNames.push_back(e.name);
-      hostDirs.push_back(dir / e.hostName);
-      found = true;
-      break;
+    CachedDirectory* dir = directory(Location{d, here}, !drained);
+    drained = true;
+    if (!dir) {
+      r.error = DosError::PathNotFound;
+      return r;
     }
-    if (found) continue;
+    auto found = dir->dosNames.find(wanted);
+    if (found != dir->dosNames.end()) {
+      if (!last && !(dir->hosts.at(found->second).attributes & kAttrDirectory)) {
+        r.error = DosError::PathNotFound;  // a file where a directory is needed
+        return r;
+      }
+      dosNames.push_back(wanted);
+      hostParts.push_back(found->second);
+      here = Join(here, found->second);
+      continue;
+    }
     if (!last) {
       r.error = DosError::PathNotFound;
       return r;
     }
     dosNames.push_back(wanted);
-    hostDirs.push_back(dir / HostNameForNew(wanted));
+    hostParts.push_back(HostNameForNew(wanted));
     r.exists = false;
     // Something DOS cannot see holds that host name (a link leaving the drive, a FIFO):
     // creating the file would write through it, so the name is refused.
+    std::string name;
+    UniqueFd parent = openParent(Location{d, Join(here, hostParts.back())}, name);
     struct stat st {};
-    if (::lstat(hostDirs.back().c_str(), &st) == 0) {
+    if (parent && ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       r.error = DosError::AccessDenied;
       return r;
     }
   }
 
-  r.host = hostDirs.back();
+  r.relative = r.exists ? here : Join(here, hostParts.back());
+  r.host = r.relative.empty() ? d->root : d->root / r.relative;
   r.name = dosNames.empty() ? std::string() : dosNames.back();
   r.dosPath = std::string(1, letter) + ":\\";
   for (size_t i = 0; i < dosNames.size(); ++i) {
@@ -290,8 +543,7 @@ std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attri
   if (dirPart.size() > 1 && dirPart.back() == '\\' && dirPart[dirPart.size() - 2] != ':') dirPart.pop_back();
   ResolvedPath dir = resolve(dirPart);
   if (dir.error != DosError::None) return fail(dir.error);
-  std::error_code ec;
-  if (!dir.exists || !fs::is_directory(dir.host, ec)) return fail(DosError::PathNotFound);
+  if (!dir.exists || !(attributes(dir.host) & kAttrDirectory)) return fail(DosError::PathNotFound);
   if (namePart.empty() || HasUnsafeChar(namePart)) return fail(DosError::FileNotFound);
 
   std::vector<DosDirEntry> matches;
@@ -305,34 +557,213 @@ std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attri
   return matches;
 }
 
-uint8_t Drives::attributes(const fs::path& host) const {
+std::optional<struct stat> Drives::status(const fs::path& host) const {
+  auto where = locate(host);
+  if (!where) return std::nullopt;
+  UniqueFd fd = openBeneath(*where, O_PATH);
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return 0;
-  return AttributesOf(host, st);
+  if (!fd || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+uint8_t Drives::attributes(const fs::path& host) const {
+  auto where = locate(host);
+  if (!where) return 0;
+  UniqueFd fd = openBeneath(*where, O_PATH);
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0) return 0;
+  return AttributesOf(fd.get(), "", st);
 }
 
 DosError Drives::setAttributes(const fs::path& host, uint8_t attributes) const {
+  auto where = locate(host);
+  if (!where) return DosError::PathNotFound;
+  UniqueFd fd = openBeneath(*where, O_PATH);
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  if (!fd) return DosErrorFromErrno(errno == EXDEV ? ENOENT : errno);
+  if (::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return DosError::AccessDenied;
+  const std::string path = ProcPath(fd.get());
   bool isDir = S_ISDIR(st.st_mode);
   mode_t finalMode = st.st_mode & 07777;
   if (attributes & kAttrReadOnly) finalMode &= ~static_cast<mode_t>(S_IWUSR);
   else finalMode |= S_IWUSR;
 
   // The user.* attributes need write permission, so the file is writable while they are set.
-  if (!(st.st_mode & S_IWUSR) && ::chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+  if (!(st.st_mode & S_IWUSR) && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
     return DosErrorFromErrno(errno);
   uint8_t stored = static_cast<uint8_t>((attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) |
                                         (isDir ? kAttrDirectory : 0));
   char text[16];
   int len = std::snprintf(text, sizeof text, "0x%x", stored);
   DosError result = DosError::None;
-  if (::setxattr(host.c_str(), kDosAttribXattr, text, static_cast<size_t>(len), 0) != 0) {
+  if (::setxattr(path.c_str(), kDosAttribXattr, text, static_cast<size_t>(len), 0) != 0) {
     // A file system without user attributes still keeps read-only and directory right.
     if (errno != ENOTSUP && errno != EOPNOTSUPP) result = DosErrorFromErrno(errno);
   }
-  if (::chmod(host.c_str(), finalMode) != 0 && result == DosError::None) result = DosErrorFromErrno(errno);
+  if (::chmod(path.c_str(), finalMode) != 0 && result == DosError::None) result = DosErrorFromErrno(errno);
   return result;
+}
+
+namespace {
+DosError Fail(DosError* error, DosError e) {
+  if (error) *error = e;
+  return e;
+}
+// A path that would leave its drive is, to DOS, one that is not there.
+int Errno() { return errno == EXDEV ? ENOENT : errno; }
+}  // namespace
+
+UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode_t mode) const {
+  auto where = locate(host);
+  if (!where) return Fail(error, DosError::FileNotFound), UniqueFd();
+  // O_NONBLOCK: a FIFO swapped in is never waited for; it is refused below.
+  UniqueFd fd = openBeneath(*where, (flags & ~(O_CREAT | O_EXCL)) | O_NONBLOCK | O_NOCTTY);
+  if (!fd && errno == ENOENT && (flags & O_CREAT)) {
+    // A new file: made in its directory, never through a link of that name.
+    std::string name;
+    UniqueFd dir = openParent(*where, name);
+    if (!dir) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
+    if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
+    noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
+    fd.reset(::openat(dir.get(), name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    if (!fd) return Fail(error, DosErrorFromErrno(errno == EEXIST || errno == ELOOP ? EACCES : errno)), UniqueFd();
+  }
+  if (!fd) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return Fail(error, S_ISDIR(st.st_mode) ? DosError::AccessDenied : DosError::FileNotFound), UniqueFd();
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  if (error) *error = DosError::None;
+  return fd;
+}
+
+void Drives::noteWrite(const Location& directory, int directoryFd) const {
+  const std::string key = std::string(1, directory.drive->letter) + ":" + directory.relative;
+  CachedDirectory* cached = state_->cache.find(key);
+  if (!cached || cached->hasTemporaries) {
+    RemoveLeftTemporariesAt(directoryFd);
+    if (cached) cached->hasTemporaries = false;
+  }
+}
+
+NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error) const {
+  NewFile file;
+  auto where = locate(target);
+  if (!where) return Fail(error, DosError::PathNotFound), NewFile();
+  if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
+  file.directory_ = openParent(*where, file.name_);
+  if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
+  struct stat st {};
+  if (::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // A link may stand for a file only while it stays on the drive and names a file.
+      UniqueFd through = openBeneath(*where, O_PATH);
+      if (!through || ::fstat(through.get(), &st) != 0) return Fail(error, DosError::AccessDenied), NewFile();
+    }
+    if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
+    if (!(st.st_mode & S_IWUSR)) return Fail(error, DosError::AccessDenied), NewFile();
+  }
+  Location parent{where->drive, Parent(where->relative)};
+  noteWrite(parent, file.directory_.get());
+  file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
+  if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
+  if (error) *error = DosError::None;
+  return file;
+}
+
+NewFile::~NewFile() {
+  if (fd_ && !temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+}
+
+DosError NewFile::commit(bool durable) {
+  if (!fd_) return DosError::AccessDenied;
+  DosError result = DosError::None;
+  if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
+  // The name may have been taken meanwhile by something DOS cannot see: never replace it.
+  struct stat st {};
+  if (result == DosError::None && ::fstatat(directory_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    result = DosError::AccessDenied;
+  if (result == DosError::None &&
+      ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0)
+    result = DosErrorFromErrno(errno);
+  if (result != DosError::None) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  temporary_.clear();
+  fd_.reset();
+  return result;
+}
+
+DosError Drives::rename(const fs::path& from, const fs::path& to) const {
+  auto a = locate(from), b = locate(to);
+  if (!a || !b || a->drive != b->drive) return DosError::NotSameDevice;
+  if (IsDeviceName(LastPart(b->relative))) return DosError::AccessDenied;
+  std::string fromName, toName;
+  UniqueFd fromDir = openParent(*a, fromName), toDir = openParent(*b, toName);
+  if (!fromDir || !toDir) return DosErrorFromErrno(Errno());
+  noteWrite(Location{b->drive, Parent(b->relative)}, toDir.get());
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), RENAME_NOREPLACE) == 0)
+    return DosError::None;
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno);
+#endif
+  if (::linkat(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), 0) != 0) return DosErrorFromErrno(errno);
+  if (::unlinkat(fromDir.get(), fromName.c_str(), 0) != 0) return DosErrorFromErrno(errno);
+  return DosError::None;
+}
+
+DosError Drives::inDirectoryOf(const fs::path& host, DosError notOnDrive,
+                               const std::function<int(int, const std::string&)>& change, bool writes) const {
+  auto where = locate(host);
+  if (!where) return notOnDrive;
+  std::string name;
+  UniqueFd dir = openParent(*where, name);
+  if (!dir) return DosErrorFromErrno(Errno());
+  if (writes) noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
+  return change(dir.get(), name) != 0 ? DosErrorFromErrno(errno) : DosError::None;
+}
+
+DosError Drives::removeFile(const fs::path& host) const {
+  return inDirectoryOf(host, DosError::FileNotFound,
+                       [](int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0); });
+}
+
+DosError Drives::makeDirectory(const fs::path& host) const {
+  if (IsDeviceName(host.filename().string())) return DosError::AccessDenied;
+  return inDirectoryOf(
+      host, DosError::PathNotFound,
+      [](int dir, const std::string& name) { return ::mkdirat(dir, name.c_str(), 0777); }, true);
+}
+
+DosError Drives::removeDirectory(const fs::path& host) const {
+  return inDirectoryOf(host, DosError::PathNotFound, [](int dir, const std::string& name) {
+    // Our own files (aliases, leftovers) go with the directory; DOS sees it empty.
+    UniqueFd inner(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inner) {
+      if (DIR* stream = ::fdopendir(::openat(inner.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+        std::vector<std::string> own;
+        while (dirent* e = ::readdir(stream))
+          if (IsOwnFile(e->d_name) && std::string_view(e->d_name) != kLabelFile) own.emplace_back(e->d_name);
+        ::closedir(stream);
+        for (const auto& n : own) ::unlinkat(inner.get(), n.c_str(), 0);
+      }
+    }
+    return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+  });
+}
+
+DosError Drives::setModifiedMs(const fs::path& host, int64_t epochMs) const {
+  auto where = locate(host);
+  if (!where) return DosError::FileNotFound;
+  UniqueFd fd = openBeneath(*where, O_PATH);
+  if (!fd) return DosErrorFromErrno(Errno());
+  struct timespec times[2];
+  times[0].tv_nsec = UTIME_OMIT;
+  int64_t secs = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
+  times[1].tv_sec = static_cast<time_t>(secs);
+  times[1].tv_nsec = static_cast<long>((epochMs - secs * 1000) * 1000000);
+  if (::utimensat(AT_FDCWD, ProcPath(fd.get()).c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
+  return DosError::None;
 }
 
 FreeSpace Drives::freeSpace(char letter) const {
@@ -353,38 +784,32 @@ FreeSpace Drives::freeSpace(char letter) const {
 std::string Drives::label(char letter) const {
   const DriveConfig* d = find(letter);
   if (!d) return {};
-  std::ifstream in(d->root / kLabelFile, std::ios::binary);
-  std::string text;
-  if (!in || !std::getline(in, text)) return {};
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  UniqueFd root = openBeneath(Location{d, ""}, O_RDONLY | O_DIRECTORY);
+  std::optional<std::string> text = root ? ReadRegularFileAt(root.get(), kLabelFile, kOwnFileLimit) : std::nullopt;
+  if (!text) return {};
+  std::string line = text->substr(0, text->find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   std::string out;
-  for (unsigned char c : UpperAscii(text.substr(0, 11))) out += (c < 32 || c == 127) ? '_' : static_cast<char>(c);
+  for (unsigned char c : UpperAscii(line.substr(0, 11))) out += (c < 32 || c == 127) ? '_' : static_cast<char>(c);
   return out;
 }
 
 DosError Drives::setLabel(char letter, std::string_view label) const {
   const DriveConfig* d = find(letter);
   if (!d) return DosError::InvalidDrive;
-  if (!ready(letter)) return DosError::NotReady;
-  fs::path file = d->root / kLabelFile;
+  UniqueFd root = openBeneath(Location{d, ""}, O_RDONLY | O_DIRECTORY);
+  if (!root) return DosError::NotReady;
   std::string text;
   for (unsigned char c : UpperAscii(label.substr(0, std::min<size_t>(label.size(), 11))))
     text += (c < 32 || c == 127) ? '_' : static_cast<char>(c);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty()) {
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
+    if (::unlinkat(root.get(), kLabelFile, 0) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
     return DosError::None;
   }
-  text += '\n';
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  return ok ? DosError::None : DosErrorFromErrno(err);
+  // Written aside and renamed: a link of that name is replaced, never written through.
+  int err = ReplaceFileAt(root.get(), kLabelFile, text + "\n", 0644);
+  return err ? DosErrorFromErrno(err) : DosError::None;
 }
 
 std::string Drives::HostNameForNew(std::string_view dosName) {
@@ -395,6 +820,15 @@ std::string Drives::HostNameForNew(std::string_view dosName) {
 }
 
 bool Drives::IsValid83(std::string_view name) { return IsShortName(name); }
+
+bool Drives::IsDeviceName(std::string_view name) {
+  std::string base = UpperAscii(name.substr(0, name.find('.')));
+  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  for (const char* device : kDevices)
+    if (base == device) return true;
+  return false;
+}
 
 namespace {
 
@@ -446,8 +880,7 @@ DosError Drives::changeDirectory(std::string_view dosPath) {
   }
   ResolvedPath r = resolve(dosPath);
   if (r.error != DosError::None) return r.error;
-  std::error_code ec;
-  if (!r.exists || !fs::is_directory(r.host, ec)) return DosError::PathNotFound;
+  if (!r.exists || !(attributes(r.host) & kAttrDirectory)) return DosError::PathNotFound;
   std::string path = r.dosPath.substr(3);
   if (path.size() >= 64) return DosError::PathNotFound;  // DOS keeps 64 bytes with the zero
   char* slot = pcState().currentDirectory[r.drive - 'A'];

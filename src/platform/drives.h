@@ -1,42 +1,34 @@
 #pragma once
 // Drives: each letter maps to a host directory. DOS paths are resolved over the host
 // tree case-insensitively with 8.3 names; host names that are no valid 8.3 name get a
-// stable alias (NAME~1.EXT); a DOS path can never reach outside its drive's directory.
+// stable alias (NAME~1.EXT). Every access goes through a descriptor of the drive's
+// directory and is resolved beneath it by the kernel, so a DOS path can never reach
+// outside its drive, whatever links are swapped in meanwhile. Each directory is read
+// once and kept while an inotify watch says it is unchanged.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/drive_entry.h"
+#include "platform/fd_io.h"
 
 namespace vorn::platform {
 
 namespace fs = std::filesystem;
 
-// DOS attribute bits.
-enum : uint8_t {
-  kAttrReadOnly = 0x01,
-  kAttrHidden = 0x02,
-  kAttrSystem = 0x04,
-  kAttrVolume = 0x08,
-  kAttrDirectory = 0x10,
-  kAttrArchive = 0x20,
-};
-
 struct DriveConfig {
   char letter = 'C';
   fs::path root;           // absolute host directory
   bool removable = false;  // FORMAT and DISKCOPY may only write to removable drives
-};
-
-struct DosDirEntry {
-  std::string name;      // as DOS shows it: upper case "NAME.EXT" (an alias for long names)
-  std::string hostName;  // the name on the host
-  uint8_t attributes = 0;
-  uint64_t size = 0;
-  int64_t modifiedMs = 0;  // host modification time, ms since 1970
 };
 
 struct ResolvedPath {
@@ -45,6 +37,7 @@ struct ResolvedPath {
   char drive = 'C';
   std::string dosPath;  // canonical: "C:\DIR\FILE.EXT" (root "C:\")
   fs::path host;        // the host path; its last part may not exist yet
+  std::string relative; // the host path from the drive's directory, '/' separated ("" root)
   bool exists = false;  // the last part exists on the host
   std::string name;     // the last part as DOS names it (empty for a root)
 };
@@ -57,8 +50,31 @@ struct FreeSpace {
   uint64_t hostFreeBytes = 0;
 };
 
+class Drives;
+
+// A file being written aside in its directory: commit() renames it over the name it is
+// for (after an fsync when `durable`); dropped without commit() it is removed again.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(NewFile&&) noexcept = default;
+  NewFile& operator=(NewFile&&) noexcept = default;
+  ~NewFile();
+  int fd() const { return fd_.get(); }
+  explicit operator bool() const { return static_cast<bool>(fd_); }
+  DosError commit(bool durable = true);
+
+ private:
+  friend class Drives;
+  UniqueFd directory_;
+  UniqueFd fd_;
+  std::string temporary_;
+  std::string name_;
+};
+
 class Drives {
  public:
+  Drives();
   void configure(std::vector<DriveConfig> drives);
   const std::vector<DriveConfig>& all() const { return drives_; }
   const DriveConfig* find(char letter) const;  // nullptr: no such drive
@@ -85,11 +101,32 @@ class Drives {
   // files only; kAttrDirectory, kAttrHidden, kAttrSystem add those).
   std::vector<DosDirEntry> find(std::string_view dosPattern, uint8_t attributeMask, DosError* error = nullptr) const;
 
+  // The entry of a DOS name in a host directory of a drive, or nullopt.
+  std::optional<DosDirEntry> entry(const fs::path& hostDirectory, std::string_view dosName) const;
+
   // DOS attributes of a host file: directory from its type, read-only from the owner's
   // write bit, hidden/system/archive from the user.DOSATTRIB extended attribute ("0x%x",
-  // masked with 0x37; no usable value means archive).
+  // masked with 0x37; no usable value means archive). 0 for a path off the drives.
   uint8_t attributes(const fs::path& host) const;
   DosError setAttributes(const fs::path& host, uint8_t attributes) const;
+
+  // Files and directories, held beneath their drive's directory. Host paths are those
+  // resolve() and list() give. A file must be one DOS sees (a regular file, or a link
+  // that stays on the drive); a FIFO or device is never opened. With O_CREAT a missing
+  // file is made (mode less the umask), never through a link and never with a device name.
+  UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr, mode_t mode = 0666) const;
+  // A file written aside beside `target` (an existing file or a new name), created with
+  // O_EXCL and `mode` less the umask; commit() puts it in place. A target held by
+  // something DOS cannot see is refused (AccessDenied).
+  NewFile createFile(const fs::path& target, mode_t mode, DosError* error = nullptr) const;
+  // Renames within a drive, never replacing an existing entry.
+  DosError rename(const fs::path& from, const fs::path& to) const;
+  DosError removeFile(const fs::path& host) const;
+  DosError makeDirectory(const fs::path& host) const;
+  DosError removeDirectory(const fs::path& host) const;
+  DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
+  // The host status of an entry (links that stay on the drive followed).
+  std::optional<struct stat> status(const fs::path& host) const;
 
   // Space of the drive's host file system, clamped to what DOS can count (2 GB).
   FreeSpace freeSpace(char letter) const;
@@ -100,6 +137,9 @@ class Drives {
 
   // A host file name for a new file named by DOS: upper case, as DOS would store it.
   static std::string HostNameForNew(std::string_view dosName);
+  // Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3), with or
+  // without an extension: such a name never becomes a file or directory.
+  static bool IsDeviceName(std::string_view name);
   // Whether a name is a valid DOS 8.3 name (no wildcards).
   static bool IsValid83(std::string_view name);
   // DOS 8.3 wildcard match of a name against a pattern ("*.*", "A?C.T*").
@@ -117,7 +157,24 @@ class Drives {
   std::optional<std::string> dosPathOf(const fs::path& host) const;
 
  private:
+  struct Location {
+    const DriveConfig* drive = nullptr;
+    std::string relative;
+  };
+  struct State;
+  std::optional<Location> locate(const fs::path& host) const;
+  UniqueFd openBeneath(const Location& where, int flags, mode_t mode = 0) const;
+  UniqueFd openParent(const Location& where, std::string& name) const;
+  // What is known of a directory; `takeEvents` false within one look at many directories.
+  struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
+  void noteWrite(const Location& directory, int directoryFd) const;
+  // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS
+  // error. `writes`: it adds to the directory (where left temporaries are removed).
+  DosError inDirectoryOf(const fs::path& host, DosError notOnDrive,
+                         const std::function<int(int, const std::string&)>& change, bool writes = false) const;
+
   std::vector<DriveConfig> drives_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace vorn::platform

@@ -1,11 +1,14 @@
 #include "platform/pc_config.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "platform/diagnostic_text.h"
+#include "platform/fd_io.h"
 #include "platform/pc_state.h"
 #include "platform/short_names.h"
 
@@ -50,11 +53,13 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
   config.pcDirectory = std::filesystem::absolute(pcDirectory, ec);
   if (ec) config.pcDirectory = pcDirectory;
   std::filesystem::path file = config.pcDirectory / "pc.ini";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  // A regular file of a sane size: a FIFO or device of that name is never waited for.
+  std::optional<std::string> text = ReadRegularFileAt(AT_FDCWD, file.c_str(), 1 << 20, true);
+  if (!text) {
     result.errors.push_back("pc.ini: cannot be read in " + config.pcDirectory.string());
     return result;
   }
+  std::istringstream in(*text);
 
   auto error = [&](int line, const std::string& text) {
     result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + EscapeControlBytes(text));

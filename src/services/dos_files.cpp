@@ -31,9 +31,16 @@ platform::ResolvedPath Resolve(const std::string& name) {
   return r;
 }
 
-bool IsDirectory(const platform::fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+platform::Drives& TheDrives() { return *platform::machine().drives; }
+
+bool IsDirectory(const platform::fs::path& p) { return TheDrives().attributes(p) & platform::kAttrDirectory; }
+
+// An open file of the drive, or the DOS error thrown.
+platform::UniqueFd Open(const platform::ResolvedPath& r, int flags) {
+  DosError error{};
+  platform::UniqueFd fd = TheDrives().openFile(r.host, flags | O_CLOEXEC, &error);
+  if (!fd) throw DosException(error);
+  return fd;
 }
 
 // Reads until the buffer is full or the file ends; -1 on an error.
@@ -49,96 +56,60 @@ ssize_t ReadFull(int fd, char* buffer, size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-mode_t CurrentUmask() {
-  mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 std::string ReadDosFile(const std::string& name, size_t maxBytes) {
   platform::ResolvedPath r = Resolve(name);
   if (!r.exists) throw DosException(DosError::FileNotFound);
   if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
-  int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowErrno(errno);
+  platform::UniqueFd fd = Open(r, O_RDONLY);
   std::string bytes;
   char buf[65536];
   while (bytes.size() < maxBytes) {
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, maxBytes - bytes.size()));
+    ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, maxBytes - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ThrowErrno(err);
+      ThrowErrno(errno);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 
 void TouchDosFile(const std::string& name) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
-  int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) ThrowErrno(errno);
-  if (::close(fd) != 0) ThrowErrno(errno);
+  platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
+  if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 
 void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerOnly) {
   platform::ResolvedPath r = Resolve(name);
-  platform::fs::path target = r.host;
-  mode_t mode = 0666 & ~CurrentUmask();
+  mode_t mode = 0666;
   if (r.exists) {
-    std::error_code ec;
-    platform::fs::path real = platform::fs::canonical(r.host, ec);  // write through a link, not over it
-    if (!ec) target = real;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) ThrowErrno(errno);
-    if (S_ISDIR(st.st_mode)) throw DosException(DosError::AccessDenied);
-    if (!(st.st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
-    mode = st.st_mode & 07777;
+    auto st = TheDrives().status(r.host);
+    if (!st) throw DosException(DosError::FileNotFound);
+    if (S_ISDIR(st->st_mode)) throw DosException(DosError::AccessDenied);
+    if (!(st->st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
+    mode = st->st_mode & 07777;
   }
   if (ownerOnly) mode = 0600;
-
-  std::string temp = (target.parent_path() / ".vorn-write.XXXXXX").string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) ThrowErrno(errno);
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    ThrowErrno(err);
-  };
-  if (::fchmod(fd, mode) != 0) fail(errno);
-  if (!platform::WriteAllBytes(fd, bytes)) fail(errno);
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err);
-  }
+  DosError error{};
+  platform::NewFile file = TheDrives().createFile(r.host, mode, &error);
+  if (!file) throw DosException(error);
+  if (!platform::WriteAllBytes(file.fd(), bytes)) ThrowErrno(errno);
+  error = file.commit();
+  if (error != DosError::None) throw DosException(error);
 }
 
 void AppendDosFile(const std::string& name, const std::string& bytes) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
-  int fd = ::open(r.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) ThrowErrno(errno);
+  platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
   // One write() with O_APPEND: a line lands whole even when programs append together.
-  if (!platform::WriteAllBytes(fd, bytes)) {
-    int err = errno;
-    ::close(fd);
-    ThrowErrno(err);
-  }
-  if (::close(fd) != 0) ThrowErrno(errno);
+  if (!platform::WriteAllBytes(fd.get(), bytes)) ThrowErrno(errno);
+  if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 
 std::string HostPathOf(const std::string& name) {
@@ -150,7 +121,7 @@ std::string HostPathOf(const std::string& name) {
 bool DeleteDosFile(const std::string& name) {
   platform::ResolvedPath r = platform::machine().drives->resolve(name);
   if (r.error != DosError::None || !r.exists || r.name.empty() || IsDirectory(r.host)) return false;
-  return ::unlink(r.host.c_str()) == 0;
+  return TheDrives().removeFile(r.host) == DosError::None;
 }
 
 namespace {
@@ -185,22 +156,20 @@ class DirectoryLookup {
 };
 
 bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::path& b) {
-  int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  bool same = fa >= 0 && fb >= 0;
+  platform::UniqueFd fa = TheDrives().openFile(a, O_RDONLY);
+  platform::UniqueFd fb = fa ? TheDrives().openFile(b, O_RDONLY) : platform::UniqueFd();
+  bool same = fa && fb;
   struct stat sa {}, sb {};
   if (same)
-    same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size &&
+    same = ::fstat(fa.get(), &sa) == 0 && ::fstat(fb.get(), &sb) == 0 && sa.st_size == sb.st_size &&
            (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino);
   static char bufA[65536], bufB[65536];
   while (same) {
-    ssize_t n = ReadFull(fa, bufA, sizeof bufA);
-    ssize_t m = ReadFull(fb, bufB, sizeof bufB);
+    ssize_t n = ReadFull(fa.get(), bufA, sizeof bufA);
+    ssize_t m = ReadFull(fb.get(), bufB, sizeof bufB);
     if (n < 0 || n != m || (n > 0 && std::memcmp(bufA, bufB, static_cast<size_t>(n)) != 0)) same = false;
     if (n <= 0) break;
   }
-  if (fa >= 0) ::close(fa);
-  if (fb >= 0) ::close(fb);
   return same;
 }
 

@@ -63,9 +63,8 @@ int MakeDirectory(const std::string& path) {
   if (DosError e = DriveProblem(r.drive); e != DosError::None) return Code(e);
   if (r.exists || r.name.empty()) return Code(DosError::AccessDenied);
   if (!platform::Drives::IsValid83(r.name)) return Code(DosError::PathNotFound);
-  std::error_code ec;
-  if (!platform::fs::create_directory(r.host.parent_path() / platform::Drives::HostNameForNew(r.name), ec))
-    return Code(ec ? platform::DosErrorFromErrno(ec.value()) : DosError::AccessDenied);
+  if (DosError e = drives().makeDirectory(r.host); e != DosError::None)
+    return Code(e == DosError::FileExists ? DosError::AccessDenied : e);
   return 0;
 }
 
@@ -73,11 +72,12 @@ int RemoveDirectory(const std::string& path) {
   platform::ResolvedPath r = drives().resolve(path);
   if (r.error != DosError::None) return Code(r.error);
   if (DosError e = DriveProblem(r.drive); e != DosError::None) return Code(e);
-  std::error_code ec;
-  if (!r.exists || r.name.empty() || !platform::fs::is_directory(r.host, ec)) return Code(DosError::PathNotFound);
+  if (!r.exists || r.name.empty() || !(drives().attributes(r.host) & platform::kAttrDirectory))
+    return Code(DosError::PathNotFound);
   const std::string current = std::string(1, r.drive) + ":\\" + drives().currentDirectory(r.drive);
   if (r.dosPath == current) return Code(DosError::CurrentDirectory);
-  if (!drives().list(r.host).empty() || !platform::fs::remove(r.host, ec)) return Code(DosError::AccessDenied);
+  if (!drives().list(r.host).empty() || drives().removeDirectory(r.host) != DosError::None)
+    return Code(DosError::AccessDenied);
   return 0;
 }
 
@@ -91,7 +91,7 @@ int DeleteFiles(const std::string& pattern, int& deleted) {
   if (entries.empty()) return Code(error == DosError::None ? DosError::FileNotFound : error);
   int result = 0;
   for (const platform::DosDirEntry& e : entries) {
-    if ((e.attributes & platform::kAttrReadOnly) || ::unlink((dir.host / e.hostName).c_str()) != 0) {
+    if ((e.attributes & platform::kAttrReadOnly) || drives().removeFile(dir.host / e.hostName) != DosError::None) {
       result = Code(DosError::AccessDenied);
       continue;
     }

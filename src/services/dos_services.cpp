@@ -143,11 +143,8 @@ void RenameEntry(const std::string& oldName, const std::string& newName, int& st
     if (e.name == wantedOld && !(e.attributes & (platform::kAttrHidden | platform::kAttrSystem))) source = &e;
   }
   if (!source) return;
-  platform::fs::path target = dir / wantedNew;
-  std::error_code ec;
-  if (platform::fs::exists(platform::fs::symlink_status(target, ec))) return;  // taken on the host
-  platform::fs::rename(dir / source->hostName, target, ec);
-  if (!ec) status = 0;
+  // The drive layer never replaces an entry, not even one DOS cannot see.
+  if (d.rename(dir / source->hostName, dir / wantedNew) == platform::DosError::None) status = 0;
 }
 
 int ChangeDirectory(const std::string& path) { return static_cast<int>(drives().changeDirectory(path)); }

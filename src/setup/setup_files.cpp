@@ -51,12 +51,11 @@ fs::path FileInDirectory(const fs::path& directory, const std::string& name) {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return data.str();
+  // A regular file only: a FIFO or device of that name is never waited for.
+  errno = 0;
+  auto text = platform::ReadRegularFileAt(AT_FDCWD, file.c_str(), 16u << 20, true);
+  if (!text && errno == 0) errno = EINVAL;
+  return text;
 }
 
 std::string WriteWholeFile(const fs::path& file, const std::string& data, bool ownerOnly) {

@@ -28,14 +28,13 @@ std::string TextFile(const std::vector<std::string>& lines) {
 std::string WriteDriveFile(const platform::Drives& drives, const std::string& dosName, const std::string& bytes) {
   const platform::ResolvedPath file = drives.resolve(dosName);
   if (file.error != platform::DosError::None) return {};
-  // A new name is never followed through a link: it could lead off the drive.
-  const int fd = ::open(file.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (file.exists ? 0 : O_NOFOLLOW),
-                        0666);
-  if (fd < 0) return {};
-  const bool written = platform::WriteAllBytes(fd, bytes);
-  const bool closed = ::close(fd) == 0;
+  // Held beneath the drive: a new name is never followed through a link.
+  platform::UniqueFd fd = drives.openFile(file.host, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!fd) return {};
+  const bool written = platform::WriteAllBytes(fd.get(), bytes);
+  const bool closed = ::close(fd.release()) == 0;
   if (!written || !closed) {
-    ::unlink(file.host.c_str());
+    drives.removeFile(file.host);
     return {};
   }
   return file.host.string();
@@ -54,7 +53,7 @@ int RunTreeBuilder(const platform::Drives& drives, std::string_view commandTail)
   if (pathFile.empty()) return 1;
   if (WriteDriveFile(drives, root + "VN5-" + drive + "T21", TextFile(TreeLines(paths))).empty()) {
     // A path file without its tree file would pair with an older tree: neither is left.
-    ::unlink(pathFile.c_str());
+    drives.removeFile(pathFile);
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "platform/pc_config.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,6 +85,12 @@ TEST(PcConfig, MissingFileAndBinaryGarbageGiveErrorsNotCrashes) {
   auto garbage = pc.load(std::string("\0\xff[\x01=\n=\n[drives]\nC = ok\n", 24));
   EXPECT_FALSE(garbage.errors.empty());
   ASSERT_EQ(garbage.config.drives.size(), 1u);  // what is good is still read
+  // A FIFO of that name is no configuration and is never waited for.
+  std::filesystem::remove(pc.dir / "pc.ini");
+  ASSERT_EQ(::mkfifo((pc.dir / "pc.ini").c_str(), 0600), 0);
+  auto fifo = LoadPcConfig(pc.dir);
+  ASSERT_EQ(fifo.errors.size(), 1u);
+  EXPECT_NE(fifo.errors[0].find("cannot be read"), std::string::npos);
 }
 
 // A diagnostic that quotes the file shows its control bytes escaped, never raw.

@@ -1,16 +1,22 @@
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "interpreter/utilities/backup_set.h"
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 
 namespace vorn::interpreter::utilities {
 
 namespace {
+
+mode_t ReadMode(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? (st.st_mode & 07777) : 0600;
+}
 
 struct Candidate {
   TreeEntry file;
@@ -19,28 +25,18 @@ struct Candidate {
 
 std::string WithoutDrive(const std::string& dosPath) { return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(2) : dosPath; }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Appends one file's bytes to the data file; the DOS error when it fails.
-platform::DosError AppendFile(std::ofstream& data, const fs::path& from, uint64_t& written) {
-  std::ifstream in(from, std::ios::binary);
+platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written) {
+  written = 0;
+  platform::UniqueFd in = DrivesOfPc().openFile(from, O_RDONLY);
   if (!in) return platform::DosError::AccessDenied;
   char buf[65536];
-  written = 0;
-  while (in) {
-    in.read(buf, sizeof buf);
-    if (in.gcount() <= 0) break;
-    if (!data.write(buf, in.gcount())) return platform::DosError::DiskFull;
-    written += static_cast<uint64_t>(in.gcount());
+  ssize_t n;
+  while ((n = ::read(in.get(), buf, sizeof buf)) > 0) {
+    if (!platform::WriteAllBytes(data, std::string_view(buf, static_cast<size_t>(n)))) return platform::DosError::DiskFull;
+    written += static_cast<uint64_t>(n);
   }
-  if (in.bad()) return platform::DosError::ReadFault;
-  return platform::DosError::None;
+  return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
 }  // namespace
@@ -111,7 +107,9 @@ int RunBackup(CommandContext& ctx) {
         if (args.has("M") && !(e.attributes & platform::kAttrArchive)) return true;
         if (since && e.modifiedMs < *since) return true;
         // The set's own files, where drives share host directories.
-        if (PathWithin(t.host, dataPath.host) || PathWithin(t.host, controlPath.host)) return true;
+        if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
+            (PathWithin(t.host, dataPath.host) || PathWithin(t.host, controlPath.host)))
+          return true;
         files.push_back({t, t.host.lexically_relative(sourceRoot).generic_string()});
         return true;
       },
@@ -142,11 +140,9 @@ int RunBackup(CommandContext& ctx) {
   }
   if (!CheckDrive(ctx, *target, true)) return 4;
   auto setDirectory = drives.resolve(setDir);
-  std::error_code ec;
   if (!setDirectory.exists) {
-    fs::create_directory(setDirectory.host, ec);
-    if (ec) {
-      ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno(ec.value())));
+    if (auto error = drives.makeDirectory(setDirectory.host); error != platform::DosError::None) {
+      ctx.printLine(platform::DosErrorMessage(error));
       return 4;
     }
     dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
@@ -155,13 +151,16 @@ int RunBackup(CommandContext& ctx) {
   uint64_t offset = 0;
   if (adding) {
     // New bytes go after whatever the data file holds.
-    if (dataPath.exists) offset = fs::file_size(dataPath.host, ec);
-    if (ec) {
-      ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno(ec.value())));
-      return 4;
+    if (dataPath.exists) {
+      auto st = drives.status(dataPath.host);
+      if (!st) {
+        ctx.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
+        return 4;
+      }
+      offset = static_cast<uint64_t>(st->st_size);
     }
     if (controlPath.exists) {
-      auto text = ReadWholeFile(controlPath.host);
+      auto text = ReadDriveFile(controlPath.host);
       auto existing = text ? DecodeControl(*text) : std::nullopt;
       if (!existing) {
         ctx.printLine("Last backup diskette not inserted");
@@ -170,12 +169,9 @@ int RunBackup(CommandContext& ctx) {
       set = *existing;
     }
   } else {
-    for (fs::directory_iterator it(setDirectory.host, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code fileError;
-      if (it->is_regular_file(fileError) || it->is_symlink(fileError)) {
-        fs::remove(it->path(), fileError);
-      }
-    }
+    // The files DOS sees go; the drive's own files (its volume label) stay.
+    for (const auto& e : drives.list(setDirectory.host))
+      if (!(e.attributes & platform::kAttrDirectory)) drives.removeFile(setDirectory.host / e.hostName);
   }
   set.dateMs = platform::DosEpochMs();
   set.sourceDrive = source;
@@ -184,7 +180,14 @@ int RunBackup(CommandContext& ctx) {
   ctx.printLine("*** Backing up files to drive " + targetText + " ***");
   ctx.printLine("Diskette Number: 01");
   ctx.printLine();
-  std::ofstream data(dataPath.host, std::ios::binary | (adding ? std::ios::app : std::ios::trunc));
+  // The set is readable by no one the files it holds were closed to.
+  mode_t setMode = 0666;
+  for (const auto& f : files) setMode &= (f.file.entry.mode & 0666) | 0600;
+  platform::DosError openError{};
+  platform::UniqueFd data = drives.openFile(dataPath.host, O_WRONLY | O_CREAT | (adding ? O_APPEND : O_TRUNC),
+                                            &openError, setMode);
+  // Made with the mode less the umask; a data file there already is only closed further.
+  if (data) ::fchmod(data.get(), setMode & ReadMode(data.get()));
   int level = 0;
   std::vector<const Candidate*> done;
   for (const auto& f : files) {
@@ -195,7 +198,7 @@ int RunBackup(CommandContext& ctx) {
     }
     ctx.printLine(f.file.dosPath);
     uint64_t written = 0;
-    auto error = data ? AppendFile(data, f.file.host, written) : platform::DosError::DiskFull;
+    auto error = data ? AppendFile(data.get(), f.file.host, written) : openError;
     if (error == platform::DosError::DiskFull) {
       ctx.printLine(platform::DosErrorMessage(error));
       level = 4;
@@ -209,21 +212,18 @@ int RunBackup(CommandContext& ctx) {
       continue;
     }
     set.records.push_back({offset, written, f.file.entry.attributes, f.file.entry.modifiedMs, Upper(f.file.dosPath),
-                           f.hostPath});
+                           f.hostPath, f.file.entry.mode});
     offset += written;
     done.push_back(&f);
   }
-  data.close();
-  if (!data) {
+  if (!data || ::close(data.release()) != 0) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::DiskFull));
     return 4;
   }
   {
-    std::ofstream control(controlPath.host, std::ios::binary | std::ios::trunc);
-    std::string text = EncodeControl(set);
-    control.write(text.data(), static_cast<std::streamsize>(text.size()));
-    control.close();
-    if (!control) {
+    platform::NewFile control = drives.createFile(controlPath.host, setMode);
+    if (!control || !platform::WriteAllBytes(control.fd(), EncodeControl(set)) ||
+        control.commit() != platform::DosError::None) {
       ctx.printLine(platform::DosErrorMessage(platform::DosError::DiskFull));
       return 4;
     }

@@ -61,8 +61,15 @@ bool Number(std::string_view text, T& value, int base = 10) {
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// A DOS path from the root whose every part is a plain name: a set read from a diskette
-// must not lead a restore anywhere but to the path it names.
+std::string OctalText(uint32_t mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%o", mode);
+  return text;
+}
+
+// A DOS path from the root whose every part is a DOS name (no device, none of our own
+// files, no ".."): a set read from a diskette must not lead a restore anywhere but to
+// the path it names.
 bool PlainDosPath(std::string_view path) {
   if (path.size() < 2 || path[0] != '\\') return false;
   size_t start = 1;
@@ -71,8 +78,7 @@ bool PlainDosPath(std::string_view path) {
     if (slash == std::string_view::npos) slash = path.size();
     auto part = path.substr(start, slash - start);
     if (part.empty() || part == "." || part == "..") return false;
-    for (char c : part)
-      if (static_cast<unsigned char>(c) < 32 || c == '/' || c == ':') return false;
+    if (!platform::Drives::IsValid83(part) || platform::Drives::IsDeviceName(part)) return false;
     start = slash + 1;
   }
   return true;
@@ -88,7 +94,8 @@ std::string EncodeControl(const BackupSet& set) {
   out += std::string("SOURCE ") + set.sourceDrive + "\r\n";
   for (const auto& r : set.records) {
     out += "FILE " + std::to_string(r.offset) + " " + std::to_string(r.size) + " " + Hex(r.attributes, 2) + " " +
-           std::to_string(r.modifiedMs) + " " + Encode(r.dosPath) + " " + Encode(r.hostPath) + "\r\n";
+           std::to_string(r.modifiedMs) + " " + Encode(r.dosPath) + " " + Encode(r.hostPath) + " " +
+           OctalText(r.mode) + "\r\n";
   }
   return out;
 }
@@ -108,8 +115,9 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
     } else if (f[0] == "FILE") {
       BackupRecord r;
       unsigned attributes = 0;
-      if (f.size() != 7 || !Number(f[1], r.offset) || !Number(f[2], r.size) || !Number(f[3], attributes, 16) ||
-          attributes > 0xFF || !Number(f[4], r.modifiedMs))
+      if ((f.size() != 7 && f.size() != 8) || !Number(f[1], r.offset) || !Number(f[2], r.size) ||
+          !Number(f[3], attributes, 16) || attributes > 0xFF || !Number(f[4], r.modifiedMs) ||
+          (f.size() == 8 && (!Number(f[7], r.mode, 8) || r.mode > 07777)))
         return std::nullopt;
       auto dos = Decode(f[5]), host = Decode(f[6]);
       if (!dos || !host || !PlainDosPath(*dos)) return std::nullopt;

@@ -10,6 +10,7 @@
 //                  SOURCE <drive letter>
 //                  FILE <offset> <size> <attributes, 2 hex digits> <modified, host ms>
 //                       <DOS path from the root> <host path from the drive's directory>
+//                       [<permission bits, octal>]
 //                (one FILE line per file; the fields are separated by one blank, the two
 //                 paths are percent-encoded: bytes below 33, '%' and 127 as %XX)
 //
@@ -33,6 +34,7 @@ struct BackupRecord {
   int64_t modifiedMs = 0;
   std::string dosPath;   // "\DATA\LETTER.TXT"
   std::string hostPath;  // "data/letter.txt" (as the host names it, '/' separated)
+  uint32_t mode = 0644;  // the host permission bits the file had
 };
 
 struct BackupSet {

@@ -21,8 +21,8 @@ struct DiskCount {
 };
 
 uint64_t HostDirectorySize(const fs::path& dir) {
-  struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  auto st = DrivesOfPc().status(dir);
+  return st ? static_cast<uint64_t>(st->st_size) : 0;
 }
 
 // " Volume NAME        created Mmm dd, yyyy hh:mma" of DOS, dated by the drive's root.

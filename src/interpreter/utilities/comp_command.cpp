@@ -1,8 +1,10 @@
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "interpreter/file_specs.h"
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/fd_io.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -35,29 +37,26 @@ bool ComparePair(CommandContext& ctx, const FilePair& pair) {
     ctx.printLine(pair.secondDos + " - File not found");
     return false;
   }
-  std::error_code ec1, ec2;
-  auto size1 = fs::file_size(pair.firstHost, ec1), size2 = fs::file_size(second.host, ec2);
-  if (ec1 || ec2) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno((ec1 ? ec1 : ec2).value())));
+  platform::DosError error1{}, error2{};
+  platform::UniqueFd a = drives.openFile(pair.firstHost, O_RDONLY, &error1);
+  platform::UniqueFd b = drives.openFile(second.host, O_RDONLY, &error2);
+  struct stat st1 {}, st2 {};
+  if (!a || !b || ::fstat(a.get(), &st1) != 0 || ::fstat(b.get(), &st2) != 0) {
+    ctx.printLine(platform::DosErrorMessage(!a ? error1 : error2));
     return false;
   }
-  if (size1 != size2) {
+  if (st1.st_size != st2.st_size) {
     ctx.printLine("Files are different sizes");
-    return false;
-  }
-  std::ifstream a(pair.firstHost, std::ios::binary), b(second.host, std::ios::binary);
-  if (!a || !b) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
     return false;
   }
   int mismatches = 0;
   uint64_t offset = 0;
   char ba[65536], bb[65536];
-  while (a && b && mismatches < kMaxMismatches) {
-    a.read(ba, sizeof ba);
-    b.read(bb, sizeof bb);
-    auto n = std::min(a.gcount(), b.gcount());
-    for (std::streamsize i = 0; i < n && mismatches < kMaxMismatches; ++i) {
+  while (mismatches < kMaxMismatches) {
+    ssize_t na = ::read(a.get(), ba, sizeof ba), nb = ::read(b.get(), bb, sizeof bb);
+    ssize_t n = std::min(na, nb);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n && mismatches < kMaxMismatches; ++i) {
       if (ba[i] == bb[i]) continue;
       ++mismatches;
       ctx.printLine("Compare error at OFFSET " + Hex(offset + i));

@@ -1,10 +1,13 @@
 #include "interpreter/utilities/disk_tree.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 #include <system_error>
 
 #include "interpreter/utilities/utility_support.h"
+#include "platform/fd_io.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -28,15 +31,14 @@ Collected Collect(const fs::path& root, const std::function<bool()>& stop) {
 }  // namespace
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  platform::UniqueFd fa = DrivesOfPc().openFile(a, O_RDONLY), fb = DrivesOfPc().openFile(b, O_RDONLY);
   if (!fa || !fb) return false;
   char ba[65536], bb[65536];
   for (;;) {
-    fa.read(ba, sizeof ba);
-    fb.read(bb, sizeof bb);
-    if (fa.gcount() != fb.gcount()) return false;
-    if (std::char_traits<char>::compare(ba, bb, static_cast<size_t>(fa.gcount())) != 0) return false;
-    if (!fa || !fb) return fa.eof() && fb.eof();
+    ssize_t na = ::read(fa.get(), ba, sizeof ba), nb = ::read(fb.get(), bb, sizeof bb);
+    if (na != nb || na < 0) return false;
+    if (na == 0) return true;
+    if (std::char_traits<char>::compare(ba, bb, static_cast<size_t>(na)) != 0) return false;
   }
 }
 
@@ -57,8 +59,7 @@ TreeResult CopyDriveTree(char source, char target, const std::function<bool()>& 
     if (stop()) return false;
     fs::path dest = to / t.host.lexically_relative(from);
     if (t.entry.attributes & platform::kAttrDirectory) {
-      fs::create_directory(dest, ec);
-      if (ec) error = platform::DosErrorFromErrno(ec.value());
+      error = drives.makeDirectory(dest);
       directories.emplace_back(dest, t.entry);
     } else {
       error = CopyHostFile(t.host, dest);

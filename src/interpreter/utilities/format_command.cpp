@@ -1,9 +1,12 @@
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -35,12 +38,11 @@ platform::DosError TransferSystem(char target, const fs::path& root, uint64_t& b
   if (drives.currentDrive() != target && source.error == platform::DosError::None && source.exists) {
     error = CopyHostFile(source.host, to);
   } else {
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    std::string stub = CommandComStub();
-    if (!out.write(stub.data(), static_cast<std::streamsize>(stub.size()))) error = platform::DosError::DiskFull;
+    platform::UniqueFd out = drives.openFile(to, O_WRONLY | O_CREAT | O_TRUNC, &error);
+    if (out && !platform::WriteAllBytes(out.get(), CommandComStub())) error = platform::DosError::DiskFull;
   }
-  std::error_code ec;
-  bytes = error == platform::DosError::None ? fs::file_size(to, ec) : 0;
+  auto st = error == platform::DosError::None ? drives.status(to) : std::nullopt;
+  bytes = st ? static_cast<uint64_t>(st->st_size) : 0;
   return error;
 }
 

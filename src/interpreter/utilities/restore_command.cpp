@@ -1,12 +1,15 @@
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <sstream>
-#include <system_error>
 
 #include "interpreter/utilities/backup_set.h"
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
+#include "platform/fd_io.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -71,10 +74,12 @@ bool Selected(const Selection& s, const BackupRecord& r, bool subdirectories) {
   return dir.compare(0, prefix.size(), prefix) == 0;
 }
 
-// A host name from the set may become a file name only if it is one plain name.
-bool PlainHostName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
+// A host name from the set may become a file name only if it is one plain name that
+// DOS shows as the name the set gives (never one of our own files, never another name).
+bool PlainHostName(const std::string& name, const std::string& dosName) {
+  if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+    return false;
+  return !platform::Drives::IsValid83(name) || Upper(name) == dosName;
 }
 
 std::vector<std::string> SplitOn(const std::string& text, char sep) {
@@ -94,77 +99,65 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platfor
   auto dosParts = SplitOn(r.dosPath, '\\');
   auto hostParts = SplitOn(r.hostPath, '/');
   bool hostNamesUsable = hostParts.size() == dosParts.size();
-  for (const auto& h : hostParts) hostNamesUsable = hostNamesUsable && PlainHostName(h);
-  std::string dos = std::string(1, drive) + ":";
-  for (size_t i = 0; i < dosParts.size(); ++i) {
-    dos += "\\" + dosParts[i];
-    auto resolved = drives.resolve(dos);
-    if (resolved.error != platform::DosError::None) {
-      error = resolved.error;
+  for (size_t i = 0; hostNamesUsable && i < hostParts.size(); ++i)
+    hostNamesUsable = PlainHostName(hostParts[i], dosParts[i]);
+  auto dosPrefix = [&](size_t n) {
+    std::string path = std::string(1, drive) + ":";
+    for (size_t i = 0; i < n; ++i) path += "\\" + dosParts[i];
+    return n == 0 ? path + "\\" : path;
+  };
+  // The deepest directory on the way that is there (mostly the file's own directory).
+  size_t have = dosParts.size() - 1;
+  platform::ResolvedPath dir;
+  while (true) {
+    dir = drives.resolve(dosPrefix(have));
+    if (dir.error == platform::DosError::None && dir.exists && (drives.attributes(dir.host) & platform::kAttrDirectory))
+      break;
+    if (have == 0) {
+      error = dir.error == platform::DosError::None ? platform::DosError::PathNotFound : dir.error;
       return std::nullopt;
     }
+    --have;
+  }
+  // The rest is made, with the host names the set recorded when they are plain names.
+  fs::path host = dir.host;
+  for (size_t i = have; i < dosParts.size(); ++i) {
     bool last = i + 1 == dosParts.size();
-    if (resolved.exists) {
-      bool isDirectory = drives.attributes(resolved.host) & platform::kAttrDirectory;
-      if (isDirectory == last) {
+    if (auto existing = drives.entry(host, dosParts[i])) {
+      if (!last || (existing->attributes & platform::kAttrDirectory)) {
         error = platform::DosError::AccessDenied;  // a file where a directory must go, or the reverse
         return std::nullopt;
       }
-      if (last) return resolved.host;
-      continue;
+      return host / existing->hostName;
     }
-    fs::path host = resolved.host.parent_path() /
-                    (hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]));
+    host /= hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]);
     if (last) return host;
-    std::error_code ec;
-    fs::create_directory(host, ec);
-    if (ec) {
-      error = platform::DosErrorFromErrno(ec.value());
-      return std::nullopt;
-    }
+    error = drives.makeDirectory(host);
+    if (error != platform::DosError::None) return std::nullopt;
   }
   error = platform::DosError::PathNotFound;
   return std::nullopt;
 }
 
 // Writes the record's bytes aside and renames them into place, so that a failure never
-// leaves a half-restored file in place of the one that was there.
-platform::DosError WriteRecord(std::ifstream& data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
+// leaves a half-restored file in place of the one that was there. The file gets the
+// permission bits it had.
+platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
   if (r.offset > dataSize || r.size > dataSize - r.offset) return platform::DosError::ReadFault;
-  fs::path temp = to;
-  temp += ".$$$";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return platform::DosError::AccessDenied;
-    data.clear();
-    data.seekg(static_cast<std::streamoff>(r.offset));
-    char buf[65536];
-    uint64_t left = r.size;
-    while (left > 0) {
-      auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, sizeof buf));
-      if (!data.read(buf, n)) {
-        std::error_code ec;
-        out.close();
-        fs::remove(temp, ec);
-        return platform::DosError::ReadFault;
-      }
-      if (!out.write(buf, n)) break;
-      left -= static_cast<uint64_t>(n);
-    }
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
+  platform::DosError error{};
+  platform::NewFile file = DrivesOfPc().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
+  if (!file) return error;
+  char buf[65536];
+  uint64_t done = 0;
+  while (done < r.size) {
+    auto want = static_cast<size_t>(std::min<uint64_t>(r.size - done, sizeof buf));
+    ssize_t n = ::pread(data, buf, want, static_cast<off_t>(r.offset + done));
+    if (n <= 0) return platform::DosError::ReadFault;
+    if (!platform::WriteAllBytes(file.fd(), std::string_view(buf, static_cast<size_t>(n))))
       return platform::DosError::DiskFull;
-    }
+    done += static_cast<uint64_t>(n);
   }
-  std::error_code ec;
-  fs::rename(temp, to, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return platform::DosErrorFromErrno(ec.value());
-  }
-  return platform::DosError::None;
+  return file.commit(false);  // as DOS does: many files, none forced to the disk alone
 }
 
 std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath.rfind('\\') + 1); }
@@ -221,15 +214,11 @@ int RunRestore(CommandContext& ctx) {
   auto dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
   std::optional<BackupSet> set;
   if (controlPath.exists) {
-    std::ifstream in(controlPath.host, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    set = DecodeControl(text.str());
+    if (auto text = ReadDriveFile(controlPath.host)) set = DecodeControl(*text);
   }
-  std::ifstream data(dataPath.host, std::ios::binary);
-  std::error_code ec;
-  uint64_t dataSize = dataPath.exists ? fs::file_size(dataPath.host, ec) : 0;
-  if (!set || !data || ec) {
+  platform::UniqueFd data = dataPath.exists ? drives.openFile(dataPath.host, O_RDONLY) : platform::UniqueFd();
+  struct stat dataStatus {};
+  if (!set || !data || ::fstat(data.get(), &dataStatus) != 0) {
     ctx.printLine();
     ctx.printLine("Source does not contain backup files");
     return 1;
@@ -271,7 +260,7 @@ int RunRestore(CommandContext& ctx) {
       std::string why;
       if (presentAttributes & platform::kAttrReadOnly)
         why = "is a read-only file";
-      else if (HostModifiedMs(existing.host) / 2000 > r.modifiedMs / 2000)
+      else if (drives.entry(existing.host.parent_path(), existing.name)->modifiedMs / 2000 > r.modifiedMs / 2000)
         why = "was changed after it was backed up";
       if (!why.empty()) {
         ctx.printLine();
@@ -292,14 +281,14 @@ int RunRestore(CommandContext& ctx) {
     if (host) {
       if (present && (presentAttributes & platform::kAttrReadOnly))
         drives.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
-      error = WriteRecord(data, dataSize, r, *host);
+      error = WriteRecord(data.get(), static_cast<uint64_t>(dataStatus.st_size), r, *host);
     }
     if (error != platform::DosError::None) {
       ctx.printLine(r.dosPath + " - " + platform::DosErrorMessage(error));
       level = 4;
       continue;
     }
-    SetHostModifiedMs(*host, r.modifiedMs);
+    drives.setModifiedMs(*host, r.modifiedMs);
     drives.setAttributes(*host, r.attributes & ~platform::kAttrDirectory);
   }
   if (restored == 0) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "platform/clock.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
@@ -208,10 +210,9 @@ std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory) 
 namespace {
 
 bool WalkFrom(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend, int depth, std::set<fs::path>& seen) {
-  std::error_code ec;
-  fs::path canonical = fs::canonical(hostDirectory, ec);
-  if (ec || !seen.insert(canonical).second) return true;
+              const TreeVisitor& descend, int depth, std::set<std::pair<dev_t, ino_t>>& seen) {
+  auto st = DrivesOfPc().status(hostDirectory);
+  if (!st || !seen.insert({st->st_dev, st->st_ino}).second) return true;
   for (auto& e : SortedEntries(hostDirectory)) {
     TreeEntry item{JoinDosPath(dosDirectory, e.name), e, hostDirectory / e.hostName, depth};
     if (!visit(item)) return false;
@@ -225,25 +226,17 @@ bool WalkFrom(const fs::path& hostDirectory, const std::string& dosDirectory, co
 
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
               const TreeVisitor& descend, int depth) {
-  std::set<fs::path> seen;
+  std::set<std::pair<dev_t, ino_t>> seen;
   return WalkFrom(hostDirectory, dosDirectory, visit, descend, depth, seen);
 }
 
 int64_t HostModifiedMs(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  auto st = DrivesOfPc().status(path);
+  if (!st) return 0;
+  return static_cast<int64_t>(st->st_mtim.tv_sec) * 1000 + st->st_mtim.tv_nsec / 1000000;
 }
 
-void SetHostModifiedMs(const fs::path& path, int64_t epochMs) {
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // access time stays
-  int64_t secs = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
-  times[1].tv_sec = static_cast<time_t>(secs);
-  times[1].tv_nsec = static_cast<long>((epochMs - secs * 1000) * 1000000);
-  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
+void SetHostModifiedMs(const fs::path& path, int64_t epochMs) { DrivesOfPc().setModifiedMs(path, epochMs); }
 
 bool PathWithin(const fs::path& inner, const fs::path& outer) {
   std::error_code ec;
@@ -263,19 +256,31 @@ char DriveInside(const fs::path& root, char except) {
   return 0;
 }
 
-platform::DosError CopyHostFile(const fs::path& from, const fs::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return platform::DosError::AccessDenied;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) return platform::DosError::AccessDenied;
+std::optional<std::string> ReadDriveFile(const fs::path& host) {
+  platform::UniqueFd fd = DrivesOfPc().openFile(host, O_RDONLY);
+  if (!fd) return std::nullopt;
+  std::string text;
   char buf[65536];
-  while (in) {
-    in.read(buf, sizeof buf);
-    if (in.gcount() > 0 && !out.write(buf, in.gcount())) return platform::DosError::DiskFull;
-  }
-  if (in.bad()) return platform::DosError::ReadFault;
-  out.close();
-  if (!out) return platform::DosError::DiskFull;
+  ssize_t n;
+  while ((n = ::read(fd.get(), buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  if (n < 0) return std::nullopt;
+  return text;
+}
+
+platform::DosError CopyHostFile(const fs::path& from, const fs::path& to) {
+  platform::DosError error{};
+  platform::UniqueFd in = DrivesOfPc().openFile(from, O_RDONLY, &error);
+  if (!in) return error;
+  struct stat st {};
+  ::fstat(in.get(), &st);
+  platform::UniqueFd out = DrivesOfPc().openFile(to, O_WRONLY | O_CREAT | O_TRUNC, &error, st.st_mode & 0777);
+  if (!out) return error;
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(in.get(), buf, sizeof buf)) > 0)
+    if (!platform::WriteAllBytes(out.get(), std::string_view(buf, static_cast<size_t>(n)))) return platform::DosError::DiskFull;
+  if (n < 0) return platform::DosError::ReadFault;
+  if (::close(out.release()) != 0) return platform::DosError::DiskFull;
   return platform::DosError::None;
 }
 

@@ -96,6 +96,9 @@ bool PathWithin(const fs::path& inner, const fs::path& outer);
 // erase that drive too), or 0.
 char DriveInside(const fs::path& root, char except);
 
+// The bytes of a file of a drive (read beneath its drive), or nullopt.
+std::optional<std::string> ReadDriveFile(const fs::path& host);
+
 // Copies the bytes of a host file; false (with the DOS error) when it fails.
 platform::DosError CopyHostFile(const fs::path& from, const fs::path& to);
 

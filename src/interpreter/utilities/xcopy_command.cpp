@@ -77,9 +77,8 @@ std::optional<platform::ResolvedPath> MakeDirectories(const std::string& dosPath
     path = DrivesOfPc().resolve(sofar);
     if (path.error != DosError::None || DeviceName(part)) return std::nullopt;
     if (!path.exists) {
-      std::error_code ec;
       if (path.name.empty() || !platform::Drives::IsValid83(path.name) ||
-          !fs::create_directory(path.host.parent_path() / platform::Drives::HostNameForNew(path.name), ec))
+          DrivesOfPc().makeDirectory(path.host) != DosError::None)
         return std::nullopt;
       path = DrivesOfPc().resolve(sofar);
     }

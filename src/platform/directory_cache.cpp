@@ -1,0 +1,140 @@
+#include "platform/directory_cache.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace vorn::platform {
+namespace {
+
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY |
+                                IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// More directories than this and the cache starts again empty (a watch each).
+constexpr size_t kMaxDirectories = 8192;
+
+bool IsBelow(const std::string& key, const std::string& top) {
+  return key.size() > top.size() && key.compare(0, top.size(), top) == 0 && key[top.size()] == '/';
+}
+
+}  // namespace
+
+DirectoryCache::DirectoryCache() = default;
+
+DirectoryCache::~DirectoryCache() {
+  if (inotifyFd_ >= 0) ::close(inotifyFd_);
+}
+
+void DirectoryCache::clear() {
+  for (auto& [wd, keys] : keysOfWatch_) ::inotify_rm_watch(inotifyFd_, wd);
+  keysOfWatch_.clear();
+  directories_.clear();
+}
+
+void DirectoryCache::forgetWatch(int wd) {
+  auto it = keysOfWatch_.find(wd);
+  if (it == keysOfWatch_.end()) return;
+  std::set<std::string> keys = std::move(it->second);
+  keysOfWatch_.erase(it);
+  ::inotify_rm_watch(inotifyFd_, wd);
+  for (const std::string& key : keys) forget(key);
+}
+
+void DirectoryCache::forget(const std::string& key) {
+  // The key, then what lies below it: "KEY/..." sorts right after "KEY" ('/' < '0').
+  std::vector<std::string> gone;
+  for (auto it = directories_.lower_bound(key); it != directories_.end(); ++it) {
+    if (it->first != key && !IsBelow(it->first, key)) {
+      if (it->first.compare(0, key.size(), key) != 0 || it->first.size() == key.size() ||
+          it->first[key.size()] > '/')
+        break;
+      continue;  // "KEY-x" or "KEY.x" sort before "KEY/..."
+    }
+    gone.push_back(it->first);
+  }
+  for (const std::string& k : gone) {
+    auto it = directories_.find(k);
+    int wd = it->second.first;
+    directories_.erase(it);
+    auto keys = keysOfWatch_.find(wd);
+    if (keys == keysOfWatch_.end()) continue;
+    keys->second.erase(k);
+    if (keys->second.empty()) {
+      keysOfWatch_.erase(keys);
+      ::inotify_rm_watch(inotifyFd_, wd);
+    }
+  }
+}
+
+void DirectoryCache::takeEvents() {
+  alignas(inotify_event) char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(inotifyFd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (char* p = buffer; p < buffer + n;) {
+      auto* event = reinterpret_cast<inotify_event*>(p);
+      p += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_Q_OVERFLOW) {
+        clear();
+        continue;
+      }
+      if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+        forgetWatch(event->wd);
+        continue;
+      }
+      auto keys = keysOfWatch_.find(event->wd);
+      if (keys == keysOfWatch_.end() || event->len == 0) continue;
+      std::string name(event->name, strnlen(event->name, event->len));
+      // A directory renamed or removed takes what was kept below it along.
+      const bool namespaceChange = event->mask & (IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MOVED_TO);
+      for (const std::string& key : std::set<std::string>(keys->second)) {
+        if (namespaceChange) forget(key + "/" + name);
+        auto dir = directories_.find(key);
+        if (dir == directories_.end()) continue;
+        if (name.rfind(".vorn", 0) == 0) {
+          // Our own files: only a changed alias table matters (another program's names).
+          if (name == ".vorn-aliases" && namespaceChange) dir->second.second.reread = true;
+          continue;
+        }
+        dir->second.second.changed.insert(name);
+      }
+    }
+  }
+}
+
+CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
+  if (inotifyFd_ < 0) return nullptr;
+  if (events) takeEvents();
+  auto it = directories_.find(key);
+  return it == directories_.end() ? nullptr : &it->second.second;
+}
+
+int DirectoryCache::watch(int directoryFd) {
+  // Made at the first directory kept: a program of the PC may never read one.
+  if (inotifyFd_ < 0 && !triedInotify_) {
+    triedInotify_ = true;
+    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
+  if (inotifyFd_ < 0) return -1;
+  if (directories_.size() >= kMaxDirectories) clear();
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", directoryFd);
+  return ::inotify_add_watch(inotifyFd_, procPath, kWatchMask);
+}
+
+void DirectoryCache::keep(const std::string& key, int wd, CachedDirectory directory) {
+  if (wd < 0) return;
+  auto old = directories_.find(key);
+  if (old != directories_.end() && old->second.first != wd) {
+    auto keys = keysOfWatch_.find(old->second.first);
+    if (keys != keysOfWatch_.end()) keys->second.erase(key);
+  }
+  directories_[key] = {wd, std::move(directory)};
+  keysOfWatch_[wd].insert(key);
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,63 @@
+#pragma once
+// What a drive knows of its directories: the entries of each directory read once (host
+// names, DOS names, attributes, sizes), kept valid by an inotify watch on the directory.
+// Every change to a cached directory, by this program or by any other, queues an event
+// naming the entry; the next look at the directory takes the queued events first and
+// looks again at just the entries they name. Without inotify nothing is kept.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/drive_entry.h"
+
+namespace vorn::platform {
+
+// One directory: its entries by host name, and by DOS name as DOS lists them.
+struct CachedDirectory {
+  std::map<std::string, DosDirEntry> hosts;             // host name -> entry (name: DOS name)
+  std::map<std::string, std::string> dosNames;          // DOS name -> host name
+  std::map<std::string, std::string> aliases;           // host name -> alias, as stored
+  std::unordered_map<std::string, int> upperCount;      // host names in upper case -> how many
+  bool hasTemporaries = false;                          // leftovers were seen when it was read
+  std::set<std::string> changed;                        // host names events named since
+  bool reread = false;                                  // read it again whole
+};
+
+class DirectoryCache {
+ public:
+  DirectoryCache();
+  ~DirectoryCache();
+  DirectoryCache(const DirectoryCache&) = delete;
+  DirectoryCache& operator=(const DirectoryCache&) = delete;
+
+  // The directory at `key` ("C:" + the path from the root, '/' separated), after the
+  // queued events; nullptr when it is not kept.
+  CachedDirectory* find(const std::string& key, bool takeEvents = true);
+  // Watches a directory before it is read, so that no change made while it is read is
+  // missed: the watch, or -1 when it cannot be watched (then nothing is kept).
+  int watch(int directoryFd);
+  // Keeps a directory read after watch() gave `wd`.
+  void keep(const std::string& key, int wd, CachedDirectory directory);
+  // Forgets a directory and everything below it.
+  void forget(const std::string& key);
+  void clear();
+
+ private:
+  void takeEvents();
+  void forgetWatch(int wd);
+
+  int inotifyFd_ = -1;
+  bool triedInotify_ = false;
+  // key -> (wd, entries), ordered so that what lies below a key follows it
+  std::map<std::string, std::pair<int, CachedDirectory>> directories_;
+  std::unordered_map<int, std::set<std::string>> keysOfWatch_;
+};
+
+}  // namespace vorn::platform

@@ -1,0 +1,103 @@
+#include "platform/fd_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <random>
+#include <vector>
+
+namespace vorn::platform {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".vorn-tmp.";
+constexpr std::string_view kOlderPrefixes[] = {".vorn-tmp.", ".vorn-copy-", ".vorn-write.", ".vorn-aliases."};
+// A temporary nobody holds is a leftover once it has not been written for this long.
+constexpr time_t kLeftoverAgeSeconds = 120;
+
+bool IsSuffixChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+bool IsTemporaryName(std::string_view name) {
+  for (std::string_view prefix : kOlderPrefixes) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    bool ok = true;
+    for (char c : name.substr(prefix.size())) ok = ok && IsSuffixChar(c);
+    if (ok) return true;
+  }
+  return false;
+}
+
+UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = std::string(kTemporaryPrefix);
+    for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd) {
+      ::flock(fd.get(), LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+void RemoveLeftTemporariesAt(int directoryFd) {
+  int copy = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir))
+    if (e->d_name[0] == '.' && IsTemporaryName(e->d_name)) names.emplace_back(e->d_name);
+  ::closedir(dir);
+  const time_t now = ::time(nullptr);
+  for (const std::string& name : names) {
+    UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < kLeftoverAgeSeconds) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is alive
+    ::unlinkat(directoryFd, name.c_str(), 0);
+  }
+}
+
+std::optional<std::string> ReadRegularFileAt(int directoryFd, const char* name, size_t limit, bool followLinks) {
+  UniqueFd fd(::openat(directoryFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit)
+    return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  while (text.size() <= limit) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return std::nullopt;
+}
+
+int ReplaceFileAt(int directoryFd, const std::string& name, std::string_view bytes, mode_t mode) {
+  std::string temporary;
+  UniqueFd fd = CreateTemporaryAt(directoryFd, mode, temporary);
+  if (!fd) return errno;
+  int error = 0;
+  if (!WriteAllBytes(fd.get(), bytes) || ::fsync(fd.get()) != 0) error = errno ? errno : EIO;
+  if (!error && ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) error = errno;
+  if (error) ::unlinkat(directoryFd, temporary.c_str(), 0);
+  return error;
+}
+
+}  // namespace vorn::platform
