@@ -101,7 +101,10 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
   verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
   platform::NewFile file = TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
-  if (!file) throw CopyFailure{error == platform::DosError::DiskFull ? platform::DosErrorMessage(platform::DosError::DiskFull) : platform::DosErrorMessage(platform::DosError::AccessDenied)};
+  if (!file) {
+    const bool full = error == platform::DosError::DiskFull;
+    throw CopyFailure{platform::DosErrorMessage(full ? error : platform::DosError::AccessDenied)};
+  }
   if (!fill(file.fd())) throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
   if (like && keepTimes) {
     struct timespec times[2] = {like->st_atim, like->st_mtim};
@@ -109,7 +112,8 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
   }
   if (verify && !check(file.fd())) throw CopyFailure{"Verify error"};
   // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
-  if (file.commit(false) != platform::DosError::None) throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
+  if (file.commit(false) != platform::DosError::None)
+    throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
 }
 
 // Whether the bytes written from `offset` on equal `chunk`.

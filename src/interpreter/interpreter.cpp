@@ -95,9 +95,8 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
   platform::UniqueFd fd =
       platform::machine().drives->openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
   if (!fd) {
-    console.write(platform::DosErrorMessage(error == platform::DosError::AccessDenied ? platform::DosError::AccessDenied
-                                                                                     : platform::DosError::FileCreationError) +
-                  "\r\n");
+    const bool denied = error == platform::DosError::AccessDenied;
+    console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
     return nullptr;
   }
   return std::make_unique<FileOutput>(fd.release());
