@@ -118,19 +118,11 @@ bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesyst
         ::access(stubFile.c_str(), X_OK) == 0)
       return true;
   }
-  std::string aside = stubFile.string() + ".new-XXXXXX";
-  int fd = ::mkstemp(aside.data());
-  if (fd < 0) return false;
-  bool ok = WriteAllBytes(fd, content);
-  ok = ok && ::fchmod(fd, 0755) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(aside.c_str(), stubFile.c_str()) == 0;
-  if (!ok) {
-    const int saved = errno;
-    ::unlink(aside.c_str());
-    errno = saved;
-  }
-  return ok;
+  const UniqueFd directory(::open(stubFile.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return false;
+  const int error = ReplaceFileAt(directory.get(), stubFile.filename().string(), content, 0755);
+  errno = error;
+  return error == 0;
 }
 
 int RunHostProgram(const HostCommand& command) {

@@ -62,21 +62,14 @@ std::string WriteWholeFile(const fs::path& file, const std::string& data, bool o
   // Written beside the file and renamed over it: a full disk or a crash leaves the
   // old file as it was. A file meant for the owner only is never readable by others,
   // not even for a moment.
-  const fs::path temporary = file.string() + ".new";
   mode_t mode = ownerOnly ? 0600 : 0644;
   struct stat old {};
   if (!ownerOnly && ::stat(file.c_str(), &old) == 0) mode = old.st_mode & 0777;
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-  if (fd < 0) return Described(file, errno);
-  bool ok = platform::WriteAllBytes(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int err = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int renameErr = ok ? errno : err;
-    ::unlink(temporary.c_str());
-    return Described(file, renameErr ? renameErr : EIO);
-  }
+  const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const platform::UniqueFd directory(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return Described(file, errno);
+  if (const int error = platform::ReplaceFileAt(directory.get(), file.filename().string(), data, mode); error != 0)
+    return Described(file, error);
   return {};
 }
 
