@@ -12,6 +12,7 @@
 #include "launcher/launcher.h"
 #include "platform/console.h"
 #include "platform/dos_environment.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
 #include "platform/real_machine.h"
@@ -40,10 +41,12 @@ std::optional<platform::PcConfig> LoadPc(const fs::path& directory) {
 // process lives (the kernel drops it however the process ends). False when another
 // vorn runs the PC; the lock's descriptor is kept open for good otherwise.
 bool LockPc(const fs::path& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;  // cannot be locked; LoadPc has found the directory readable
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-  ::close(fd);
+  platform::UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return true;  // cannot be locked; LoadPc has found the directory readable
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    fd.release();  // held until the process ends
+    return true;
+  }
   std::cerr << "vorn: the PC in " << directory.string() << " is running already (in another terminal?)\n";
   return false;
 }

@@ -1,7 +1,5 @@
 #include "platform/pc_state.h"
 
-#include "platform/keyboard.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/fd_io.h"
+#include "platform/keyboard.h"
 
 namespace vorn::platform {
 namespace {
@@ -93,18 +94,15 @@ PcState& pcState() {
 
 bool CreateSharedState() {
   // Not close-on-exec: the PC's programs inherit it.
-  const int fd = ::memfd_create("vorn-pc-state", MFD_ALLOW_SEALING);
-  if (fd < 0) return false;
+  UniqueFd fd(::memfd_create("vorn-pc-state", MFD_ALLOW_SEALING));
+  if (!fd) return false;
   void* p = MAP_FAILED;
-  if (::ftruncate(fd, sizeof(PcState)) == 0 && ::fcntl(fd, F_ADD_SEALS, kSeals) == 0)
-    p = ::mmap(nullptr, sizeof(PcState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    ::close(fd);
-    return false;
-  }
+  if (::ftruncate(fd.get(), sizeof(PcState)) == 0 && ::fcntl(fd.get(), F_ADD_SEALS, kSeals) == 0)
+    p = ::mmap(nullptr, sizeof(PcState), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (p == MAP_FAILED) return false;
   gState = static_cast<PcState*>(p);
   ResetPcState(*gState);
-  ::setenv(kStateVariable, std::to_string(fd).c_str(), 1);
+  ::setenv(kStateVariable, std::to_string(fd.release()).c_str(), 1);  // open for good: inherited
   return true;
 }
 
