@@ -14,8 +14,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;  // title screen, several programs started on a busy machine
-constexpr int kStepMs = 15000;
 
 // Demo colours: header 15 on 1, accent 14, text 7, screen background 0.
 constexpr int kHeaderFg = 15, kHeaderBg = 1, kAccentFg = 14, kTextFg = 7, kScreenBg = 0;
@@ -27,10 +25,6 @@ std::string TodayMmDdYy() {
   char text[16];
   std::strftime(text, sizeof text, "%m-%d-%y", &local);
   return text;
-}
-
-bool MainMenuShown(const PtyScreen& screen) {
-  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
 }
 
 bool SubMenuShown(const PtyScreen& screen, char letter) {

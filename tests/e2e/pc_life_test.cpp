@@ -17,12 +17,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
-
-bool MainMenuShown(const PtyScreen& screen) {
-  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
-}
 
 std::string ProcessName(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
@@ -99,7 +93,9 @@ TEST_F(PcLifeTest, EndingSignalsToVornEndEveryProgramOfThePc) {
     ASSERT_EQ(::kill(vorn, c.signal), 0);
     EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << pc_.processes().size() << " programs of the PC left";
     screen.pump(300, 100);
-    if (c.signal != SIGKILL) EXPECT_TRUE(screen.cursorVisible()) << "the terminal is given back";
+    if (c.signal != SIGKILL) {
+      EXPECT_TRUE(screen.cursorVisible()) << "the terminal is given back";
+    }
     EXPECT_FALSE(screen.exited()) << "the shell the PC ran under goes on";
   }
 }

@@ -16,8 +16,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
 
 // header 14 on 4, accent 11, text 10, screen background 2; with a monochrome display the
 // entry fields are 7 on 0 on this background.
@@ -126,9 +124,6 @@ void ExpectSideBars(const PtyScreen& screen, int firstRow) {
   }
 }
 
-bool MainMenuShown(const PtyScreen& screen) {
-  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
-}
 bool SubMenuShown(const PtyScreen& screen, char letter) {
   return screen.text(3, 36, 10) == std::string("Sub Menu ") + letter && screen.text(21, 3, 3) == "ESC" &&
          screen.text(25, 32, 19) == "Enter Activity Code";
