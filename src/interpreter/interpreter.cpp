@@ -99,7 +99,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
     return nullptr;
   }
-  return std::make_unique<FileOutput>(fd.release());
+  return std::make_unique<FileOutput>(std::move(fd));
 }
 
 }  // namespace

@@ -99,9 +99,8 @@ TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& cap
     struct termios raw = RawTerminalMode(state.userTerminal);
     ::tcsetattr(inFd, TCSADRAIN, &raw);
     std::string setup = caps.enterScreen + caps.hideCursor;
-    if (::write(outFd, setup.data(), setup.size()) < 0) {
-      // Nothing more to do: the display repaints in full and reports its own failures.
-    }
+    // A failure needs nothing more: the display repaints in full and reports its own.
+    WriteAllBytes(outFd, setup);
     state.shownValid = 0;
   }
   state.terminalOwnerPid = self;

@@ -118,28 +118,24 @@ SiteText ReadSiteText(const fs::path& siteFile) {
   if (S_ISDIR(info.st_mode)) return fail("is a directory, not a file");
   if (!S_ISREG(info.st_mode)) return fail("is not a plain file (a pipe, a device or a socket)");
   // No following of a link put there meanwhile, and no waiting on a pipe.
-  const int fd = ::open(siteFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  const platform::UniqueFd fd(::open(siteFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return fail(std::strerror(errno));
   std::string text;
   int readError = 0;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) readError = EINVAL;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) readError = EINVAL;
   else if (info.st_size > kLongestSiteFile) {
-    ::close(fd);
     return fail("is " + std::to_string(info.st_size) + " bytes long; a site file is at most 1 MB");
   }
   char buffer[65536];
   while (readError == 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) readError = errno;
     if (n <= 0) break;
     text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > static_cast<size_t>(kLongestSiteFile)) {
-      ::close(fd);
+    if (text.size() > static_cast<size_t>(kLongestSiteFile))
       return fail("is longer than 1 MB, the most a site file may be");
-    }
   }
-  ::close(fd);
   if (readError) return fail(std::strerror(readError));
   if (const size_t nul = text.find('\0'); nul != std::string::npos)
     return fail("holds a NUL byte on line " + std::to_string(LineAt(text, nul)) + ": it is no text file");
