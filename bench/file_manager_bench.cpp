@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "e2e/pty_screen.h"
 
 namespace {
@@ -23,20 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 constexpr int kFiles = 500;
-
-int Run(std::vector<std::string> argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> p;
-    for (auto& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    execvp(p[0], p.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double Ms(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli>(to - from).count(); }
 
@@ -57,7 +44,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/vorn-fm-bench-XXXXXX";
   if (!mkdtemp(pattern)) return std::perror("mkdtemp"), 1;
   const fs::path scratch = pattern, pc = scratch / "pc", big = pc / "c" / "BIG";
-  if (Run({vorn, "--init", pc.string()}) != 0) return std::fprintf(stderr, "vorn --init failed\n"), 1;
+  if (vorn::bench::RunAndWait({vorn, "--init", pc.string()}) != 0) return std::fprintf(stderr, "vorn --init failed\n"), 1;
   fs::create_directories(big);
   fs::create_directories(pc / "c" / "DEST");
   const std::string bytes(4096, 'v');
@@ -126,7 +113,7 @@ int main(int argc, char** argv) {
       const fs::path out = scratch / ("cp" + std::to_string(r));
       fs::create_directories(out);
       const auto start = Clock::now();
-      Run({"sh", "-c", "cp '" + big.string() + "'/* '" + out.string() + "'/"});
+      vorn::bench::RunAndWait({"sh", "-c", "cp '" + big.string() + "'/* '" + out.string() + "'/"});
       cps.push_back(Ms(start, Clock::now()));
     }
     if (status == 0) {

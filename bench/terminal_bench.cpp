@@ -1,5 +1,5 @@
-// Figures of the terminal front end, measured through a pseudo-terminal: CPU used by the
-// idle program, time from a key to the finished screen update, bytes per clock update
+// Figures of the terminal front end, measured through a pseudo-terminal: CPU used and
+// wake-ups of the idle program (on the main menu and at the DOS prompt), time from a key to the finished screen update, bytes per clock update
 // and per full menu draw. Not a test: it prints numbers and fails on none.
 //
 //   bench_terminal_bench                      the built vorn on a fresh demo PC
@@ -22,6 +22,7 @@
 #include <vector>
 
 // The harness is shared with the end-to-end tests.
+#include "bench_support.h"
 #include "e2e/pty_screen.h"
 
 namespace {
@@ -29,9 +30,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// utime + stime of a process, and its parent, from /proc/<pid>/stat.
-bool ReadStat(pid_t pid, long long& ticks, pid_t& parent) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+struct ProcessFigures {
+  pid_t parent = 0;
+  long long ticks = 0;     // utime stime cutime cstime
+  long long runNs = -1;    // time on a CPU, exact (schedstat); -1: not known
+  long long wakeUps = 0;   // voluntary context switches: each is a wait that ended
+};
+
+bool ReadProcess(pid_t pid, ProcessFigures& figures) {
+  const std::string base = "/proc/" + std::to_string(pid);
+  std::ifstream in(base + "/stat");
   std::string line;
   if (!std::getline(in, line)) return false;
   size_t close = line.rfind(')');
@@ -39,50 +47,48 @@ bool ReadStat(pid_t pid, long long& ticks, pid_t& parent) {
   std::istringstream fields(line.substr(close + 2));
   std::string f[15];
   for (auto& x : f) fields >> x;
-  parent = static_cast<pid_t>(std::atol(f[1].c_str()));  // field 4
-  ticks = std::atoll(f[11].c_str()) + std::atoll(f[12].c_str()) + std::atoll(f[13].c_str()) +
-          std::atoll(f[14].c_str());  // utime stime cutime cstime
+  figures.parent = static_cast<pid_t>(std::atol(f[1].c_str()));  // field 4
+  figures.ticks = std::atoll(f[11].c_str()) + std::atoll(f[12].c_str()) + std::atoll(f[13].c_str()) +
+                  std::atoll(f[14].c_str());
+  std::ifstream schedstat(base + "/schedstat");
+  if (long long ns = 0; schedstat >> ns) figures.runNs = ns;
+  std::ifstream status(base + "/status");
+  for (std::string row; std::getline(status, row);)
+    if (row.rfind("voluntary_ctxt_switches:", 0) == 0) figures.wakeUps = std::atoll(row.c_str() + 24);
   return true;
 }
 
-// CPU seconds used so far by the program and every process below it.
-double TreeCpuSeconds(pid_t root) {
-  std::vector<std::pair<pid_t, pid_t>> all;  // pid, parent
-  std::vector<long long> ticks;
+struct TreeFigures {
+  double cpuSeconds = 0;
+  long long wakeUps = 0;
+};
+
+// CPU seconds and wake-ups so far of the program and every process below it.
+TreeFigures Tree(pid_t root) {
+  std::vector<std::pair<pid_t, ProcessFigures>> all;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     pid_t pid = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
-    long long t;
-    pid_t parent;
-    if (pid > 0 && ReadStat(pid, t, parent)) all.push_back({pid, parent}), ticks.push_back(t);
+    ProcessFigures figures;
+    if (pid > 0 && ReadProcess(pid, figures)) all.push_back({pid, figures});
   }
-  long long total = 0;
-  for (size_t i = 0; i < all.size(); ++i) {
-    pid_t p = all[i].first;
+  TreeFigures total;
+  for (const auto& [pid, figures] : all) {
+    pid_t p = pid;
     for (int depth = 0; depth < 64 && p > 1; ++depth) {
       if (p == root) {
-        total += ticks[i];
+        // Clock ticks only sample who runs at a tick, which a program that wakes on the
+        // timer often is: the scheduler's own account is exact where there is one.
+        total.cpuSeconds += figures.runNs >= 0 ? static_cast<double>(figures.runNs) / 1e9
+                                               : static_cast<double>(figures.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        total.wakeUps += figures.wakeUps;
         break;
       }
       auto it = std::find_if(all.begin(), all.end(), [&](auto& e) { return e.first == p; });
       if (it == all.end()) break;
-      p = it->second;
+      p = it->second.parent;
     }
   }
-  return static_cast<double>(total) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-int RunQuiet(std::vector<std::string> argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> p;
-    for (auto& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    execv(p[0], p.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return total;
 }
 
 std::string Unescape(std::string key) {
@@ -122,7 +128,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return std::perror("mkdtemp"), 1;
     scratch = pattern;
     const std::string pc = (scratch / "pc").string();
-    if (RunQuiet({vorn, "--init", pc}) != 0) {
+    if (vorn::bench::RunAndWait({vorn, "--init", pc}) != 0) {
       std::fprintf(stderr, "%s --init %s failed\n", vorn.c_str(), pc.c_str());
       fs::remove_all(scratch);
       return 1;
@@ -149,23 +155,29 @@ int main(int argc, char** argv) {
       std::printf("first screen: %llu bytes, finished after %.1f ms\n",
                   static_cast<unsigned long long>(screen.bytesReceived()), startMs);
 
-      // Idle: CPU of the whole process tree, and the output bursts (clock updates).
-      const double cpuBefore = TreeCpuSeconds(screen.pid());
-      const auto idleEnd = Clock::now() + std::chrono::seconds(idleSeconds);
-      std::vector<uint64_t> bursts;
-      uint64_t mark = screen.bytesReceived();
-      while (Clock::now() < idleEnd) {
-        screen.pump(static_cast<int>(std::min<long long>(
-                        200, std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd - Clock::now()).count())),
-                    100);
-        if (screen.bytesReceived() > mark) bursts.push_back(screen.bytesReceived() - mark);
-        mark = screen.bytesReceived();
-      }
-      const double cpu = TreeCpuSeconds(screen.pid()) - cpuBefore;
-      std::sort(bursts.begin(), bursts.end());
-      std::printf("idle %d s: CPU %.3f s (%.2f %%), %zu updates, median update %llu bytes\n", idleSeconds, cpu,
-                  100.0 * cpu / idleSeconds, bursts.size(),
-                  static_cast<unsigned long long>(bursts.empty() ? 0 : bursts[bursts.size() / 2]));
+      // Idle: CPU and wake-ups of the whole process tree, and the output bursts (clock
+      // updates).
+      auto measureIdle = [&](const char* where) {
+        const TreeFigures before = Tree(screen.pid());
+        const auto idleEnd = Clock::now() + std::chrono::seconds(idleSeconds);
+        std::vector<uint64_t> bursts;
+        uint64_t mark = screen.bytesReceived();
+        while (Clock::now() < idleEnd) {
+          screen.pump(static_cast<int>(std::min<long long>(
+                          200, std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd - Clock::now()).count())),
+                      100);
+          if (screen.bytesReceived() > mark) bursts.push_back(screen.bytesReceived() - mark);
+          mark = screen.bytesReceived();
+        }
+        const TreeFigures after = Tree(screen.pid());
+        const double cpu = after.cpuSeconds - before.cpuSeconds;
+        std::sort(bursts.begin(), bursts.end());
+        std::printf("idle %d s %s: CPU %.3f s (%.2f %%), %.1f wake-ups a second, %zu updates, median update %llu bytes\n",
+                    idleSeconds, where, cpu, 100.0 * cpu / idleSeconds,
+                    static_cast<double>(after.wakeUps - before.wakeUps) / idleSeconds, bursts.size(),
+                    static_cast<unsigned long long>(bursts.empty() ? 0 : bursts[bursts.size() / 2]));
+      };
+      measureIdle(scratch.empty() ? "" : "on the main menu");
 
       // Key to finished update: the last output byte after a key, once the screen is quiet.
       std::vector<double> latencies;
@@ -195,6 +207,18 @@ int main(int argc, char** argv) {
           std::printf("  key %zu (%s): %llu bytes, median %.2f ms, worst %.2f ms\n", k + 1,
                       keys[k] == "\x1b" ? "Esc" : keys[k].c_str(), static_cast<unsigned long long>(keyBytes[k]),
                       own[own.size() / 2], own.back());
+        }
+      }
+      // The demo PC's DOS prompt (the temporary exit), from the main menu.
+      if (!scratch.empty() && !screen.exited()) {
+        screen.sendKeys("\x1b");
+        screen.pump(500, 100);
+        screen.sendKeys("x5");
+        if (screen.waitForText("C:\\SHELL>", 15000)) {
+          screen.pump(1000, 300);
+          measureIdle("at the DOS prompt");
+        } else {
+          std::printf("no DOS prompt after x5:\n%s\n", screen.screenText().c_str());
         }
       }
     }

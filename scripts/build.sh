@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds DOS VORN into build/ (programs in build/bin).
+# Configures and builds DOS VORN into build/ (programs in build/bin): everything, or the
+# targets named (bash scripts/build.sh vorn_programs). A new build/ uses Ninja when it is
+# installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+generator=()
+if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j"$(nproc)" "${targets[@]}"

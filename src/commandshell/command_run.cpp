@@ -21,7 +21,7 @@ using namespace vorn::services;
 
 namespace {
 
-constexpr int kAltE = 18;
+using namespace services::scan;
 
 ShellState& S() { return g(); }
 

@@ -6,6 +6,7 @@
 #include "shell/highlight_colour.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -97,8 +98,8 @@ void DrawSyntaxHints(int c) {
 
 void SetUpEntryLines(int c) {
   auto& s = g();
-  std::string& line1 = s.textTable[893];
-  std::string& line2 = s.textTable[894];
+  std::string& line1 = s.textTable[kFirstEntryLine];
+  std::string& line2 = s.textTable[kSecondEntryLine];
   line1 = c == 16 ? std::string(80, ' ') : (c == 2 || c == 3 || c == 25) ? Padded(0, "A:") : kBlank52;
   if (c == 16)
     line2 = s.columnRuler;
@@ -128,11 +129,11 @@ void PlaceEntryCursor(int c) {
   auto& s = g();
   if (s.entryLineCode[c] == 1 || s.entryLineCode[c] == 3) {
     s.fieldSlot = 12;
-    s.textIndex = 893;
+    s.textIndex = kFirstEntryLine;
     s.cursorRow = 21;
   } else {
     s.fieldSlot = 13;
-    s.textIndex = 894;
+    s.textIndex = kSecondEntryLine;
     s.cursorRow = 23;
   }
   s.entryMode = 0;

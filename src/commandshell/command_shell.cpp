@@ -19,6 +19,7 @@
 #include "shell/key_input.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -26,9 +27,7 @@ using namespace vorn::services;
 
 namespace {
 
-constexpr int kAltE = 18, kAltP = 25, kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltH = 35, kAltL = 38,
-              kAltC = 46, kAltB = 48, kAltM = 50, kPgUp = 73, kPgDn = 81;
-constexpr int kCapsLockBit = 0x40;
+using namespace services::scan;
 
 bool IsFileManagerKey(int scan) { return scan == kAltD || scan == kAltC || scan == kAltB || scan == kAltM; }
 
@@ -37,7 +36,7 @@ void ShowCapsIndicator() {
   auto& t = cs();
   if (s.utilityScreen != 2 || s.functionKeysOff != 0) return;
   s.blankingSuspended = 1;
-  const int on = (KeyboardFlags() & kCapsLockBit) ? 1 : 0;
+  const int on = (KeyboardFlags() & kCapsLockFlag) ? 1 : 0;
   if (on != t.capsShown) {
     HeaderColours();
     PrintAt(1, 1, on ? "\x04" "CAPS" : "     ");
@@ -149,7 +148,7 @@ void DosCommandShell() {
         click = true;
         continue;
       case kAltA:
-        if (s.textTable[893].empty() || s.textTable[893][0] != ' ') {
+        if (s.textTable[kFirstEntryLine].empty() || s.textTable[kFirstEntryLine][0] != ' ') {
           t.setAttributesRequest = 1;
           click = RunSelectedCommand();
         } else {

@@ -6,6 +6,7 @@
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -226,7 +227,7 @@ void ParseEntryLine(int f) {
   Parse p{c, f, cs().lines[f]};
   EntryLine& l = p.line;
   s.sharedStatus = 0;
-  l.text = TrimBlanks(s.textTable[f == 1 ? 893 : 894]);
+  l.text = TrimBlanks(s.textTable[f == 1 ? kFirstEntryLine : kSecondEntryLine]);
   if (HoldsCommandCharacter(l.text)) return Fail(p, 1);
   if (l.text.size() == 2 && c > 8 && l.text[1] == ':') l.text += "\\";
   if (l.text.size() > 2 && c > 16 && l.text[1] == ':' && l.text[2] != '\\') l.text.insert(2, "\\");

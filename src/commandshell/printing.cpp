@@ -14,6 +14,7 @@
 #include "services/video.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -151,7 +152,7 @@ bool PrintTypedLine() {
   auto& s = g();
   auto& t = cs();
   if (!PrinterIsReady()) return false;
-  std::string& line = s.textTable[893];
+  std::string& line = s.textTable[kFirstEntryLine];
   line.resize(80, ' ');
   SelectTrap(Trap::Printer);
   if (int e = PrintOnPrinter(1, line + "\r\n"); e != 0) TrapFailure(e);
@@ -163,7 +164,7 @@ bool PrintTypedLine() {
   std::snprintf(number, sizeof number, "%03d", t.typedLineCount % 1000);
   PrintAt(7, 45, number);
   if (s.printerEcho == 1) {
-    s.textTable[894] = s.columnRuler;
+    s.textTable[kSecondEntryLine] = s.columnRuler;
     PrintAt(23, 1, s.columnRuler);
     SetColours(s.entryBackground, s.entryForeground);
     PrintAt(23, 1, ".");

@@ -19,6 +19,7 @@
 #include "services/dos_services.h"
 #include "services/video.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -63,7 +64,7 @@ void FreeSpace() {
 
 void SetDate() {
   SelectTrap(Trap::Date);
-  const std::string typed = S().textTable[894].substr(0, 8);
+  const std::string typed = S().textTable[kSecondEntryLine].substr(0, 8);
   if (int e = SetDateText(typed); e != 0) TrapFailure(e);
   const std::string date = DateText();
   const std::string shown = date.substr(0, 6) + date.substr(8, 2);
@@ -74,7 +75,7 @@ void SetDate() {
 
 void SetTime() {
   SelectTrap(Trap::Time);
-  std::string typed = S().textTable[894].substr(0, 9);
+  std::string typed = S().textTable[kSecondEntryLine].substr(0, 9);
   typed.resize(9, ' ');
   const int hour = std::atoi(typed.substr(0, 2).c_str());
   if (hour < 13 && typed[8] == 'P') {
@@ -96,7 +97,7 @@ void RenameDirectory() {
   ParseEntryLine(1);
   s.commandNumber = 13;
   if (s.sharedStatus > 0) Fail(6);
-  std::string newName = TrimBlanks(s.textTable[894]);
+  std::string newName = TrimBlanks(s.textTable[kSecondEntryLine]);
   if (newName.size() > 8 || (newName.size() > 1 && newName[1] == ':')) Fail(3);
   std::string old = Line(1).path;
   if (!old.empty() && old[0] == '\\') old.erase(0, 1);
@@ -127,12 +128,12 @@ void Attributes() {
                         : attributes & 0x02 ? 'H'
                         : attributes & 0x01 ? 'R'
                                             : 'N';
-    s.textTable[893] = Padded(0, std::string(1, letter));
+    s.textTable[kFirstEntryLine] = Padded(0, std::string(1, letter));
     EntryColours();
-    PrintAt(21, 28, s.textTable[893]);
+    PrintAt(21, 28, s.textTable[kFirstEntryLine]);
     return;
   }
-  switch (s.textTable[893][0]) {
+  switch (s.textTable[kFirstEntryLine][0]) {
     case 'N': t.lastAttributes = 0; break;
     case 'R': t.lastAttributes = 0x01; break;
     case 'H': t.lastAttributes = 0x02; break;

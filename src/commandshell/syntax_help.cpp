@@ -18,7 +18,7 @@ using namespace vorn::services;
 
 namespace {
 
-constexpr int kAltE = 18, kAltH = 35, kPgUp = 73, kPgDn = 81;
+using namespace services::scan;
 
 const char* const kGeneralPage[][2] = {
     {"4", " Syntax:  D: = DRIVE: - Source or Target            "},

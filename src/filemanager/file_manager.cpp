@@ -17,11 +17,11 @@
 namespace vorn::shell {
 namespace {
 
+using namespace services::scan;
 constexpr int kEnter = 13, kEscape = 27;
-constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kCtrlPgUp = 132, kCtrlPgDn = 86;
-constexpr int kAltR = 19, kAltS = 31, kAltC = 46, kAltD = 32, kAltM = 50, kAltB = 48;
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81;
-constexpr int kIns = 82, kDel = 83, kCtrlEnd = 85, kCtrlHome = 87;
+// The key text is upper-cased as a whole, its scan code too: Ctrl+End (117), Ctrl+PgDn
+// (118) and Ctrl+Home (119) arrive as 85, 86 and 87.
+constexpr int kUpperCtrlEnd = 85, kUpperCtrlPgDn = 86, kUpperCtrlHome = 87;
 
 // What the key loop does after a key.
 enum class Next {
@@ -125,7 +125,9 @@ Next Edit() {
 }
 
 // The keys acted on even before a blanked screen is woken.
-bool IsImmediate(int key) { return key == kF1 || key == kF2 || key == kF3 || key == kCtrlPgUp || key == kCtrlPgDn; }
+bool IsImmediate(int key) {
+  return key == kF1 || key == kF2 || key == kF3 || key == kCtrlPgUp || key == kUpperCtrlPgDn;
+}
 
 Next ImmediateKey(int key) {
   ShellState& s = g();
@@ -135,7 +137,7 @@ Next ImmediateKey(int key) {
       return TagOrUntag() ? Next::IdleMessage : Next::NextKey;
     case kF2: OldTree(); return Next::Click;
     case kF3: NewTree(); return Next::Click;
-    default: MoveInTree(key == kCtrlPgDn ? 1 : -1); return Next::NextKey;
+    default: MoveInTree(key == kUpperCtrlPgDn ? 1 : -1); return Next::NextKey;
   }
 }
 
@@ -166,11 +168,11 @@ Next OtherKey() {
     case kPgDn:
       if (s.entryChanged == 0) return Page(key == kPgUp ? -1 : 1);
       break;
-    case kCtrlEnd:
+    case kUpperCtrlEnd:
       if (fm().fileOperation == kDelete) break;
       ToEntry(kTargetEntry, 23);
       return Next::IdleMessage;
-    case kCtrlHome: ToEntry(kPathEntry, 3); return Next::IdleMessage;
+    case kUpperCtrlHome: ToEntry(kPathEntry, 3); return Next::IdleMessage;
     default: break;
   }
   return InEntry() ? Edit() : Refused();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -12,8 +13,7 @@ inline constexpr int kMaxFiles = 500;
 inline constexpr int kLinesPerPage = 11;
 inline constexpr int kListingWidth = 31;
 inline constexpr int kMaxTreeLines = 250;
-// textTable entries of the file manager.
-inline constexpr int kPathEntry = 1001, kNameEntry = 1002, kTargetEntry = 1003;
+// textTable entries of the file manager (its three entries: shell/text_table.h).
 inline constexpr int kTreeLineBase = 500, kTreePathBase = 750;
 // tagTable entry that marks "every line tagged" (set by F1 on the path entry).
 inline constexpr int kAllTagged = 1001;

@@ -6,15 +6,17 @@
 
 #include "input/command_rules.h"
 #include "input/password_mask.h"
+#include "services/keys.h"
 #include "services/video.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
-constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82, kDel = 83;
+using namespace services::scan;
 constexpr int kPasswordEntry = 3;
 constexpr int kTypingEntry = 1;
 constexpr int kIdentificationEntry = 5;
@@ -74,7 +76,7 @@ void DrawCharacterUnderCursor(const Entry& e, bool inverse) {
 bool IsCommand(const Entry& e, int number) { return e.commandRules && S().commandNumber == number; }
 
 void MarkEntryChanged() {
-  if (S().textIndex == 1001 || S().textIndex == 1002) S().entryChanged = 1;
+  if (S().textIndex == kPathEntry || S().textIndex == kNameEntry) S().entryChanged = 1;
 }
 
 // Rubs out an error notice the screen may have shown next to the entry.
@@ -141,8 +143,8 @@ void ApplySlotRule() {
   if (s.entryMode > 0) return;
   if (s.fieldSlot >= 10 && s.fieldSlot <= 13) s.textIndex = 881 + s.fieldSlot;
   s.geometrySlot = s.fieldSlot;
-  if (s.textIndex == 1001 || s.textIndex == 1003) s.geometrySlot = 17;
-  if (s.textIndex == 1002) s.geometrySlot = 18;
+  if (s.textIndex == kPathEntry || s.textIndex == kTargetEntry) s.geometrySlot = 17;
+  if (s.textIndex == kNameEntry) s.geometrySlot = 18;
 }
 
 Entry DescribeEntry() {
@@ -154,7 +156,7 @@ Entry DescribeEntry() {
     e.first = slot.column;
     e.width = slot.width;
   }
-  e.commandRules = s.commandNumber > 0 && s.textIndex < 1001;
+  e.commandRules = s.commandNumber > 0 && s.textIndex < kPathEntry;
   e.drivePrefixed = e.commandRules && IsDrivePrefixed(s.commandNumber, s.cursorRow);
   return e;
 }

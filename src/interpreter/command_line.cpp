@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/dos_error.h"
+
 namespace vorn::interpreter {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -64,12 +66,12 @@ bool ParseStage(std::string_view text, PipeStage& stage) {
 ParsedLine ParseCommandLine(std::string_view line) {
   ParsedLine parsed;
   if (line.size() > kMaxLineLength) {
-    parsed.error = "Syntax error";
+    parsed.error = platform::DosErrorMessage(platform::DosError::SyntaxError);
     return parsed;
   }
   for (char c : line) {
     if (IsControlByte(static_cast<unsigned char>(c))) {
-      parsed.error = "Bad command or file name";
+      parsed.error = platform::DosErrorMessage(platform::DosError::BadCommand);
       return parsed;
     }
   }
@@ -82,7 +84,7 @@ ParsedLine ParseCommandLine(std::string_view line) {
     std::string_view piece = line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
     PipeStage stage;
     if (!ParseStage(piece, stage) || Trim(stage.command).empty()) {
-      parsed.error = "Syntax error";
+      parsed.error = platform::DosErrorMessage(platform::DosError::SyntaxError);
       return parsed;
     }
     stages.push_back(std::move(stage));

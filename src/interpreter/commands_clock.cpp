@@ -64,7 +64,7 @@ bool ParseTime(std::string_view text, platform::DosDateTime& when) {
 
 // Shows the current value, then takes the new one from the tail or the keyboard until it
 // is valid (an empty entry keeps the clock as it is).
-int SetClock(CommandRun& run, const char* current, const char* ask, const char* invalid,
+int SetClock(CommandRun& run, const char* current, const char* ask, const std::string& invalid,
              bool (*parse)(std::string_view, platform::DosDateTime&), std::string (*show)(const platform::DosDateTime&)) {
   std::string entry = Trim(run.tail);
   if (entry.empty()) run.printLine(std::string(current) + show(platform::DosNow()));
@@ -89,7 +89,8 @@ int SetClock(CommandRun& run, const char* current, const char* ask, const char* 
 }  // namespace
 
 int CommandDate(CommandRun& run) {
-  return SetClock(run, "Current date is ", "Enter new date (mm-dd-yy): ", "Invalid date", ParseDate, DosDateText);
+  return SetClock(run, "Current date is ", "Enter new date (mm-dd-yy): ",
+                  platform::DosErrorMessage(platform::DosError::InvalidDate), ParseDate, DosDateText);
 }
 
 int CommandTime(CommandRun& run) {

@@ -35,7 +35,7 @@ int CommandCls(CommandRun& run) {
 }
 
 int CommandPause(CommandRun& run) {
-  run.print("Strike a key when ready . . . ");
+  run.print(platform::DosErrorMessage(platform::DosError::StrikeAKey));
   std::optional<std::string> key = run.readKey();
   if (!key) return 1;
   run.printLine();
@@ -66,7 +66,7 @@ int OnOffSwitch(CommandRun& run, uint8_t& state, platform::DosError onText, plat
   } else if (word == "ON" || word == "OFF") {
     state = word == "ON";
   } else {
-    return run.fail(platform::DosErrorMessage(platform::DosError::MustSpecifyOnOrOff));
+    return run.fail(platform::DosError::MustSpecifyOnOrOff);
   }
   return run.session.errorLevel;
 }
@@ -90,7 +90,7 @@ int CommandCtty(CommandRun& run) {
     run.session.consoleIsNul = *device == "NUL";
     return run.session.errorLevel;
   }
-  return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDevice));
+  return run.fail(platform::DosError::InvalidDevice);
 }
 
 }  // namespace vorn::interpreter

@@ -47,7 +47,7 @@ constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in m
 template <typename Sink>
 void StreamFile(const fs::path& host, bool ascii, Sink&& sink) {
   platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY);
-  if (!fd) throw CopyFailure{"File not found"};
+  if (!fd) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
   char buffer[kBlock];
   while (true) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -101,15 +101,19 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
   verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
   platform::NewFile file = TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
-  if (!file) throw CopyFailure{error == platform::DosError::DiskFull ? "Insufficient disk space" : "Access denied"};
-  if (!fill(file.fd())) throw CopyFailure{"Insufficient disk space"};
+  if (!file) {
+    const bool full = error == platform::DosError::DiskFull;
+    throw CopyFailure{platform::DosErrorMessage(full ? error : platform::DosError::AccessDenied)};
+  }
+  if (!fill(file.fd())) throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
   if (like && keepTimes) {
     struct timespec times[2] = {like->st_atim, like->st_mtim};
     ::futimens(file.fd(), times);  // COPY keeps the file's date and time
   }
   if (verify && !check(file.fd())) throw CopyFailure{"Verify error"};
   // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
-  if (file.commit(false) != platform::DosError::None) throw CopyFailure{"Insufficient disk space"};
+  if (file.commit(false) != platform::DosError::None)
+    throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
 }
 
 // Whether the bytes written from `offset` on equal `chunk`.
@@ -168,7 +172,7 @@ std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
     return {};
   }
   FileSpec fileSpec = ResolveFileSpec(name.name, false);
-  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) throw CopyFailure{fileSpec.error};
+  if (fileSpec.error == platform::DosError::InvalidDrive) throw CopyFailure{platform::DosErrorMessage(fileSpec.error)};
   wildcard = wildcard || HasWildcards(fileSpec.pattern) || fileSpec.wholeDirectory;
   // Files are listed with the drive and path as the user typed them ("DATA\LETTER.TXT").
   std::string shown = ToUpper(name.name);
@@ -236,17 +240,17 @@ int CommandCopy(CommandRun& run) {
       if (!names.empty()) names.back().ascii = asciiMode;
       asciiGiven = true;
     } else if (upper[0] == '/') {
-      return run.fail("Invalid parameter");
+      return run.fail(platform::DosError::InvalidParameter);
     } else {
       names.push_back(CopyName{word, nextJoined, asciiMode});
       nextJoined = false;
     }
   }
-  if (names.empty()) return run.fail("Required parameter missing");
+  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
 
   size_t sourceCount = 1;
   while (sourceCount < names.size() && names[sourceCount].joined) ++sourceCount;
-  if (names.size() > sourceCount + 1) return run.fail("Invalid number of parameters");
+  if (names.size() > sourceCount + 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   const bool concatenating = sourceCount > 1;
   std::optional<CopyName> destination;
   if (names.size() > sourceCount) destination = names[sourceCount];
@@ -265,7 +269,7 @@ int CommandCopy(CommandRun& run) {
     std::vector<Source> sources;
     for (size_t i = 0; i < sourceCount; ++i)
       for (Source& s : ExpandSource(names[i], wildcard)) sources.push_back(std::move(s));
-    if (sources.empty()) throw CopyFailure{"File not found"};
+    if (sources.empty()) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
 
     // Where it goes: a device, a directory (keeping the names), or one file.
     // "COPY A+B" goes into the first file's name in the current directory.
@@ -274,7 +278,9 @@ int CommandCopy(CommandRun& run) {
     FileSpec dest = ResolveFileSpec(destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":"
                                                      : destText,
                                     false);
-    if (!destDevice && !dest.error.empty()) throw CopyFailure{dest.error == "Path not found" ? "Invalid path" : dest.error};
+    if (!destDevice && dest.error != platform::DosError::None)
+      throw CopyFailure{platform::DosErrorMessage(
+          dest.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.error)};
     const bool intoDirectory = !destDevice && dest.wholeDirectory;
     const bool joinAll = !destDevice && !intoDirectory && !HasWildcards(dest.pattern) && (concatenating || wildcard);
     // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,
@@ -290,7 +296,7 @@ int CommandCopy(CommandRun& run) {
     auto targetFor = [&](const Source& source, bool* exists) {
       std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(destPattern, BaseName(source.shownName));
       if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
-        throw CopyFailure{"File creation error"};
+        throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
       return HostPathFor(dest.directory, name, exists);
     };
 

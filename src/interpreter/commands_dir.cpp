@@ -30,7 +30,7 @@ class PagedOutput {
     run_.printLine(text);
     if (!paged_ || ++lines_ < kLinesPerScreen) return true;
     lines_ = 0;
-    run_.print("Strike a key when ready . . . ");
+    run_.print(platform::DosErrorMessage(platform::DosError::StrikeAKey));
     if (!run_.readKey()) return false;
     run_.printLine();
     return true;
@@ -58,26 +58,26 @@ int CommandDir(CommandRun& run) {
     else if (option == "/W")
       wide = true;
     else
-      return run.fail("Invalid parameter");
+      return run.fail(platform::DosError::InvalidParameter);
   }
-  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (names.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   const std::string target = names.empty() ? "" : names[0];
   const char drive = DriveOf(target);
   if (!CheckDrive(run, drive, false)) return 1;
 
   FileSpec fileSpec = ResolveFileSpec(target, true);
-  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) return run.fail(fileSpec.error);
+  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(fileSpec.error);
 
   PagedOutput out(run, paged);
   // The listing starts with a blank line, as the volume line always does in DIR and VOL.
   if (!out.line("") || !out.line(VolumeLine(drive))) return 1;
-  if (!fileSpec.error.empty()) {
+  if (fileSpec.error != platform::DosError::None) {
     // The heading names the directory asked for, even when there is no such directory.
     std::string asked = fileSpec.directory.dosPath;
     if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);
     out.line(" Directory of  " + asked);
     out.line("");
-    return run.fail("File not found");
+    return run.fail(platform::DosError::FileNotFound);
   }
   if (!out.line(" Directory of  " + fileSpec.directory.dosPath) || !out.line("")) return 1;
 
@@ -89,7 +89,7 @@ int CommandDir(CommandRun& run) {
     for (const char* dots : {"..", "."})
       entries.insert(entries.begin(), platform::DosDirEntry{dots, dots, platform::kAttrDirectory, 0, when});
   }
-  if (entries.empty()) return run.fail("File not found");
+  if (entries.empty()) return run.fail(platform::DosError::FileNotFound);
 
   if (wide) {
     std::string row;

@@ -18,12 +18,12 @@ std::string CurrentPathOf(char drive) { return std::string(1, drive) + ":\\" + T
 
 int ChangeDrive(CommandRun& run, char drive) {
   if (!CheckDrive(run, drive, false)) return 1;
-  if (!TheDrives().setCurrentDrive(drive)) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
+  if (!TheDrives().setCurrentDrive(drive)) return run.fail(platform::DosError::InvalidDrive);
   return 0;
 }
 
 int CommandCd(CommandRun& run) {
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  if (run.args.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   if (run.args.empty() || IsDriveOnly(run.args[0])) {
     char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
     if (!CheckDrive(run, drive, false)) return 1;
@@ -34,18 +34,18 @@ int CommandCd(CommandRun& run) {
   if (!CheckDrive(run, DriveOf(target), false)) return 1;
   platform::DosError error = TheDrives().changeDirectory(target);
   if (error == platform::DosError::None) return 0;
-  if (error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-  return run.fail("Invalid directory");
+  if (error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive);
+  return run.fail(platform::DosError::InvalidDirectory);
 }
 
 // The one directory that MD and RD take, resolved; nullopt when the message is shown.
 static std::optional<platform::ResolvedPath> OneDirectoryArgument(CommandRun& run) {
-  if (run.args.empty()) return run.fail("Required parameter missing"), std::nullopt;
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters"), std::nullopt;
+  if (run.args.empty()) return run.fail(platform::DosError::RequiredParameterMissing), std::nullopt;
+  if (run.args.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters), std::nullopt;
   const std::string& target = run.args[0];
   if (!CheckDrive(run, DriveOf(target), true)) return std::nullopt;
   platform::ResolvedPath path = TheDrives().resolve(target);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive)), std::nullopt;
+  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive), std::nullopt;
   return path;
 }
 
@@ -56,7 +56,7 @@ int CommandMd(CommandRun& run) {
   if (path.error != platform::DosError::None || path.exists || path.name.empty() ||
       !platform::Drives::IsValid83(path.name) || platform::Drives::IsDeviceName(path.name) ||
       TheDrives().makeDirectory(path.host) != platform::DosError::None)
-    return run.fail("Unable to create directory");
+    return run.fail(platform::DosError::UnableToCreateDirectory);
   return 0;
 }
 
@@ -76,9 +76,9 @@ int CommandRd(CommandRun& run) {
 }
 
 int CommandVol(CommandRun& run) {
-  if (run.args.size() > 1) return run.fail("Invalid number of parameters");
+  if (run.args.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
-  if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
+  if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail(platform::DosError::InvalidDrive);
   if (!CheckDrive(run, drive, false)) return 1;
   run.printLine();
   run.printLine(VolumeLine(drive));

@@ -40,7 +40,7 @@ int CommandSet(CommandRun& run) {
   }
   size_t eq = text.find('=');
   if (eq == std::string_view::npos || eq == 0)
-    return run.fail(platform::DosErrorMessage(platform::DosError::SyntaxError));
+    return run.fail(platform::DosError::SyntaxError);
   run.environment().set(ToUpper(text.substr(0, eq)), text.substr(eq + 1));
   return run.session.errorLevel;
 }

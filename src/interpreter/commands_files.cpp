@@ -25,8 +25,8 @@ std::vector<std::string> FileArguments(const CommandRun& run) {
 
 int CommandType(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.empty()) return run.fail("Required parameter missing");
-  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
+  if (names.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   if (auto device = DeviceName(names[0])) {
     // TYPE CON copies typed lines to the output until Ctrl+Z; NUL and the like give nothing.
     if (*device != "CON") return 0;
@@ -37,14 +37,18 @@ int CommandType(CommandRun& run) {
     }
     return 0;
   }
-  if (HasWildcards(names[0])) return run.fail("File not found");
+  if (HasWildcards(names[0])) return run.fail(platform::DosError::FileNotFound);
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
   platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
-  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-  if (path.error != platform::DosError::None || !path.exists) return run.fail("File not found");
+  if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive);
+  if (path.error != platform::DosError::None || !path.exists) return run.fail(platform::DosError::FileNotFound);
   platform::DosError error{};
   platform::UniqueFd file = platform::machine().drives->openFile(path.host, O_RDONLY, &error);
-  if (!file) return run.fail(error == platform::DosError::AccessDenied && !(platform::machine().drives->attributes(path.host) & platform::kAttrDirectory) ? "Access denied" : "File not found");
+  if (!file) {
+    const bool directory = platform::machine().drives->attributes(path.host) & platform::kAttrDirectory;
+    return run.fail(error == platform::DosError::AccessDenied && !directory ? platform::DosError::AccessDenied
+                                                                          : platform::DosError::FileNotFound);
+  }
   char buffer[16384];
   ssize_t n;
   while ((n = ::read(file.get(), buffer, sizeof buffer)) > 0) {
@@ -58,11 +62,11 @@ int CommandType(CommandRun& run) {
 
 int CommandErase(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.empty()) return run.fail("Required parameter missing");
-  if (names.size() > 1) return run.fail("Invalid number of parameters");
+  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
+  if (names.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (!fileSpec.error.empty()) return run.fail(fileSpec.error);
+  if (fileSpec.error != platform::DosError::None) return run.fail(fileSpec.error);
   if (IsAllFiles(fileSpec.pattern)) {
     while (true) {
       run.print("Are you sure (Y/N)?");
@@ -74,12 +78,12 @@ int CommandErase(CommandRun& run) {
     }
   }
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
-  if (entries.empty()) return run.fail("File not found");
+  if (entries.empty()) return run.fail(platform::DosError::FileNotFound);
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
     if ((entry.attributes & platform::kAttrReadOnly) ||
         platform::machine().drives->removeFile(fileSpec.directory.host / entry.hostName) != platform::DosError::None) {
-      run.printLine("Access denied");
+      run.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
       level = 1;
     }
   }
@@ -88,12 +92,12 @@ int CommandErase(CommandRun& run) {
 
 int CommandRename(CommandRun& run) {
   std::vector<std::string> names = FileArguments(run);
-  if (names.size() != 2) return run.fail("Invalid number of parameters");
+  if (names.size() != 2) return run.fail(platform::DosError::InvalidNumberOfParameters);
   const std::string& newPattern = names[1];
-  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail("Invalid parameter");
+  if (newPattern.find_first_of("\\:") != std::string::npos) return run.fail(platform::DosError::InvalidParameter);
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
-  if (fileSpec.error == platform::DosErrorMessage(platform::DosError::InvalidDrive)) return run.fail(fileSpec.error);
+  if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(fileSpec.error);
   constexpr const char* kRefused = "Duplicate file name or File not found";
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
   if (entries.empty() || fileSpec.wholeDirectory) return run.fail(kRefused);

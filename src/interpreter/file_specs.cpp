@@ -51,7 +51,7 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
   } else {
     platform::ResolvedPath whole = TheDrives().resolve(arg);
     if (whole.error == platform::DosError::InvalidDrive) {
-      fileSpec.error = platform::DosErrorMessage(platform::DosError::InvalidDrive);
+      fileSpec.error = platform::DosError::InvalidDrive;
       return fileSpec;
     }
     if (!HasWildcards(arg) && IsDirectory(whole)) {
@@ -73,15 +73,15 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
     }
   }
   if (fileSpec.directory.error == platform::DosError::InvalidDrive)
-    fileSpec.error = platform::DosErrorMessage(platform::DosError::InvalidDrive);
+    fileSpec.error = platform::DosError::InvalidDrive;
   else if (!IsDirectory(fileSpec.directory))
-    fileSpec.error = "Path not found";
+    fileSpec.error = platform::DosError::PathNotFound;
   return fileSpec;
 }
 
 std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& fileSpec, bool includeDirectories) {
   std::vector<platform::DosDirEntry> out;
-  if (!fileSpec.error.empty()) return out;
+  if (fileSpec.error != platform::DosError::None) return out;
   auto wanted = [&](const platform::DosDirEntry& entry) {
     if (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem | platform::kAttrVolume)) return false;
     return includeDirectories || !(entry.attributes & platform::kAttrDirectory);

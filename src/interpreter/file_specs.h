@@ -12,7 +12,7 @@ struct FileSpec {
   platform::ResolvedPath directory;  // the directory the pattern applies to
   std::string pattern = "*.*";       // upper case
   bool wholeDirectory = false;       // the argument named a directory or drive
-  std::string error;                 // the DOS message when it names nothing usable
+  platform::DosError error = platform::DosError::None;  // when it names nothing usable
 };
 
 // "C:", "\DOS", "*.TXT", "A:\X\F.?": a directory named whole gives "*.*"; with

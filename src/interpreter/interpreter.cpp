@@ -89,17 +89,18 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     return nullptr;
   }
   if (path.error != platform::DosError::None || path.name.empty() || !platform::Drives::IsValid83(path.name)) {
-    console.write("File creation error\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::FileCreationError) + "\r\n");
     return nullptr;
   }
   platform::DosError error{};
   platform::UniqueFd fd =
       platform::machine().drives->openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
   if (!fd) {
-    console.write(error == platform::DosError::AccessDenied ? "Access denied\r\n" : "File creation error\r\n");
+    const bool denied = error == platform::DosError::AccessDenied;
+    console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
     return nullptr;
   }
-  return std::make_unique<FileOutput>(fd.release());
+  return std::make_unique<FileOutput>(std::move(fd));
 }
 
 }  // namespace
@@ -142,8 +143,9 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
     if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
     if (redirected && !redirected->ok()) {
-      console.write(dynamic_cast<PrinterOutput*>(redirected.get()) ? "Write fault error writing device PRN\r\n"
-                                                                    : "Insufficient disk space\r\n");
+      const bool printer = dynamic_cast<PrinterOutput*>(redirected.get()) != nullptr;
+      console.write(printer ? std::string("Write fault error writing device PRN\r\n")
+                            : platform::DosErrorMessage(platform::DosError::DiskFull) + "\r\n");
     }
     if (!last) piped = std::move(toNextStage.text);
     if (exitRequested || batchReplaced) break;
@@ -180,16 +182,16 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
       return (*utility)(run);
     }
     if (auto host = FindHostProgram(words.name)) return RunProgram(run, *host, true);
-    out.write("Bad command or file name\r\n");
+    out.write(platform::DosErrorMessage(platform::DosError::BadCommand) + "\r\n");
     return errorLevel;
   } catch (const platform::ScriptEnded&) {
     throw;
   } catch (const platform::DosException& e) {
     out.write(platform::DosErrorMessage(e.error) + "\r\n");
   } catch (const std::bad_alloc&) {
-    out.write("Insufficient memory\r\n");
+    out.write(platform::DosErrorMessage(platform::DosError::InsufficientMemory) + "\r\n");
   } catch (...) {
-    out.write("General failure\r\n");
+    out.write(platform::DosErrorMessage(platform::DosError::GeneralFailure) + "\r\n");
   }
   return 1;
 }
@@ -202,7 +204,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
     return errorLevel;
   }
   if (callDepth_ >= kMaxBatchNesting) {
-    console.write("Insufficient memory\r\n");
+    console.write(platform::DosErrorMessage(platform::DosError::InsufficientMemory) + "\r\n");
     return 1;
   }
   // The caller's echo state comes back when the batch file ends (CALL, the prompt).
@@ -348,7 +350,7 @@ int Session::runBatch(const std::string& dosName, const std::vector<std::string>
   if (path.error != platform::DosError::None || !path.exists) {
     std::optional<ProgramFile> file = FindProgramFile(dosName, environment);
     if (!file || file->extension != "BAT") {
-      console.write("Bad command or file name\r\n");
+      console.write(platform::DosErrorMessage(platform::DosError::BadCommand) + "\r\n");
       return errorLevel;
     }
     host = file->host;
@@ -368,11 +370,6 @@ std::optional<std::string> Session::readKey() {
   showScreen();
   // A command that reads after a break was seen on its output stops there.
   if (readingKeys_ == 0 && platform::pcState().breakRequested) return std::nullopt;
-  if (!typeAhead.empty()) {
-    std::string key = std::move(typeAhead.front());
-    typeAhead.pop_front();
-    return key;
-  }
   platform::Keyboard* keyboard = platform::machine().keyboard;
   ++readingKeys_;
   struct Done {
@@ -381,7 +378,7 @@ std::optional<std::string> Session::readKey() {
   } done{readingKeys_};
   while (true) {
     if (keyboard->endOfInput()) return std::nullopt;
-    std::optional<std::string> key = keyboard->readKey(100);
+    std::optional<std::string> key = keyboard->readKey(platform::kWaitForever);
     if (!key || key->empty()) continue;
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;
@@ -397,7 +394,7 @@ bool Session::pollBreak() {
   if (state.breakRequested) return true;
   platform::Keyboard* keyboard = platform::machine().keyboard;
   // Piped standard input is data, not a user at the keys: it is left to the commands.
-  if (readingKeys_ > 0 || !typeAhead.empty() || keyboard == nullptr ||
+  if (readingKeys_ > 0 || keyboard == nullptr ||
       dynamic_cast<platform::StreamKeyboard*>(keyboard) != nullptr)
     return false;
   ++readingKeys_;
@@ -411,7 +408,7 @@ bool Session::pollBreak() {
     state.breakRequested = 1;
     console.write("^C\r\n");
   } else if (key && !key->empty()) {
-    typeAhead.push_back(std::move(*key));
+    keyboard->unread(std::move(*key));  // any other key stays typed ahead
   }
   --readingKeys_;
   return state.breakRequested != 0;

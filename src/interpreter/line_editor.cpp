@@ -8,12 +8,7 @@
 #include "platform/pc_state.h"
 
 namespace vorn::interpreter {
-namespace {
-
-constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kUp = 72, kLeft = 75, kRight = 77,
-              kDown = 80, kIns = 82, kDel = 83;
-
-}  // namespace
+using namespace platform::scan;
 
 std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory) {
   if (platform::pcState().breakRequested) return std::nullopt;

@@ -9,10 +9,7 @@
 
 namespace vorn::interpreter {
 
-FileOutput::~FileOutput() {
-  flush();
-  if (fd_ >= 0) ::close(fd_);
-}
+FileOutput::~FileOutput() { flush(); }
 
 void FileOutput::write(std::string_view cp437) {
   buffer_ += cp437;
@@ -20,7 +17,7 @@ void FileOutput::write(std::string_view cp437) {
 }
 
 void FileOutput::flush() {
-  if (ok_ && !platform::WriteAllBytes(fd_, buffer_)) ok_ = false;
+  if (ok_ && !platform::WriteAllBytes(fd_.get(), buffer_)) ok_ = false;
   buffer_.clear();
 }
 

@@ -2,15 +2,17 @@
 // Where a redirected command writes: a host file, the printer, or nowhere (NUL).
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/console.h"
+#include "platform/fd_io.h"
 
 namespace vorn::interpreter {
 
 // Buffered as DOS buffers a file: the directory shows the size once the file is closed.
 class FileOutput : public platform::ConsoleOutput {
  public:
-  explicit FileOutput(int fd) : fd_(fd) {}
+  explicit FileOutput(platform::UniqueFd fd) : fd_(std::move(fd)) {}
   ~FileOutput() override;
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
@@ -20,12 +22,12 @@ class FileOutput : public platform::ConsoleOutput {
   void flush();
   int fd() {
     flush();
-    return fd_;
+    return fd_.get();
   }
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
-  int fd_;
+  platform::UniqueFd fd_;
   std::string buffer_;
   bool ok_ = true;
 };

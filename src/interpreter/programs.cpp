@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -115,30 +116,17 @@ std::string TranslateArgument(const std::string& arg) {
   return arg;
 }
 
-// An unlinked temporary host file: it leaves nothing behind whatever happens.
-int AnonymousFile() {
+// An unlinked temporary host file outside any drive: it leaves nothing behind whatever
+// happens.
+platform::UniqueFd AnonymousFile() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-pipe-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
-  return fd;
+  const platform::UniqueFd directory(::open(tmp && *tmp ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return {};
+  std::string name;
+  platform::UniqueFd file = platform::CreateTemporaryAt(directory.get(), 0600, name);
+  if (file) ::unlinkat(directory.get(), name.c_str(), 0);
+  return file;
 }
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // COMMAND /C: the rest of the line after the switch goes to the interpreter as typed,
 // quotes and all; `tail` keeps what came before the switch.
@@ -175,30 +163,34 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
   }
   command.directory = platform::machine().drives->currentHostDirectory();
 
-  Fd input, captured;
+  platform::UniqueFd input, captured;
   if (run.input()) {
-    input.fd = AnonymousFile();
-    if (input.fd < 0 || !WriteAll(input.fd, *run.input()) || ::lseek(input.fd, 0, SEEK_SET) != 0)
-      return run.fail("Insufficient disk space");
-    command.stdinFd = input.fd;
+    input = AnonymousFile();
+    if (!input || !platform::WriteAllBytes(input.get(), *run.input()) || ::lseek(input.get(), 0, SEEK_SET) != 0)
+      return run.fail(platform::DosError::DiskFull);
+    command.stdinFd = input.get();
   }
   platform::ConsoleOutput& out = run.out();
   platform::ConsoleOutput& device = Underlying(out);
   if (auto* file = dynamic_cast<FileOutput*>(&out)) {
     command.stdoutFd = file->fd();
   } else if (!dynamic_cast<platform::ScreenConsole*>(&device) && !dynamic_cast<platform::StreamConsole*>(&device)) {
-    captured.fd = AnonymousFile();  // a pipe stage, the printer, NUL or memory
-    if (captured.fd < 0) return run.fail("Insufficient disk space");
-    command.stdoutFd = captured.fd;
+    captured = AnonymousFile();  // a pipe stage, the printer, NUL or memory
+    if (!captured) return run.fail(platform::DosError::DiskFull);
+    command.stdoutFd = captured.get();
   }
 
   run.session.environment.exportToProcess();
   int code = platform::RunHostProgram(command);
-  if (captured.fd >= 0 && ::lseek(captured.fd, 0, SEEK_SET) == 0) {
+  if (captured && ::lseek(captured.get(), 0, SEEK_SET) == 0) {
     std::string text;
     char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(captured.fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    for (;;) {
+      const ssize_t n = ::read(captured.get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
     out.write(platform::Utf8ToCp437(text));  // host programs speak UTF-8
   }
   if (code < 0) {

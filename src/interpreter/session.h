@@ -47,6 +47,7 @@ class CommandRun : public CommandContext {
     printLine(message);
     return 1;
   }
+  int fail(platform::DosError error) { return fail(platform::DosErrorMessage(error)); }
 
   Session& session;
   bool callMode = false;  // run by CALL: a batch file returns here
@@ -122,7 +123,6 @@ class Session {
   std::vector<BatchFrame> batches;
   std::vector<std::string> history;
   std::string templateLine;  // the last line entered: F1 and F3 copy from it
-  std::deque<std::string> typeAhead;  // keys read while looking for Ctrl+C
 
  private:
   void runBatchFrames(size_t baseDepth);

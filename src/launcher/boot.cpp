@@ -1,4 +1,6 @@
 // Booting a PC and running one command line on it.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "launcher/launcher.h"
 #include "platform/console.h"
 #include "platform/dos_environment.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
 #include "platform/real_machine.h"
@@ -34,11 +37,25 @@ std::optional<platform::PcConfig> LoadPc(const fs::path& directory) {
   return result.config;
 }
 
+// One boot of a PC at a time: an advisory lock on the PC directory, held while this
+// process lives (the kernel drops it however the process ends). False when another
+// vorn runs the PC; the lock's descriptor is kept open for good otherwise.
+bool LockPc(const fs::path& directory) {
+  platform::UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return true;  // cannot be locked; LoadPc has found the directory readable
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    fd.release();  // held until the process ends
+    return true;
+  }
+  std::cerr << "vorn: the PC in " << directory.string() << " is running already (in another terminal?)\n";
+  return false;
+}
+
 // A fresh shared state for the PC's programs, found by the children through the
 // environment; the PC starts on drive C: in its root directory.
 void StartPcState(const fs::path& directory) {
-  const std::string stateFile = platform::CreateStateFile();
-  ::setenv(platform::kStateVariable, stateFile.c_str(), 1);
+  if (!platform::CreateSharedState())
+    std::cerr << "vorn: no shared memory for the PC's state; its programs will not share the screen\n";
   ::setenv(platform::kPcVariable, fs::absolute(directory).c_str(), 1);
   platform::PcState& state = platform::pcState();
   state.currentDrive = 'C';
@@ -55,15 +72,16 @@ platform::DosEnvironment PcEnvironment() {
 }  // namespace
 
 int BootPc(const fs::path& directory) {
+  const auto config = LoadPc(directory);
+  if (!config || !LockPc(directory)) return 1;
   // The PC's screen and keyboard are the terminal's: without one nothing could be seen.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::cerr << "vorn: booting a PC needs a terminal (standard input and output); to run one "
                  "command line without one, use: vorn --pc DIR --command LINE\n";
     return 1;
   }
-  const auto config = LoadPc(directory);
-  if (!config) return 1;
-  for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
+  for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
+    std::cerr << "vorn: " << problem << "\n";
   // A PC made before the help file shipped gets it at its next boot.
   if (const fs::path data = FindDataDirectory(); !data.empty())
     if (const std::string problem = InstallHelpFile(*config, data); !problem.empty()) std::cerr << "vorn: " << problem << "\n";
@@ -77,12 +95,16 @@ int BootPc(const fs::path& directory) {
 }
 
 int RunCommandOnPc(const fs::path& directory, const std::string& line) {
+  // The command writes the PC's files as a boot does (COPY, the log, the set-up files),
+  // so it waits for no running boot: it is refused while one runs.
   const auto config = LoadPc(directory);
-  if (!config) return 1;
-  for (const std::string& problem : RefreshProgramStubs(*config)) std::cerr << "vorn: " << problem << "\n";
+  if (!config || !LockPc(directory)) return 1;
+  for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
+    std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
-  // No boot and no terminal: the PC's devices, the output going to standard output.
-  platform::InstallRealMachine(*config, /*useTerminal=*/false);
+  // No boot and no screen: the output goes to standard output; a terminal on standard
+  // input still gives single keys to the one-key prompts.
+  platform::InstallRealMachine(*config, platform::TerminalUse::KeysOnly);
   platform::StreamConsole console(stdout);
   interpreter::Interpreter interpreter(console, PcEnvironment());
   const int errorLevel = interpreter.runLine(line);

@@ -15,6 +15,21 @@
 
 namespace {
 
+// Command interpreters started one inside the other: DOS ran out of memory after a few
+// dozen (as CALL does at 32 batch files), and so do we, so that a batch file that starts
+// COMMAND /C of itself ends.
+constexpr int kMaxCommandNesting = 32;
+constexpr const char* kNestingVariable = "VORN_COMMAND_DEPTH";
+
+// This interpreter's depth (1 for the first one started by vorn), exported for the next.
+int EnterNesting() {
+  const char* text = std::getenv(kNestingVariable);
+  const int above = text ? std::atoi(text) : 0;
+  const int depth = (above > 0 && above < 1000 ? above : 0) + 1;
+  ::setenv(kNestingVariable, std::to_string(depth).c_str(), 1);
+  return depth;
+}
+
 bool IsRunSwitch(const char* arg) { return (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'C' || arg[1] == 'c') && arg[2] == '\0'; }
 
 }  // namespace
@@ -27,6 +42,11 @@ int main(int argc, char** argv) {
   platform::ScreenConsole screen;
   platform::StreamConsole stream(stdout);
   platform::ConsoleOutput& console = onTerminal ? static_cast<platform::ConsoleOutput&>(screen) : stream;
+  if (EnterNesting() > kMaxCommandNesting) {
+    console.write(platform::DosErrorMessage(platform::DosError::InsufficientMemory) + "\r\n");
+    if (onTerminal && platform::machine().display) platform::machine().display->present(platform::pcState());
+    return 1;
+  }
   interpreter::Interpreter interpreter(console, platform::DosEnvironment::fromProcess());
 
   int exitCode = 0;

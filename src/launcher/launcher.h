@@ -25,8 +25,11 @@ bool IsFreeForPc(const fs::path& directory);
 
 // Writes (or refreshes) the stubs of the system's programs on the PC: C:\COMMAND.COM,
 // the system directory's VN5-R000.EXE, VN5-B010.EXE and VN5-R021.EXE, and
-// VN5-B010.EXE in the home directory. Gives the problems (empty: all written).
-std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config);
+// VN5-B010.EXE in the home directory. A new PC gets them all; a boot only points the
+// stubs that still stand at this build, so that a program the site removed stays
+// removed. Gives the problems (empty: all written).
+enum class StubRefresh { All, StandingOnly };
+std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config, StubRefresh refresh);
 
 // Boots the PC: AUTOEXEC.BAT, then the DOS prompt until EXIT. Returns the exit code.
 int BootPc(const fs::path& directory);

@@ -73,7 +73,7 @@ std::string BuildPc(const fs::path& dataDir, const fs::path& pc) {
   }
   const platform::PcConfigResult config = platform::LoadPcConfig(pc);
   if (!config.errors.empty()) return config.errors.front();
-  const std::vector<std::string> problems = RefreshProgramStubs(config.config);
+  const std::vector<std::string> problems = RefreshProgramStubs(config.config, StubRefresh::All);
   if (!problems.empty()) return problems.front();
   return InstallHelpFile(config.config, dataDir);
 }

@@ -1,6 +1,7 @@
 // The stubs through which the PC's drives hold the system's own programs. They name the
-// executables by absolute host path, so every boot writes them again: the build may
-// have moved since the last one.
+// executables by absolute host path, so every boot points the stubs that stand at the
+// current build (it may have moved since the last one); a stub the site removed stays
+// removed.
 #include <unistd.h>
 
 #include "launcher/launcher.h"
@@ -9,7 +10,7 @@
 
 namespace vorn::launcher {
 
-std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config) {
+std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config, StubRefresh refresh) {
   platform::Drives drives;
   drives.configure(config.drives);
   const fs::path programs = platform::OwnProgramDirectory();
@@ -38,6 +39,10 @@ std::vector<std::string> RefreshProgramStubs(const platform::PcConfig& config) {
       continue;
     }
     const platform::ResolvedPath where = drives.resolve(stub.dosFile);
+    if (refresh == StubRefresh::StandingOnly) {
+      const auto target = where.error == platform::DosError::None ? platform::StubTarget(where.host) : std::nullopt;
+      if (!target || target->filename() != stub.executable) continue;  // not ours, or gone
+    }
     if (where.error != platform::DosError::None) {
       if (stub.required) problems.push_back(stub.dosFile + ": " + platform::DosErrorMessage(where.error));
       continue;

@@ -1,10 +1,12 @@
 // vorn: boots a DOS VORN PC, makes a new one, or runs one command line on one.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "platform/pc_state.h"
 
 namespace {
 
@@ -33,8 +35,16 @@ const char* kHelp =
     "  vorn --help              this text\n"
     "  vorn --version           the version of DOS VORN\n"
     "\n"
-    "Exit codes: 0 done (or the command's ERRORLEVEL), 1 the PC could not be made or\n"
-    "loaded, 2 bad arguments.\n";
+    "Keys: F12 switches the PC's Caps Lock (with it on, letters typed without Shift\n"
+    "are capitals and letters typed with Shift small, as on a PC); so does the Caps\n"
+    "Lock key in terminals that report it (the kitty keyboard protocol).\n"
+    "\n"
+    "A PC boots once at a time: booting it, or --command on it, while it runs in\n"
+    "another terminal is refused. Inside a PC, vorn boots another PC only when --pc\n"
+    "names it.\n"
+    "\n"
+    "Exit codes: 0 done (or the command's ERRORLEVEL), 1 the PC could not be made,\n"
+    "loaded or booted, 2 bad arguments.\n";
 
 // Bad arguments: what was wrong, then the usage.
 int Usage(const std::string& problem = {}) {
@@ -73,6 +83,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A host-program lookup inside a PC that reaches this program must not quietly boot a
+  // second PC in the first.
+  if (!pc && std::getenv(vorn::platform::kPcVariable) != nullptr) {
+    std::cerr << "vorn: this is already a DOS VORN PC; to boot another one inside it, name it with --pc DIR\n";
+    return 1;
+  }
   fs::path directory = pc ? fs::path(*pc) : DefaultPcDirectory();
   if (!pc && IsFreeForPc(directory)) {
     // First use: the demo PC is made where vorn looks for its PC.

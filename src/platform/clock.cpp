@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -14,14 +16,23 @@ int64_t SystemClock::hostEpochMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+SystemClock::SystemClock() {
+  if (const char* text = std::getenv("VORN_CLOCK_RATE"); text && *text) {
+    const int rate = std::atoi(text);
+    if (rate >= 1 && rate <= 1000) rate_ = rate;
+  }
+}
+
 int64_t SystemClock::monotonicMs() {
   using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * rate_;
 }
 
 void SystemClock::sleepMs(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(hostWaitMs(ms)));
 }
+
+int SystemClock::hostWaitMs(int ms) { return ms <= 0 ? ms : std::max(1, ms / rate_); }
 
 DosDateTime LocalFromEpochMs(int64_t ms) {
   int64_t secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;

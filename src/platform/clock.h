@@ -16,13 +16,23 @@ class Clock {
   virtual int64_t hostEpochMs() = 0;  // wall clock, ms since 1970 (UTC)
   virtual int64_t monotonicMs() = 0;
   virtual void sleepMs(int ms) = 0;   // a fake clock advances instead of sleeping
+  // How long a wait of ms on this clock's monotonic time takes on the host's.
+  virtual int hostWaitMs(int ms) { return ms; }
 };
 
+// The host's clocks. Its monotonic time may be set to run faster than the host's with
+// VORN_CLOCK_RATE (1 to 1000), for end-to-end tests of what takes minutes (the idle
+// blanking); the date and time of day always stay the host's.
 class SystemClock : public Clock {
  public:
+  SystemClock();
   int64_t hostEpochMs() override;
   int64_t monotonicMs() override;
   void sleepMs(int ms) override;
+  int hostWaitMs(int ms) override;
+
+ private:
+  int rate_ = 1;
 };
 
 // Starts at a given moment; sleeping advances it.

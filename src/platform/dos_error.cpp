@@ -50,13 +50,23 @@ std::string DosErrorMessage(DosError e) {
     case DosError::XcopyFileOrDirectory:
       return "Does %s specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)?";
     case DosError::XcopyPressAnyKey: return "Press any key to begin copying file(s)";
-    case DosError::XcopyCannotCreateDirectory: return "Unable to create directory";
+    case DosError::UnableToCreateDirectory: return "Unable to create directory";
     case DosError::AskYesNo: return " (Y/N)?";
     case DosError::AccessDeniedNamed: return "Access denied - ";
     case DosError::PrintQueueEmpty: return "PRINT queue is empty";
     case DosError::PrintBeingPrinted: return " is currently being printed";
     case DosError::PrintDeviceOffline: return "Errors on list device indicate that it\r\nmay be off-line. Please check it.";
     case DosError::PrintFilesCanceled: return "All files canceled by operator";
+    case DosError::BadCommand: return "Bad command or file name";
+    case DosError::InsufficientMemory: return "Insufficient memory";
+    case DosError::InvalidDirectory: return "Invalid directory";
+    case DosError::InvalidPath: return "Invalid path";
+    case DosError::InvalidDate: return "Invalid date";
+    case DosError::InvalidLabelCharacters: return "Invalid characters in volume label";
+    case DosError::SameDrives: return "Source and target drives are the same";
+    case DosError::StrikeAKey: return "Strike a key when ready . . . ";
+    case DosError::CopyProcessEnded: return "Copy process ended";
+    case DosError::FormatFailure: return "Format failure";
   }
   return "General failure";
 }

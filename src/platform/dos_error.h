@@ -51,13 +51,23 @@ enum class DosError : int {
   XcopyReservedDevice,
   XcopyFileOrDirectory,  // "%s" stands for the target's name
   XcopyPressAnyKey,
-  XcopyCannotCreateDirectory,
+  UnableToCreateDirectory,
   AskYesNo,              // after the name
   AccessDeniedNamed,     // before the name
   PrintQueueEmpty,
   PrintBeingPrinted,     // after the name
   PrintDeviceOffline,
   PrintFilesCanceled,
+  BadCommand,
+  InsufficientMemory,
+  InvalidDirectory,
+  InvalidPath,
+  InvalidDate,
+  InvalidLabelCharacters,
+  SameDrives,
+  StrikeAKey,
+  CopyProcessEnded,
+  FormatFailure,
 };
 
 // The message DOS (or the BASIC run time, for InputPastEnd) gives for an error.

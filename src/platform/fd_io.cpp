@@ -50,13 +50,11 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name) {
 }
 
 void RemoveLeftTemporariesAt(int directoryFd) {
-  int copy = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return;
-  }
+  UniqueFd copy(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!copy) return;
+  DIR* dir = ::fdopendir(copy.get());
+  if (!dir) return;
+  copy.release();  // closedir closes it
   std::vector<std::string> names;
   while (dirent* e = ::readdir(dir))
     if (e->d_name[0] == '.' && IsTemporaryName(e->d_name)) names.emplace_back(e->d_name);

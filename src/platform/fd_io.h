@@ -1,7 +1,8 @@
 #pragma once
 // File descriptors: one owning type, writing a whole buffer, and writing a file aside
-// and renaming it into place. WriteAllBytes uses only write(), so it may be called from
-// a signal handler.
+// and renaming it into place. WriteAllBytes uses only write() and poll(), so it may be
+// called from a signal handler.
+#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -44,12 +45,17 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// False (errno set) when the descriptor stops taking bytes.
+// False (errno set) when the descriptor stops taking bytes; a non-blocking one that is
+// full is waited on (a second at most each time).
 inline bool WriteAllBytes(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd p {fd, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) > 0) continue;
+    }
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/fd_io.h"
 #include "platform/foreign_program_filter.h"
 #include "platform/foreign_program_screen.h"
+#include "platform/keyboard.h"
 #include "platform/terminal_display.h"
 
 namespace vorn::platform {
@@ -28,7 +30,28 @@ constexpr int kPollMs = 50;
 // Keys typed ahead of a program that does not read them are kept up to this much.
 constexpr size_t kMostPendingInput = 64 * 1024;
 
-bool OpenPseudoTerminal(const PcState& state, int& master, int& slave) {
+// The keys waiting in the PC's buffer as a terminal would have sent them (characters as
+// they are, the arrow keys as cursor sequences; other extended keys have no meaning for
+// a foreign program and are dropped).
+std::string TypedAheadBytes(PcState& state) {
+  std::string bytes;
+  while (std::optional<std::string> key = PopKey(state)) {
+    if (key->size() == 1) {
+      bytes += *key;
+      continue;
+    }
+    switch (static_cast<unsigned char>((*key)[1])) {
+      case scan::kUp: bytes += "\x1b[A"; break;
+      case scan::kDown: bytes += "\x1b[B"; break;
+      case scan::kRight: bytes += "\x1b[C"; break;
+      case scan::kLeft: bytes += "\x1b[D"; break;
+      default: break;
+    }
+  }
+  return bytes;
+}
+
+bool OpenPseudoTerminal(const PcState& state, UniqueFd& masterEnd, UniqueFd& slaveEnd) {
   struct winsize size {};
   size.ws_row = kRows;
   size.ws_col = kColumns;
@@ -38,7 +61,10 @@ bool OpenPseudoTerminal(const PcState& state, int& master, int& slave) {
     mode = state.userTerminal;
     modeWanted = &mode;
   }
+  int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, modeWanted, &size) != 0) return false;
+  masterEnd.reset(master);
+  slaveEnd.reset(slave);
   // No job control: a stopped program would leave the PC waiting for ever.
   if (::tcgetattr(slave, &mode) == 0) {
     mode.c_cc[VSUSP] = _POSIX_VDISABLE;
@@ -57,8 +83,9 @@ std::optional<int> RelayForeignProgram(PcState& state, const RelayTerminal& term
   if (!::isatty(terminal.inFd) || !::isatty(terminal.outFd)) return std::nullopt;
   ForeignScreen screen;
   if (!screen.ok()) return std::nullopt;
-  int master = -1, slave = -1;
-  if (!OpenPseudoTerminal(state, master, slave)) return std::nullopt;
+  UniqueFd masterEnd, slaveEnd;
+  if (!OpenPseudoTerminal(state, masterEnd, slaveEnd)) return std::nullopt;
+  const int master = masterEnd.get();
 
   screen.load(state.screen);
   const int row = state.screen.cursorRow < kRows ? state.screen.cursorRow : kRows - 1;
@@ -67,17 +94,13 @@ std::optional<int> RelayForeignProgram(PcState& state, const RelayTerminal& term
   terminal.write(terminal.caps.resetAttributes + terminal.caps.showCursor + "\x1b[1;" + std::to_string(kRows) + "r" +
                  terminal.caps.cursorTo(row, column));
 
-  const pid_t pid = start(slave);
-  const int startError = errno;
-  ::close(slave);
-  if (pid <= 0) {
-    ::close(master);
-    errno = startError;
-    return -1;
-  }
+  const pid_t pid = start(slaveEnd.get());
+  slaveEnd.reset();  // the program holds it now: its end (and its children's) ends the relay
+  if (pid <= 0) return -1;
 
   AlternateScreenFilter filter;
-  std::string toProgram;
+  // Keys typed ahead while the program was being started are its first input.
+  std::string toProgram = TypedAheadBytes(state);
   bool inputOpen = true, masterOpen = true, exited = false, terminalWritable = true;
   int status = -1, waitError = 0;
   Clock::time_point drainUntil{};
@@ -143,7 +166,7 @@ std::optional<int> RelayForeignProgram(PcState& state, const RelayTerminal& term
       }
     }
   }
-  ::close(master);
+  masterEnd.reset();
 
   screen.storeInto(state.screen);
   if (status == -1 && waitError != 0) {

@@ -129,6 +129,7 @@ void ForeignScreen::storeInto(ScreenBuffer& screen) {
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
   screen.cursorRow = static_cast<uint8_t>(cursor.row < 0 ? 0 : cursor.row < kRows ? cursor.row : kRows - 1);
   screen.cursorColumn = static_cast<uint8_t>(cursor.col < 0 ? 0 : cursor.col < kColumns ? cursor.col : kColumns - 1);
+  screen.pendingWrap = 0;
 }
 
 }  // namespace vorn::platform

@@ -11,14 +11,17 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/fd_io.h"
 #include "platform/machine.h"
+#include "platform/pc_processes.h"
 
 namespace vorn::platform {
 namespace {
 
 constexpr size_t kLongestStubLine = 4096;
 
-// The target named by a stub's first line, if the file is a stub at all.
+}  // namespace
+
 std::optional<std::filesystem::path> StubTarget(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -35,6 +38,8 @@ std::optional<std::filesystem::path> StubTarget(const std::filesystem::path& fil
   if (!target.is_absolute()) return std::nullopt;
   return target;
 }
+
+namespace {
 
 struct Launch {
   std::filesystem::path executable;  // what is executed
@@ -69,8 +74,7 @@ void ResetChildSignals() {
 }
 
 void WriteErrnoAndExit(int fd, int error) {
-  ssize_t ignored = ::write(fd, &error, sizeof error);
-  (void)ignored;
+  WriteAllBytes(fd, std::string_view(reinterpret_cast<const char*>(&error), sizeof error));
   ::_exit(127);
 }
 
@@ -113,19 +117,11 @@ bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesyst
         ::access(stubFile.c_str(), X_OK) == 0)
       return true;
   }
-  std::string aside = stubFile.string() + ".new-XXXXXX";
-  int fd = ::mkstemp(aside.data());
-  if (fd < 0) return false;
-  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-  ok = ok && ::fchmod(fd, 0755) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(aside.c_str(), stubFile.c_str()) == 0;
-  if (!ok) {
-    const int saved = errno;
-    ::unlink(aside.c_str());
-    errno = saved;
-  }
-  return ok;
+  const UniqueFd directory(::open(stubFile.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return false;
+  const int error = ReplaceFileAt(directory.get(), stubFile.filename().string(), content, 0755);
+  errno = error;
+  return error == 0;
 }
 
 int RunHostProgram(const HostCommand& command) {
@@ -135,50 +131,60 @@ int RunHostProgram(const HostCommand& command) {
 
   // Starts the program with tty (when given) as its controlling terminal and standard
   // streams under the command's own redirections; the pid, or -1 with errno set.
+  const pid_t parent = ::getpid();
   auto start = [&](int tty) -> pid_t {
     // The child reports a failed start through this pipe; a successful exec closes it.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    UniqueFd reportRead(ends[0]), reportWrite(ends[1]);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::close(report[0]);
+      reportRead.reset();
       ResetChildSignals();
+      // A program of the PC ends with the program that started it: ours pass the end on
+      // to their own children, a foreign one is hung up as its terminal would be.
+      if (!EndWithParent(parent, launch.own ? SIGTERM : SIGHUP)) ::_exit(127);
       if (tty >= 0) {
-        if (::setsid() < 0 || ::ioctl(tty, TIOCSCTTY, 0) < 0) WriteErrnoAndExit(report[1], errno);
+        if (::setsid() < 0 || ::ioctl(tty, TIOCSCTTY, 0) < 0) WriteErrnoAndExit(reportWrite.get(), errno);
         for (int fd : {0, 1, 2})
-          if (::dup2(tty, fd) < 0) WriteErrnoAndExit(report[1], errno);
+          if (::dup2(tty, fd) < 0) WriteErrnoAndExit(reportWrite.get(), errno);
       }
-      if (command.stdinFd >= 0 && ::dup2(command.stdinFd, 0) < 0) WriteErrnoAndExit(report[1], errno);
-      if (command.stdoutFd >= 0 && ::dup2(command.stdoutFd, 1) < 0) WriteErrnoAndExit(report[1], errno);
-      if (!directory.empty() && ::chdir(directory.c_str()) != 0) WriteErrnoAndExit(report[1], errno);
+      if (command.stdinFd >= 0 && ::dup2(command.stdinFd, 0) < 0) WriteErrnoAndExit(reportWrite.get(), errno);
+      if (command.stdoutFd >= 0 && ::dup2(command.stdoutFd, 1) < 0) WriteErrnoAndExit(reportWrite.get(), errno);
+      if (!directory.empty() && ::chdir(directory.c_str()) != 0) WriteErrnoAndExit(reportWrite.get(), errno);
       ::execv(argv[0], argv.data());
-      WriteErrnoAndExit(report[1], errno);
+      WriteErrnoAndExit(reportWrite.get(), errno);
     }
     const int forkError = errno;
-    ::close(report[1]);
+    reportWrite.reset();  // the child's copy alone is left: its exec ends the report
     if (pid < 0) {
-      ::close(report[0]);
       errno = forkError;
       return -1;
     }
     int childError = 0;
     ssize_t n;
-    do n = ::read(report[0], &childError, sizeof childError);
+    do n = ::read(reportRead.get(), &childError, sizeof childError);
     while (n < 0 && errno == EINTR);
-    ::close(report[0]);
+    reportRead.reset();
     if (n == static_cast<ssize_t>(sizeof childError)) {
       WaitForProgram(pid);
       errno = childError;
       return -1;
     }
+    SetRunningChild(pid, tty >= 0);
     return pid;
   };
 
+  // While the program runs, Ctrl+C and Ctrl+\ typed on a shared terminal are the
+  // program's (unless this program handles them itself: a program of the PC passes a
+  // SIGINT sent to it on to the child).
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  sigaction(SIGINT, nullptr, &oldInt);
+  sigaction(SIGQUIT, nullptr, &oldQuit);
+  if (oldInt.sa_handler == SIG_DFL) sigaction(SIGINT, &ignore, nullptr);
+  sigaction(SIGQUIT, &ignore, nullptr);
 
   int status = -1;
   if (launch.own) {
@@ -189,6 +195,7 @@ int RunHostProgram(const HostCommand& command) {
     status = machine().display->runForeignProgram(start);
   }
   const int error = errno;
+  SetRunningChild(0, false);
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
@@ -203,9 +210,9 @@ void ExecHostProgram(const HostCommand& command) {
   Launch launch = Prepare(command);
   std::vector<char*> argv = ArgvPointers(launch.argv);
   // Keep what is needed to carry on here if the program cannot be started.
-  const int savedIn = command.stdinFd >= 0 ? ::fcntl(0, F_DUPFD_CLOEXEC, 0) : -1;
-  const int savedOut = command.stdoutFd >= 0 ? ::fcntl(1, F_DUPFD_CLOEXEC, 0) : -1;
-  const int savedDirectory = command.directory.empty() ? -1 : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const UniqueFd savedIn(command.stdinFd >= 0 ? ::fcntl(0, F_DUPFD_CLOEXEC, 0) : -1);
+  const UniqueFd savedOut(command.stdoutFd >= 0 ? ::fcntl(1, F_DUPFD_CLOEXEC, 0) : -1);
+  const UniqueFd savedDirectory(command.directory.empty() ? -1 : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
   if (!launch.own) machine().display->releaseTerminal();
   bool ready = true;
@@ -215,12 +222,9 @@ void ExecHostProgram(const HostCommand& command) {
   if (ready) ::execv(argv[0], argv.data());
 
   const int error = errno;
-  if (savedIn >= 0) ::dup2(savedIn, 0), ::close(savedIn);
-  if (savedOut >= 0) ::dup2(savedOut, 1), ::close(savedOut);
-  if (savedDirectory >= 0) {
-    if (::fchdir(savedDirectory) != 0) { /* the directory we came from is gone */ }
-    ::close(savedDirectory);
-  }
+  if (savedIn) ::dup2(savedIn.get(), 0);
+  if (savedOut) ::dup2(savedOut.get(), 1);
+  if (savedDirectory && ::fchdir(savedDirectory.get()) != 0) { /* the directory we came from is gone */ }
   if (!launch.own) machine().display->reclaimTerminal();
   errno = error;
 }

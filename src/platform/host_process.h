@@ -19,6 +19,9 @@ struct HostCommand {
   int stdoutFd = -1;
 };
 
+// The target named by a stub's first line, if the file is a stub at all (the target may
+// be gone: a stub written by a build that has moved since).
+std::optional<std::filesystem::path> StubTarget(const std::filesystem::path& file);
 // The host executable a program file stands for: the stub's target, or the file itself.
 std::filesystem::path ResolveProgram(const std::filesystem::path& file);
 // True when the executable is one of this system's programs (built beside this one).

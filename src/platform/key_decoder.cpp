@@ -254,6 +254,12 @@ KeyDecoder::Parse KeyDecoder::decodeCsi(size_t start, bool alt, std::vector<std:
   used = i + 1;
   const char final = held_[i];
   std::string_view body(held_.data() + start, i - start);
+  // The kitty keyboard protocol reports the Caps Lock key itself as CSI 57358 u (with
+  // ";modifiers:event" after it; event 3 is the release).
+  if (final == 'u' && body.substr(0, 5) == "57358" && (body.size() == 5 || body[5] == ';')) {
+    if (body.substr(body.size() >= 2 ? body.size() - 2 : 0) != ":3") out.push_back(ExtendedKey(scan::kCapsLock));
+    return Parse::Complete;
+  }
   auto params = ParseParameters(body);
   if (!params) return Parse::Complete;  // private or intermediate forms: not keys
   int first = (*params)[0];

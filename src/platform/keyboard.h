@@ -3,6 +3,7 @@
 // two characters, character 0 followed by the PC scan code (F1 59 ... F10 68, Home 71,
 // Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83,
 // Ctrl+End 117, Ctrl+PgDn 118, Ctrl+Home 119, Ctrl+PgUp 132, Alt+letters by their key).
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -11,13 +12,38 @@
 
 namespace vorn::platform {
 
+// The PC scan codes the programs act on, named once.
+namespace scan {
+inline constexpr int kShiftTab = 15;
+inline constexpr int kAltE = 18, kAltR = 19, kAltP = 25, kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltH = 35,
+                     kAltL = 38, kAltC = 46, kAltB = 48, kAltM = 50;
+inline constexpr int kCapsLock = 58;  // never a key: the BIOS toggles its flag
+inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
+                     kF10 = 68;
+inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
+                     kIns = 82, kDel = 83;
+inline constexpr int kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132;
+inline constexpr int kF11 = 133, kF12 = 134;
+}  // namespace scan
+
 inline std::string ExtendedKey(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+
+// Caps Lock's bit in the BIOS keyboard flags (PcState::keyboardFlags).
+inline constexpr uint8_t kCapsLockFlag = 0x40;
+
+// Waiting for a key with no time limit.
+inline constexpr int kWaitForever = -1;
 
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // The next key, waiting at most timeoutMs (0: do not wait). nullopt: none came.
+  // The next key, waiting at most timeoutMs (0: do not wait, kWaitForever: until a key
+  // comes or the input ends). nullopt: none came.
   virtual std::optional<std::string> readKey(int timeoutMs) = 0;
+  // Puts a key read too early back in front of the others (DOS looks at the next key
+  // for Ctrl+C and leaves any other key in the buffer). Every keyboard that gives keys
+  // keeps them; one that never gives any has nothing to put back.
+  virtual void unread(std::string) {}
   // True when no key can ever come again (standard input has ended); a program that
   // waits for a key then gives up as if Ctrl+C had been pressed.
   virtual bool endOfInput() const { return false; }
@@ -48,6 +74,7 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& extended(int scanCode) { return key(ExtendedKey(scanCode)); }
   ScriptedKeyboard& wait(int ms) { steps_.push_back({"", ms}); return *this; }
   std::optional<std::string> readKey(int timeoutMs) override;
+  void unread(std::string k) override { steps_.push_front({std::move(k), 0}); }
   bool empty() const { return steps_.empty(); }
 
  private:

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/diagnostic_text.h"
 #include "platform/fd_io.h"
 #include "platform/pc_state.h"
 #include "platform/short_names.h"
@@ -61,7 +62,7 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
   std::istringstream in(*text);
 
   auto error = [&](int line, const std::string& text) {
-    result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + text);
+    result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + EscapeControlBytes(text));
   };
   auto hostPath = [&](const std::string& v) {
     std::filesystem::path p(v);

@@ -1,69 +1,72 @@
 #include "platform/pc_state.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+
+#include "platform/fd_io.h"
+#include "platform/keyboard.h"
 
 namespace vorn::platform {
 namespace {
 
 constexpr uint32_t kMagic = 0x4E524F56;  // "VORN"
-constexpr uint32_t kVersion = 2;
-
-PcState* MapFile(const char* path, bool create) {
-  int fd = ::open(path, create ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR, 0600);
-  if (fd < 0) return nullptr;
-  if (create && ::ftruncate(fd, sizeof(PcState)) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(PcState))) {
-    ::close(fd);
-    return nullptr;
-  }
-  void* p = ::mmap(nullptr, sizeof(PcState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  ::close(fd);
-  if (p == MAP_FAILED) return nullptr;
-  return static_cast<PcState*>(p);
-}
+constexpr uint32_t kVersion = 3;
+constexpr unsigned kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 PcState* gState = nullptr;
-// The created file's path in a fixed buffer, so that a signal handler can remove it.
-char gOwnedFile[4096] = "";
 
-void RemoveOwnedFile() { RemoveOwnedStateFile(); }
-
-void RemoveAndRaise(int signal) {
-  RemoveOwnedStateFile();
-  ::raise(signal);  // the handler was reset on entry: the default action follows
+// The state behind an inherited descriptor, if it is one of ours: a memory file of the
+// state's size whose size is sealed, so that nobody can cut it under our feet.
+PcState* Attach(const char* text) {
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || fd < 0 || fd > 65535) return nullptr;
+  struct stat st {};
+  if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size != static_cast<off_t>(sizeof(PcState)))
+    return nullptr;
+  const int seals = ::fcntl(static_cast<int>(fd), F_GET_SEALS);
+  if (seals < 0 || (static_cast<unsigned>(seals) & kSeals) != kSeals) return nullptr;
+  void* p = ::mmap(nullptr, sizeof(PcState), PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(fd), 0);
+  if (p == MAP_FAILED) return nullptr;
+  auto* state = static_cast<PcState*>(p);
+  if (state->magic != kMagic || state->version != kVersion) {
+    ::munmap(p, sizeof(PcState));
+    return nullptr;
+  }
+  return state;
 }
 
-// Until a terminal session takes these signals over (its handler removes the file too),
-// a PC ended by one removes its state file first.
-void CatchEndingSignals() {
-  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    struct sigaction old {};
-    sigaction(signal, nullptr, &old);
-    if (old.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveAndRaise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(signal, &action, nullptr);
-  }
+template <typename T>
+void Clamp(T& value, T low, T high) {
+  if (value < low) value = low;
+  if (value > high) value = high;
+}
+
+void SanitizeScreen(ScreenBuffer& screen) {
+  Clamp<uint8_t>(screen.cursorRow, 0, kRows - 1);
+  Clamp<uint8_t>(screen.cursorColumn, 0, kColumns - 1);
+  screen.cursorVisible = screen.cursorVisible ? 1 : 0;
+  screen.pendingWrap = screen.pendingWrap ? 1 : 0;
 }
 
 }  // namespace
 
-void RemoveOwnedStateFile() {
-  if (gOwnedFile[0] != '\0') ::unlink(gOwnedFile);
+void SanitizePcState(PcState& s) {
+  SanitizeScreen(s.screen);
+  SanitizeScreen(s.shown);
+  if (s.currentDrive < 'A' || s.currentDrive > 'Z') s.currentDrive = 'C';
+  for (auto& directory : s.currentDirectory) directory[kDosPathMax - 1] = '\0';
+  s.keyBuffer.head %= kKeyBufferSlots;
+  s.keyBuffer.tail %= kKeyBufferSlots;
+  s.shownValid = s.shownValid ? 1 : 0;
+  s.breakChecking = s.breakChecking ? 1 : 0;
+  s.verifyWrites = s.verifyWrites ? 1 : 0;
 }
 
 void ResetPcState(PcState& s) {
@@ -78,13 +81,10 @@ void ResetPcState(PcState& s) {
 
 PcState& pcState() {
   if (gState) return *gState;
-  if (const char* path = std::getenv(kStateVariable); path && *path) {
-    PcState* mapped = MapFile(path, false);
-    if (mapped && mapped->magic == kMagic && mapped->version == kVersion) {
-      gState = mapped;
-      return *gState;
-    }
-    if (mapped) ::munmap(mapped, sizeof(PcState));
+  if (const char* text = std::getenv(kStateVariable); text && *text) gState = Attach(text);
+  if (gState) {
+    SanitizePcState(*gState);
+    return *gState;
   }
   static PcState privateState;
   ResetPcState(privateState);
@@ -92,31 +92,55 @@ PcState& pcState() {
   return *gState;
 }
 
-std::string CreateStateFile() {
-  std::string dir;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::is_directory(run))
-    dir = run;
-  else
-    dir = std::filesystem::temp_directory_path().string();
-  std::string path = dir + "/vorn-state-XXXXXX";
-  if (path.size() >= sizeof gOwnedFile) return {};
-  int fd = ::mkstemp(path.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  PcState* mapped = MapFile(path.c_str(), true);
-  if (!mapped) {
-    ::unlink(path.c_str());
-    return {};
-  }
-  ResetPcState(*mapped);
-  if (gOwnedFile[0] == '\0') {
-    std::atexit(RemoveOwnedFile);
-    CatchEndingSignals();
-  }
-  std::memcpy(gOwnedFile, path.c_str(), path.size() + 1);
-  gState = mapped;
-  ::setenv(kStateVariable, path.c_str(), 1);
-  return path;
+bool CreateSharedState() {
+  // Not close-on-exec: the PC's programs inherit it.
+  UniqueFd fd(::memfd_create("vorn-pc-state", MFD_ALLOW_SEALING));
+  if (!fd) return false;
+  void* p = MAP_FAILED;
+  if (::ftruncate(fd.get(), sizeof(PcState)) == 0 && ::fcntl(fd.get(), F_ADD_SEALS, kSeals) == 0)
+    p = ::mmap(nullptr, sizeof(PcState), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (p == MAP_FAILED) return false;
+  gState = static_cast<PcState*>(p);
+  ResetPcState(*gState);
+  ::setenv(kStateVariable, std::to_string(fd.release()).c_str(), 1);  // open for good: inherited
+  return true;
+}
+
+bool KeyBufferEmpty(const PcState& s) {
+  return s.keyBuffer.head % kKeyBufferSlots == s.keyBuffer.tail % kKeyBufferSlots;
+}
+
+bool PushKey(PcState& s, const std::string& key) {
+  if (key.empty() || key.size() > 2) return false;
+  KeyBuffer& b = s.keyBuffer;
+  const uint8_t next = static_cast<uint8_t>((b.tail + 1) % kKeyBufferSlots);
+  if (next == b.head % kKeyBufferSlots) return false;
+  const bool extended = key.size() == 2;
+  b.keys[b.tail % kKeyBufferSlots][0] = extended ? 0 : static_cast<uint8_t>(key[0]);
+  b.keys[b.tail % kKeyBufferSlots][1] = extended ? static_cast<uint8_t>(key[1]) : 0;
+  b.tail = next;
+  return true;
+}
+
+bool UnreadKey(PcState& s, const std::string& key) {
+  if (key.empty() || key.size() > 2) return false;
+  KeyBuffer& b = s.keyBuffer;
+  const uint8_t before = static_cast<uint8_t>((b.head + kKeyBufferSlots - 1) % kKeyBufferSlots);
+  if (before == b.tail % kKeyBufferSlots) return false;
+  const bool extended = key.size() == 2;
+  b.keys[before][0] = extended ? 0 : static_cast<uint8_t>(key[0]);
+  b.keys[before][1] = extended ? static_cast<uint8_t>(key[1]) : 0;
+  b.head = before;
+  return true;
+}
+
+std::optional<std::string> PopKey(PcState& s) {
+  if (KeyBufferEmpty(s)) return std::nullopt;
+  KeyBuffer& b = s.keyBuffer;
+  const uint8_t* slot = b.keys[b.head % kKeyBufferSlots];
+  b.head = static_cast<uint8_t>((b.head + 1) % kKeyBufferSlots);
+  if (slot[0] == 0) return ExtendedKey(slot[1]);
+  return std::string(1, static_cast<char>(slot[0]));
 }
 
 }  // namespace vorn::platform

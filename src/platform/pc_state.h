@@ -1,20 +1,32 @@
 #pragma once
 // What the programs of one PC share, as DOS keeps it in memory common to all programs:
 // the screen, the current drive and directories, the DOS clock and the keyboard flags.
-// It lives in a small memory-mapped file whose path child programs find in VORN_STATE.
+// It lives in a sealed memory file (memfd) that cannot shrink or grow; the PC's programs
+// inherit its descriptor, whose number they find in VORN_STATE. Nothing else can reach it
+// by a path, and it goes with the last program of the PC.
 #include <termios.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/screen_buffer.h"
 
 namespace vorn::platform {
 
-inline constexpr const char* kStateVariable = "VORN_STATE";    // path of the state file
+inline constexpr const char* kStateVariable = "VORN_STATE";    // descriptor of the state
 inline constexpr const char* kPcVariable = "VORN_PC";          // the PC directory
 inline constexpr const char* kDosEnvironmentVariable = "VORN_DOSENV";  // DOS environment
 inline constexpr int kDosPathMax = 68;
+
+// The BIOS keyboard buffer: a ring of 16 slots of which 15 hold keys; keys typed while
+// one program of the PC hands over to the next wait here.
+inline constexpr int kKeyBufferSlots = 16;
+struct KeyBuffer {
+  uint8_t head;  // next slot to read
+  uint8_t tail;  // next slot to write
+  uint8_t keys[kKeyBufferSlots][2];  // character, scan code (character 0: extended key)
+};
 
 struct PcState {
   uint32_t magic;
@@ -27,7 +39,7 @@ struct PcState {
   char currentDrive;       // 'A' to 'Z'
   char currentDirectory[26][kDosPathMax];  // per drive: upper case, no drive, no leading '\'
   int64_t clockOffsetMs;   // DOS clock = host clock + offset (DATE and TIME change it)
-  uint8_t keyboardFlags;   // BIOS keyboard flags byte 0040:0017 (bit 6 Caps Lock)
+  uint8_t keyboardFlags;   // BIOS keyboard flags byte 0040:0017 (kCapsLockFlag)
   uint8_t breakRequested;  // Ctrl+C / Ctrl+Break seen while a command ran
   uint8_t userTerminalValid;        // the terminal settings below were saved
   struct termios userTerminal;      // the user's own terminal settings, restored for
@@ -35,18 +47,29 @@ struct PcState {
   int32_t terminalOwnerPid;         // the program that set the terminal up (restores it)
   uint8_t breakChecking;            // BREAK ON: Ctrl+C is looked for at every disk step too
   uint8_t verifyWrites;             // VERIFY ON: written files are read back and compared
+  KeyBuffer keyBuffer;
 };
 
-// The state of this process's PC: the file named by VORN_STATE when set (and valid),
-// else a private state of this process. Never fails: a broken file gives a private state.
+// Keys in the PC's keyboard buffer. PushKey drops the key when the buffer is full (as the
+// BIOS does); UnreadKey puts a key back in front.
+bool PushKey(PcState& state, const std::string& key);
+bool UnreadKey(PcState& state, const std::string& key);
+std::optional<std::string> PopKey(PcState& state);
+bool KeyBufferEmpty(const PcState& state);
+
+// The state of this process's PC: the sealed memory file named by VORN_STATE when set
+// (and valid), else a private state of this process. Never fails: anything else gives a
+// private state. Every value is brought into its range on attaching.
 PcState& pcState();
-// Creates a fresh state file for a new boot of a PC and makes it this process's state;
-// returns its path (for VORN_STATE). The file is removed when the process ends normally.
-std::string CreateStateFile();
-// Removes the state file this process created (if any); safe inside a signal handler,
-// which is how a PC ended by a signal leaves nothing behind.
-void RemoveOwnedStateFile();
+// Creates a fresh shared state for a new boot of a PC, makes it this process's state and
+// names it in VORN_STATE for the PC's programs. False when the host has no memfd (the
+// state stays private to this process).
+bool CreateSharedState();
 // Resets this process's state to the power-on values (tests, a new boot).
 void ResetPcState(PcState& state);
+// Brings every value another program could have left out of range back into it (the
+// cursor, the drive, the directories, the key buffer), so that no reader can be led
+// outside the buffers.
+void SanitizePcState(PcState& state);
 
 }  // namespace vorn::platform

@@ -43,11 +43,10 @@ bool FilePrinter::ready() {
 }
 
 bool FilePrinter::print(std::string_view bytes) {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAllBytes(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  return ok;
+  UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) return false;
+  const bool ok = WriteAllBytes(fd.get(), bytes);
+  return ::close(fd.release()) == 0 && ok;  // a file system may report a failed write only here
 }
 
 bool CommandPrinter::ready() { return CommandAvailable(command_); }
@@ -55,30 +54,27 @@ bool CommandPrinter::ready() { return CommandAvailable(command_); }
 bool CommandPrinter::print(std::string_view bytes) {
   // The command line is the user's own printer setting in pc.ini: running it through
   // the shell is the job. Its own output would spoil the screen, so it goes nowhere.
-  int input[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) return false;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
   const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(input[0]);
-    ::close(input[1]);
-    return false;
-  }
+  if (pid < 0) return false;
   if (pid == 0) {
-    ::dup2(input[0], 0);
+    ::dup2(readEnd.get(), 0);
     int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) ::dup2(null, 1), ::dup2(null, 2);
     for (int s : {SIGINT, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
     ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  ::close(input[0]);
+  readEnd.reset();
   // A command that stops reading must not kill us with SIGPIPE.
   struct sigaction ignore {}, old {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old);
-  bool ok = WriteAllBytes(input[1], bytes);
-  ::close(input[1]);
+  const bool ok = WriteAllBytes(writeEnd.get(), bytes);
+  writeEnd.reset();  // the end of its input
   sigaction(SIGPIPE, &old, nullptr);
   int status = 0;
   pid_t waited;

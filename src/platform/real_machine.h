@@ -20,9 +20,11 @@ class TerminalSpeaker : public Speaker {
   int bellFd_;  // -1: no terminal to ring
 };
 
-// useTerminal false: never set the terminal up, even when there is one (a program whose
-// output goes to standard output, such as vorn --command).
-void InstallRealMachine(const PcConfig& config, bool useTerminal = true);
+// What a program makes of a terminal on its standard streams: the PC's screen and
+// keyboard, or only the keyboard (a program whose output goes to standard output, such
+// as vorn --command: keys are read one by one, nothing is drawn).
+enum class TerminalUse { ScreenAndKeys, KeysOnly };
+void InstallRealMachine(const PcConfig& config, TerminalUse use = TerminalUse::ScreenAndKeys);
 
 // For a program started on a PC (VORN_PC names its directory): loads the PC's pc.ini and
 // installs the real machine. Outside a PC, or with a broken pc.ini, it says so on

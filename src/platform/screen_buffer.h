@@ -24,6 +24,7 @@ struct ScreenBuffer {
   uint8_t cursorRow = 0;  // 0-based
   uint8_t cursorColumn = 0;
   uint8_t cursorVisible = 1;
+  uint8_t pendingWrap = 0;  // a character went into column 80: the next one starts a new row
 
   Cell& at(int row0, int column0) { return cells[row0][column0]; }
   const Cell& at(int row0, int column0) const { return cells[row0][column0]; }

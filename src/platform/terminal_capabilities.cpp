@@ -9,16 +9,37 @@ namespace {
 
 std::string Csi(const std::string& body) { return "\x1b[" + body; }
 
-std::string TerminfoString(const char* name) {
+// Padding and delays ("$<5>") are terminfo's to carry out, through tputs: it sends the
+// pad characters the terminal needs, or nothing where flow control makes them needless.
+std::string* gPadded = nullptr;
+int AppendPadded(int c) {
+  gPadded->push_back(static_cast<char>(c));
+  return c;
+}
+std::string Padded(const char* value) {
+  std::string out;
+  gPadded = &out;
+  if (tputs(value, 1, AppendPadded) == ERR) out.clear();
+  gPadded = nullptr;
+  return out;
+}
+
+// The capability as given (padding marks still in), for tiparm.
+std::string TerminfoFormat(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
 }
 
+std::string TerminfoString(const char* name) {
+  const std::string format = TerminfoFormat(name);
+  return format.empty() ? format : Padded(format.c_str());
+}
+
 std::string Param2(const std::string& format, int a, int b) {
   if (format.empty()) return {};
   char* value = tiparm(format.c_str(), a, b);
-  return value ? std::string(value) : std::string();
+  return value ? Padded(value) : std::string();
 }
 
 }  // namespace
@@ -61,14 +82,14 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
   take(caps.blink, "blink");
   take(caps.bold, "bold");
   take(caps.clearScreen, "clear");
-  if (std::string cup = TerminfoString("cup"); !cup.empty()) {
+  if (std::string cup = TerminfoFormat("cup"); !cup.empty()) {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kColumns; ++c)
         if (std::string at = Param2(cup, r, c); !at.empty()) caps.moveTo[r * kColumns + c] = at;
   }
   const int colours = tigetnum(const_cast<char*>("colors"));
-  const std::string setaf = TerminfoString("setaf");
-  const std::string setab = TerminfoString("setab");
+  const std::string setaf = TerminfoFormat("setaf");
+  const std::string setab = TerminfoFormat("setab");
   if (colours >= 8 && !setaf.empty() && !setab.empty()) {
     caps.sixteenColours = colours >= 16;
     for (int i = 0; i < 8; ++i) {
@@ -81,7 +102,8 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
 }
 
 std::string TerminalRestoreBytes(const TerminalCapabilities& caps) {
-  return caps.resetAttributes + caps.showCursor + caps.exitScreen;
+  if (caps.exitScreen.empty()) return {};  // a terminal used for keys only
+  return kForeignModesOff + caps.resetAttributes + caps.showCursor + caps.exitScreen;
 }
 
 }  // namespace vorn::platform

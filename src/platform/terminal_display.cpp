@@ -1,7 +1,6 @@
 #include "platform/terminal_display.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/fd_io.h"
 #include "platform/foreign_program_relay.h"
 #include "platform/pc_state.h"
 #include "platform/terminal_session.h"
@@ -92,6 +92,11 @@ void TerminalDisplay::present(PcState& state) {
     pen_ = Pen{};
     cursorRow_ = cursorColumn_ = -1;
   }
+}
+
+bool TerminalDisplay::settle(PcState& state) {
+  if (gResized || noticeShown_) present(state);
+  return !noticeShown_ && rows_ >= kRows && columns_ >= kColumns;
 }
 
 std::string TerminalDisplay::noticeFrame() {
@@ -212,22 +217,7 @@ std::string TerminalDisplay::frame(PcState& state) {
 
 bool TerminalDisplay::writeOut(const std::string& bytes) {
   ++writes_;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(outFd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      bytesWritten_ += n;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd p {outFd_, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    return false;
-  }
-  return true;
+  return WriteAllBytes(outFd_, bytes);
 }
 
 void TerminalDisplay::releaseTerminal() {
@@ -266,7 +256,7 @@ int TerminalDisplay::runForeignProgram(const std::function<pid_t(int ttyFd)>& st
   // The whole screen scrolls again; modes a program may have left on (application cursor
   // keys and keypad, mouse reports, bracketed paste) are switched off, so that our keys
   // arrive as the decoder expects them.
-  writeOut("\x1b[r\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l" + caps_.resetAttributes);
+  writeOut(kForeignModesOff + caps_.resetAttributes);
   setRawMode(state);  // the program had only the pseudo-terminal, but make sure
   pen_ = Pen{};
   cursorRow_ = cursorColumn_ = -1;

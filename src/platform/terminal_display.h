@@ -33,7 +33,13 @@ struct TerminalCapabilities {
   static TerminalCapabilities Xterm();
 };
 
-// What the terminal is asked to show to go back to the user's own state at the end.
+// Switches off the modes a foreign program may have left on: scroll region, application
+// cursor keys and keypad, mouse reports, bracketed paste.
+inline constexpr const char* kForeignModesOff =
+    "\x1b[r\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
+
+// What the terminal is asked to show to go back to the user's own state at the end
+// (also the modes a foreign program that was ended with the PC may have left on).
 std::string TerminalRestoreBytes(const TerminalCapabilities& caps);
 
 class TerminalDisplay : public Display {
@@ -42,6 +48,9 @@ class TerminalDisplay : public Display {
   ~TerminalDisplay() override;
 
   void present(PcState& state) override;
+  // Acts on a resize at once (repaints, or shows or takes away the too-small notice);
+  // false while the terminal is too small to show the PC screen.
+  bool settle(PcState& state);
   void releaseTerminal() override;
   void reclaimTerminal() override;
   // Relays the program through a pseudo-terminal of the PC's size, so that what it
@@ -55,7 +64,6 @@ class TerminalDisplay : public Display {
   // Uses this size instead of asking the terminal (tests; 0 rows: ask again).
   void setTerminalSize(int rows, int columns);
 
-  long long bytesWritten() const { return bytesWritten_; }
   int writes() const { return writes_; }
 
   static constexpr const char* kTooSmallNotice =
@@ -80,7 +88,6 @@ class TerminalDisplay : public Display {
   bool noticeShown_ = false;
   Pen pen_;
   int cursorRow_ = -1, cursorColumn_ = -1;  // where the terminal's cursor is (-1 unknown)
-  long long bytesWritten_ = 0;
   int writes_ = 0;
 };
 

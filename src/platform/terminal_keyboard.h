@@ -3,6 +3,7 @@
 // PC keys; StreamKeyboard takes standard input that is no terminal (scripts) byte by byte.
 // Both wait with poll(), never spinning.
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -12,18 +13,31 @@ namespace vorn::platform {
 
 class TerminalKeyboard : public Keyboard {
  public:
-  explicit TerminalKeyboard(int fd = 0);
-  // Caps Lock (bit 6 of the keyboard flags) upper-cases letters; Ctrl+C arrives as key
-  // 3 and also requests a break.
+  // screenReady is asked whenever a signal woke the wait (a resize) and before a key is
+  // given out: it brings the terminal up to date and says whether the PC screen can be
+  // seen. While it cannot (the too-small notice shows), keys wait in the buffer.
+  explicit TerminalKeyboard(int fd = 0, std::function<bool()> screenReady = {});
+  // Keys go through the PC's keyboard buffer (shared by the PC's programs, 15 keys), so
+  // that keys typed while one program hands over to another are kept, in order.
+  // With Caps Lock on (bit 6 of the keyboard flags) letters change case as the BIOS
+  // does it: plain ones become capitals, shifted ones (and so a capital that the host's
+  // own Caps Lock made) small. F12, and the Caps Lock key of terminals that report it
+  // (the kitty keyboard protocol), switch Caps Lock. Ctrl+C arrives as key 3 and also
+  // requests a break.
   std::optional<std::string> readKey(int timeoutMs) override;
-  bool endOfInput() const override { return ended_ && keys_.empty(); }
+  void unread(std::string key) override;
+  bool endOfInput() const override;
+
+  // What a key becomes under the keyboard flags: Caps Lock applied, the Caps Lock
+  // switches taken (nullopt: no key results).
+  static std::optional<std::string> ApplyFlags(std::string key, uint8_t& keyboardFlags);
 
  private:
   void take(std::vector<std::string> keys);
 
   int fd_;
+  std::function<bool()> screenReady_;
   KeyDecoder decoder_;
-  std::deque<std::string> keys_;
   bool ended_ = false;
 };
 
@@ -32,6 +46,7 @@ class StreamKeyboard : public Keyboard {
   explicit StreamKeyboard(int fd = 0) : fd_(fd) {}
   // Each byte is a key, a line end is Enter; at the end of the input: nullopt at once.
   std::optional<std::string> readKey(int timeoutMs) override;
+  void unread(std::string key) override { keys_.push_front(std::move(key)); }
   bool endOfInput() const override { return ended_ && keys_.empty(); }
 
  private:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/fd_io.h"
+#include "platform/pc_processes.h"
 
 namespace vorn::platform {
 namespace {
@@ -25,7 +26,6 @@ struct RestorePlan {
 };
 RestorePlan gPlan;
 
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 void RestoreNow() {
@@ -40,22 +40,18 @@ void RestoreNow() {
   }
 }
 
-void OnFatalSignal(int signal) {
+void OnCrashSignal(int signal) {
   const int savedErrno = errno;
   RestoreNow();
-  RemoveOwnedStateFile();
   errno = savedErrno;
   // The handler was reset on entry (SA_RESETHAND): the signal now takes its default
   // action once this handler returns.
   ::raise(signal);
 }
 
-void InstallHandler(int signal, bool respectIgnored) {
-  struct sigaction old {};
-  sigaction(signal, nullptr, &old);
-  if (respectIgnored && old.sa_handler == SIG_IGN) return;  // started with it ignored
+void InstallCrashHandler(int signal) {
   struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
+  action.sa_handler = OnCrashSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
   sigaction(signal, &action, nullptr);
@@ -103,9 +99,8 @@ TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& cap
     struct termios raw = RawTerminalMode(state.userTerminal);
     ::tcsetattr(inFd, TCSADRAIN, &raw);
     std::string setup = caps.enterScreen + caps.hideCursor;
-    if (::write(outFd, setup.data(), setup.size()) < 0) {
-      // Nothing more to do: the display repaints in full and reports its own failures.
-    }
+    // A failure needs nothing more: the display repaints in full and reports its own.
+    WriteAllBytes(outFd, setup);
     state.shownValid = 0;
   }
   state.terminalOwnerPid = self;
@@ -117,8 +112,9 @@ TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& cap
     std::atexit(RestoreNow);
     atExitInstalled = true;
   }
-  for (int s : kExitSignals) InstallHandler(s, true);
-  for (int s : kCrashSignals) InstallHandler(s, false);
+  // The PC's programs end first, then the terminal is restored, once.
+  CatchEndingSignals(RestoreNow);
+  for (int s : kCrashSignals) InstallCrashHandler(s);
 }
 
 TerminalSession::~TerminalSession() { restore(); }

@@ -16,7 +16,7 @@ void TextScreen::moveTo(int row0, int column0) {
   if (column0 >= kColumns) column0 = kColumns - 1;
   buf_.cursorRow = static_cast<uint8_t>(row0);
   buf_.cursorColumn = static_cast<uint8_t>(column0);
-  pendingWrap_ = false;
+  buf_.pendingWrap = 0;
 }
 
 void TextScreen::scrollUp() {
@@ -25,7 +25,7 @@ void TextScreen::scrollUp() {
 }
 
 void TextScreen::newLine() {
-  pendingWrap_ = false;
+  buf_.pendingWrap = 0;
   buf_.cursorColumn = 0;
   if (buf_.cursorRow + 1 >= kRows)
     scrollUp();
@@ -34,10 +34,13 @@ void TextScreen::newLine() {
 }
 
 void TextScreen::putGlyph(uint8_t ch) {
-  if (pendingWrap_) newLine();
+  if (buf_.pendingWrap) newLine();
+  // The buffer is shared with the PC's other programs: never trust its cursor blindly.
+  if (buf_.cursorRow >= kRows) buf_.cursorRow = kRows - 1;
+  if (buf_.cursorColumn >= kColumns) buf_.cursorColumn = kColumns - 1;
   buf_.cells[buf_.cursorRow][buf_.cursorColumn] = Cell{ch, attr_};
   if (buf_.cursorColumn + 1 >= kColumns)
-    pendingWrap_ = true;
+    buf_.pendingWrap = 1;
   else
     ++buf_.cursorColumn;
 }
@@ -51,25 +54,28 @@ void TextScreen::writeConsole(std::string_view cp437) {
     switch (ch) {
       case '\r':
         buf_.cursorColumn = 0;
-        pendingWrap_ = false;
+        buf_.pendingWrap = 0;
         break;
-      case '\n': {
-        int col = pendingWrap_ ? 0 : buf_.cursorColumn;
+      case '\n':
+        // The PC's drives hold Linux text files, whose lines end in a lone LF: a line
+        // feed starts the next line at column 1, so CR LF and LF read alike.
         newLine();
-        buf_.cursorColumn = static_cast<uint8_t>(col);
         break;
-      }
       case '\b':
-        if (pendingWrap_)
-          pendingWrap_ = false;
+        // Back over the start of a row to the end of the one above, so that the line
+        // editor's "\b \b" also rubs out a character its line wrapped before.
+        if (buf_.pendingWrap)
+          buf_.pendingWrap = 0;
         else if (buf_.cursorColumn > 0)
           --buf_.cursorColumn;
+        else if (buf_.cursorRow > 0)
+          --buf_.cursorRow, buf_.cursorColumn = kColumns - 1;
         break;
       case 7:
         break;  // the bell is the speaker's business
       case '\t':
         do putGlyph(' ');
-        while (!pendingWrap_ && buf_.cursorColumn % 8 != 0);
+        while (!buf_.pendingWrap && buf_.cursorColumn % 8 != 0);
         break;
       default:
         putGlyph(ch);

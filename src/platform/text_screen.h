@@ -22,7 +22,9 @@ class TextScreen {
   // leaves the cursor there and the next character starts the next row (scrolling at the
   // bottom), so printing exactly to column 80 of row 25 never scrolls.
   void write(std::string_view cp437);
-  // Console semantics: CR, LF, BS, BEL and TAB act as on a DOS console; other bytes print.
+  // Console semantics: CR, BS, BEL and TAB act as on a DOS console, LF starts a new line
+  // (CR LF, LF and CR then LF all end a line alike); other bytes print. The pending wrap
+  // lives in the buffer, so that writes one character at a time wrap as one text does.
   void writeConsole(std::string_view cp437);
   void newLine();
   void scrollUp();
@@ -35,7 +37,6 @@ class TextScreen {
   void putGlyph(uint8_t ch);
   ScreenBuffer& buf_;
   uint8_t attr_ = 0x07;
-  bool pendingWrap_ = false;
 };
 
 }  // namespace vorn::platform

@@ -5,6 +5,8 @@
 // the BIOS keyboard flags. Results are 0 for success or the DOS error number.
 #include <string>
 
+#include "platform/keyboard.h"
+
 namespace vorn::services {
 
 // Make directory (DOS function 39h): AccessDenied when the name exists already.
@@ -27,8 +29,9 @@ int SetTimeText(const std::string& text);
 // Sends bytes to printer 1; NotReady when there is none or it refused them.
 int PrintOnPrinter(int printer, const std::string& bytes);
 
-// The BIOS keyboard flags byte (40h: Caps Lock on).
+// The BIOS keyboard flags byte (kCapsLockFlag: Caps Lock on).
 int KeyboardFlags();
+using platform::kCapsLockFlag;
 
 // The failures DOS reports for hardware: not ready, read and write faults, general
 // failure, write protection.

@@ -35,7 +35,7 @@ char DriveOfLetter(char c) {
 
 }  // namespace
 
-void CapsLockOn() { platform::pcState().keyboardFlags |= 0x40; }
+void CapsLockOn() { platform::pcState().keyboardFlags |= platform::kCapsLockFlag; }
 
 void DiskFreeSpace(const std::string& drive, int& availableClusters, int& totalClusters, int& bytesPerSector,
                    int& sectorsPerCluster) {

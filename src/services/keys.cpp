@@ -11,9 +11,11 @@ namespace {
 
 using platform::machine;
 
-// How long a read without a pending key may wait. Short enough for the clock to be drawn
-// on time, long enough that an idle menu costs next to nothing.
-constexpr int kIdleWaitMs = 25;
+// The longest a read without a pending key waits: the key loops look at nothing else
+// than keys and the one-second timer, so an idle menu wakes once a second.
+constexpr int kIdleWaitMs = 1000;
+// Waits that take events (Pause) look at the keyboard this often.
+constexpr int kEventSliceMs = 25;
 
 int64_t gNextTickMs = 0;
 std::deque<std::string> gPending;  // keys read while only events were being taken
@@ -22,17 +24,17 @@ bool IsTrappedKey(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return false;
   int scan = static_cast<unsigned char>(key[1]);
   auto& t = Traps();
-  if (scan == 68) return t.f10On && t.onF10;
-  if (scan >= 59 && scan <= 67) return t.functionKeysOn && t.onFunctionKey;
+  if (scan == platform::scan::kF10) return t.f10On && t.onF10;
+  if (scan >= platform::scan::kF1 && scan <= platform::scan::kF9) return t.functionKeysOn && t.onFunctionKey;
   return false;
 }
 
 void TakeKeyTrap(const std::string& key) {
   int scan = static_cast<unsigned char>(key[1]);
-  if (scan == 68)
+  if (scan == platform::scan::kF10)
     Traps().onF10();
   else
-    Traps().onFunctionKey(scan - 58);
+    Traps().onFunctionKey(scan - platform::scan::kF1 + 1);
 }
 
 void TakeTimer() {
@@ -83,12 +85,11 @@ std::string ReadKeyNoWait() {
     gPending.pop_front();
     return k;
   }
-  int wait = kIdleWaitMs;
-  if (Traps().timerOn && gNextTickMs) {
-    int64_t untilTick = gNextTickMs - machine().clock->monotonicMs();
-    wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
-  }
-  std::string k = Poll(wait);
+  // Until the timer's next tick, else until the clock's next second.
+  const int64_t untilTick = Traps().timerOn && gNextTickMs ? gNextTickMs - machine().clock->monotonicMs()
+                                                          : 1000 - machine().clock->hostEpochMs() % 1000;
+  const int wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
+  std::string k = Poll(machine().clock->hostWaitMs(wait));
   TakeTimer();
   return k;
 }
@@ -100,7 +101,7 @@ void WaitTakingEvents(int ms) {
     TakeTimer();
     int64_t left = end - clock.monotonicMs();
     if (left <= 0) break;
-    int slice = static_cast<int>(std::min<int64_t>(left, kIdleWaitMs));
+    int slice = static_cast<int>(std::min<int64_t>(left, kEventSliceMs));
     Flush();
     auto key = machine().keyboard->readKey(0);
     if (key) {

@@ -5,7 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/keyboard.h"
+
 namespace vorn::services {
+
+// The PC scan codes, by name.
+namespace scan = platform::scan;
 
 struct EventTraps {
   std::function<void()> onF10;             // ToggleBlank

@@ -62,21 +62,14 @@ std::string WriteWholeFile(const fs::path& file, const std::string& data, bool o
   // Written beside the file and renamed over it: a full disk or a crash leaves the
   // old file as it was. A file meant for the owner only is never readable by others,
   // not even for a moment.
-  const fs::path temporary = file.string() + ".new";
   mode_t mode = ownerOnly ? 0600 : 0644;
   struct stat old {};
   if (!ownerOnly && ::stat(file.c_str(), &old) == 0) mode = old.st_mode & 0777;
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-  if (fd < 0) return Described(file, errno);
-  bool ok = platform::WriteAllBytes(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int err = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int renameErr = ok ? errno : err;
-    ::unlink(temporary.c_str());
-    return Described(file, renameErr ? renameErr : EIO);
-  }
+  const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const platform::UniqueFd directory(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return Described(file, errno);
+  if (const int error = platform::ReplaceFileAt(directory.get(), file.filename().string(), data, mode); error != 0)
+    return Described(file, error);
   return {};
 }
 
@@ -125,28 +118,24 @@ SiteText ReadSiteText(const fs::path& siteFile) {
   if (S_ISDIR(info.st_mode)) return fail("is a directory, not a file");
   if (!S_ISREG(info.st_mode)) return fail("is not a plain file (a pipe, a device or a socket)");
   // No following of a link put there meanwhile, and no waiting on a pipe.
-  const int fd = ::open(siteFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  const platform::UniqueFd fd(::open(siteFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return fail(std::strerror(errno));
   std::string text;
   int readError = 0;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) readError = EINVAL;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) readError = EINVAL;
   else if (info.st_size > kLongestSiteFile) {
-    ::close(fd);
     return fail("is " + std::to_string(info.st_size) + " bytes long; a site file is at most 1 MB");
   }
   char buffer[65536];
   while (readError == 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) readError = errno;
     if (n <= 0) break;
     text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > static_cast<size_t>(kLongestSiteFile)) {
-      ::close(fd);
+    if (text.size() > static_cast<size_t>(kLongestSiteFile))
       return fail("is longer than 1 MB, the most a site file may be");
-    }
   }
-  ::close(fd);
   if (readError) return fail(std::strerror(readError));
   if (const size_t nul = text.find('\0'); nul != std::string::npos)
     return fail("holds a NUL byte on line " + std::to_string(LineAt(text, nul)) + ": it is no text file");

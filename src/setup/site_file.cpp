@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/diagnostic_text.h"
 #include "services/password_scrambler.h"
 
 namespace vorn::setup {
@@ -229,15 +230,17 @@ class SiteChecker {
   }
 
  private:
-  void error(int line, std::string message) { result_.errors.push_back({line, std::move(message)}); }
+  void error(int line, std::string message) { result_.errors.push_back({line, platform::EscapeControlBytes(message)}); }
   void error(const toml::node& node, std::string message) {
-    result_.errors.push_back({LineOf(node), std::move(message), ColumnOf(node)});
+    result_.errors.push_back({LineOf(node), platform::EscapeControlBytes(message), ColumnOf(node)});
   }
   // "KEY must be WHAT IT EXPECTS, not VALUE".
   void expected(const toml::node& node, std::string_view key) {
     error(node, std::string(key) + " must be " + Expectation(key) + (IsPasswordKey(key) ? "" : ", not " + Shown(node)));
   }
-  void warning(int line, std::string message) { result_.warnings.push_back({line, std::move(message)}); }
+  void warning(int line, std::string message) {
+    result_.warnings.push_back({line, platform::EscapeControlBytes(message)});
+  }
 
   const toml::table* section(const toml::table& root, const char* name) {
     const toml::node* node = root.get(name);
@@ -639,7 +642,9 @@ SiteParseResult ParseSiteFile(std::string_view text) {
     root = toml::parse(text);
   } catch (const toml::parse_error& e) {
     const int line = static_cast<int>(e.source().begin.line);
-    result.errors.push_back({line, SyntaxErrorMessage(std::string(e.description()), LineText(text, line)),
+    result.errors.push_back({line,
+                             platform::EscapeControlBytes(
+                                 SyntaxErrorMessage(std::string(e.description()), LineText(text, line))),
                              static_cast<int>(e.source().begin.column)});
     return result;
   }

@@ -32,7 +32,6 @@ UserTerminal::~UserTerminal() {
   delete saved_;
 }
 
-bool InteractiveTerminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 std::optional<std::string> AskLine(const std::string& prompt) {
   std::cout << prompt << std::flush;

@@ -22,7 +22,6 @@ class UserTerminal {
   Saved* saved_ = nullptr;
 };
 
-bool InteractiveTerminal();
 // Reads one line (without its end); nullopt at the end of input.
 std::optional<std::string> AskLine(const std::string& prompt);
 // Asks twice without echo; nullopt when no terminal, input ended or the two differ.

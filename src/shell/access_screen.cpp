@@ -5,6 +5,7 @@
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 namespace {
@@ -13,8 +14,6 @@ using services::Locate;
 using services::Print;
 using services::SetColours;
 
-constexpr int kIdentificationIndex = 891;
-constexpr int kPasswordIndex = 892;
 
 // The entry's label, found by entryMode + fieldSlot.
 std::string EntryLabel(int key) {
@@ -34,8 +33,8 @@ void PrintAt(int row, int column, const std::string& text) {
 
 void AccessScreen() {
   ShellState& s = g();
-  s.textTable[kIdentificationIndex] = std::string(14, ' ');
-  s.textTable[kPasswordIndex] = std::string(8, ' ');
+  s.textTable[kIdentificationText] = std::string(14, ' ');
+  s.textTable[kPasswordText] = std::string(8, ' ');
 
   SetColours(s.textForeground, s.screenBackground);
   services::ClearScreen();

@@ -11,11 +11,11 @@
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 namespace {
 
-constexpr int kIdentificationIndex = 891;
 
 std::string FlagFile() { return g().systemPath + "VNX-L001"; }
 std::string LogFile() { return g().systemPath + "VNX-L002"; }
@@ -83,7 +83,7 @@ void WriteLog() {
   }
   if (s.optionTable[8] == "2") AppendPeriodEnd();
 
-  std::string field = IdentificationInUse() ? s.textTable[kIdentificationIndex] : std::string();
+  std::string field = IdentificationInUse() ? s.textTable[kIdentificationText] : std::string();
   std::string record;
   if (type == 0) {
     record = s.mainMenuKey + s.subMenuKey + Stamp() + field;

@@ -8,6 +8,7 @@
 #include "shell/access.h"
 #include "shell/numeric_value.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
@@ -16,8 +17,6 @@ using namespace vorn::services;
 namespace {
 
 constexpr int kConfiguredActivities = 22;  // A to V
-constexpr int kRecordLength = 37;
-constexpr int kReservedText = 821;
 const std::string kEightBlanks(8, ' ');
 
 }  // namespace
@@ -27,7 +26,7 @@ void LoadConfiguration() {
   TouchDosFile(kConfigurationFile);
   TextFieldReader file(ReadDosFile(kConfigurationFile));
   if (!file.atEnd()) {
-    s.textTable[0] = file.readText();
+    s.textTable[kTitleText] = file.readText();
     for (int r = 0; r < kConfiguredActivities; ++r) {
       const int k = kRecordLength * r + 1;
       for (int i = 0; i < 4; ++i) s.textTable[k + i] = file.readText();

@@ -3,19 +3,19 @@
 
 #include "input/edit_field.h"
 #include "input/entry_key.h"
+#include "services/keys.h"
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 namespace {
 
-constexpr int kIdentificationIndex = 891;
 constexpr int kCodeWidth = 14;
-constexpr int kF1 = 59;
 
-std::string& IdentificationCode() { return g().textTable[kIdentificationIndex]; }
+std::string& IdentificationCode() { return g().textTable[kIdentificationText]; }
 
 // F1 fetches the default code, a second F1 blanks the entry again.
 void ToggleDefault() {
@@ -49,7 +49,7 @@ void EnterIdentification() {
     if (click) KeyClick();
     click = false;
     ReadEntryKey();
-    if (s.extendedKey == kF1 && s.functionKeysOff == 0) {
+    if (s.extendedKey == services::scan::kF1 && s.functionKeysOff == 0) {
       ToggleDefault();
       continue;
     }

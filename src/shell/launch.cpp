@@ -12,15 +12,13 @@
 #include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 
 using namespace vorn::services;
 
 namespace {
-
-constexpr int kCopyFirst = 896;  // textTable entries 896 to 955 hold a copied batch file
-constexpr int kCopyEnd = 956;
 
 std::string Trimmed(const std::string& s) {
   size_t first = s.find_first_not_of(' ');
@@ -98,11 +96,11 @@ void CopyActivityBatch() {
   auto& s = g();
   auto& t = s.textTable;
   TextFieldReader file(ReadDosFile(s.workFileName));
-  int p = kCopyFirst, q = 0;
+  int p = kBatchCopyFirst, q = 0;
   while (!file.atEnd()) {
     t[p] = file.readText();
     if (t[p] == "VORN") q = p;
-    if (++p == kCopyEnd) break;
+    if (++p == kBatchCopyEnd) break;
   }
   --p;
   if (q == 0) {
@@ -112,17 +110,17 @@ void CopyActivityBatch() {
   const std::string drive = s.alternatePath.substr(0, 2);
   // The drive line is the text two places before the last "VORN"; texts before the copy
   // (entries below 896) are not part of the file and never count.
-  if (q - 2 >= kCopyFirst && t[q - 2].size() >= 2 && t[q - 2][1] == ':') {
+  if (q - 2 >= kBatchCopyFirst && t[q - 2].size() >= 2 && t[q - 2][1] == ':') {
     t[q - 2] = drive;
   } else {
     // Insert a drive line before the second-to-last text (at the start of a file of one
     // text).
-    const int at = std::max(p - 1, kCopyFirst);
+    const int at = std::max(p - 1, kBatchCopyFirst);
     ++p;
     for (int i = p; i > at; --i) t[i] = t[i - 1];
     t[at] = drive;
   }
-  WriteBatch(std::vector<std::string>(t.begin() + kCopyFirst, t.begin() + p + 1));
+  WriteBatch(std::vector<std::string>(t.begin() + kBatchCopyFirst, t.begin() + p + 1));
 }
 
 }  // namespace vorn::shell

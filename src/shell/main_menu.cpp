@@ -26,7 +26,7 @@ std::string ShortDate() {
 void DrawHeader() {
   auto& s = g();
   s.screenContext = 1;
-  s.centredText = s.textTable[0];
+  s.centredText = s.textTable[kTitleText];
   CentreText();
   Locate(1, 1, false);
   Print(std::string(80, ' '));

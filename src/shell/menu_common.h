@@ -3,15 +3,9 @@
 #include <string>
 
 #include "shell/stages.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
-
-inline constexpr int kRecordLength = 37;
-inline constexpr int kUtilitiesBase = 37 * 23 + 1;  // record of X, the utilities menu
-inline constexpr int kIdentificationText = 891;
-
-// The record of a letter "A" to "X".
-inline int ActivityBaseOf(char letter) { return kRecordLength * (letter - 'A') + 1; }
 
 // Option 9 is "1" (optional) or "2" (required).
 bool IdentificationInUse();

@@ -12,12 +12,12 @@
 #include "shell/access.h"
 #include "shell/screen_services.h"
 #include "shell/shell_state.h"
+#include "shell/text_table.h"
 
 namespace vorn::shell {
 namespace {
 
 constexpr int kPasswordWidth = 8;
-constexpr int kPasswordIndex = 892;
 const char* const kPasswordFile = "VN5-S002";
 
 // Calls visit with each of the 216 password slots of textTable: for each activity its own
@@ -31,7 +31,7 @@ void ForEachPasswordSlot(const std::function<void(std::string&)>& visit) {
     }
 }
 
-std::string& PasswordEntry() { return g().textTable[kPasswordIndex]; }
+std::string& PasswordEntry() { return g().textTable[kPasswordText]; }
 
 void EndEntry() {
   ShellState& s = g();
@@ -75,7 +75,7 @@ void EnterPassword() {
   FitToWidth(stored, kPasswordWidth);
 
   s.fieldSlot = 11;
-  s.textIndex = kPasswordIndex;
+  s.textIndex = kPasswordText;
   s.geometrySlot = 11;
   AccessScreen();
   s.cursorRow = 3;

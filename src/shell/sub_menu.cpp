@@ -1,5 +1,6 @@
 #include <string>
 
+#include "services/keys.h"
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/key_input.h"
@@ -13,8 +14,6 @@ namespace vorn::shell {
 using namespace vorn::services;
 
 namespace {
-
-constexpr int kAltE = 18, kAltD = 32, kAltC = 46, kAltB = 48, kAltM = 50;
 
 bool IsUtilitiesMenu() { return g().activityBase == kUtilitiesBase; }
 
@@ -111,11 +110,11 @@ Stage SubMenuKeyLoop(bool click) {
   if (key.size() > 1) s.extendedKey = static_cast<unsigned char>(key.back());
   if (IsUtilitiesMenu()) {
     const int e = s.extendedKey;
-    if (e == kAltE) {
+    if (e == scan::kAltE) {
       s.selectedItem = 5;
       return Stage::ItemChosen;
     }
-    if (e == kAltD || e == kAltC || e == kAltB || e == kAltM) {
+    if (e == scan::kAltD || e == scan::kAltC || e == scan::kAltB || e == scan::kAltM) {
       s.selectedItem = 4;
       return Stage::ItemChosen;
     }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "commandshell/command_shell.h"
+#include "services/keys.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
 #include "shell/screen_services.h"
@@ -11,12 +12,15 @@
 
 namespace vorn::shell {
 
+namespace scan = services::scan;
+
 namespace {
 
-constexpr int kAltE = 18;
 
 // The Alt keys that open the file manager with their operation (Alt+D, C, B, M).
-bool IsFileManagerKey(int key) { return key == 32 || key == 46 || key == 48 || key == 50; }
+bool IsFileManagerKey(int key) {
+  return key == scan::kAltD || key == scan::kAltC || key == scan::kAltB || key == scan::kAltM;
+}
 
 }  // namespace
 
@@ -52,11 +56,11 @@ Stage UtilitiesDispatchStage() {
   // File manager: Alt keys keep the directory, the digit starts with an empty listing.
   if (IsFileManagerKey(s.extendedKey)) return Stage::FileManagerEntry;
   if (s.selectedItem == 4) {
-    s.extendedKey = 48;
+    s.extendedKey = scan::kAltB;
     s.defaultPath.clear();
     return Stage::FileManagerEntry;
   }
-  if (s.selectedItem == 5 || s.extendedKey == kAltE) return Stage::TemporaryExit;
+  if (s.selectedItem == 5 || s.extendedKey == scan::kAltE) return Stage::TemporaryExit;
   if (s.selectedItem == 6 || s.selectedItem == 7) return Stage::ConfirmExit;
   KeyClick();
   return Stage::SubMenuKeysNoClick;

@@ -11,8 +11,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
 
 const char* kHome = "\x1b[H";
 
@@ -34,7 +32,6 @@ std::string GuardedSite() {
                   "password = \"OPEN\"\n");
 }
 
-bool MainMenuShown(const PtyScreen& screen) { return screen.text(5, 35, 13) == "DOS VORN (TM)"; }
 bool SubMenuEShown(const PtyScreen& screen) { return screen.text(3, 36, 10) == "Sub Menu E"; }
 bool PasswordEntryShown(const PtyScreen& screen) { return screen.text(3, 2, 22) == "Menu/Activity Password"; }
 bool IdentificationEntryShown(const PtyScreen& screen) {

@@ -14,8 +14,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;  // title screen, several programs started on a busy machine
-constexpr int kStepMs = 15000;
 
 // Demo colours: header 15 on 1, accent 14, text 7, screen background 0.
 constexpr int kHeaderFg = 15, kHeaderBg = 1, kAccentFg = 14, kTextFg = 7, kScreenBg = 0;
@@ -29,20 +27,8 @@ std::string TodayMmDdYy() {
   return text;
 }
 
-bool MainMenuShown(const PtyScreen& screen) {
-  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
-}
-
 bool SubMenuShown(const PtyScreen& screen, char letter) {
   return screen.text(3, 36, 10) == std::string("Sub Menu ") + letter && screen.text(21, 3, 3) == "ESC";
-}
-
-std::vector<std::string> StateFilesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(directory, ec))
-    if (entry.path().filename().string().rfind("vorn-state-", 0) == 0) names.push_back(entry.path().filename());
-  return names;
 }
 
 class BootTest : public ::testing::Test {
@@ -237,7 +223,8 @@ TEST_F(BootTest, UtilitiesMenuHintsThenThePowerOffExitLeavesAtTheDosPromptAndExi
   EXPECT_EQ(screen->foreground(1, 1), 7);
   EXPECT_EQ(pc_.read("SHELL/00.BAT"), "") << "the final exit empties 00.BAT, which stops the cycle";
 
-  screen->sendKeys("EXIT\r");
+  // Caps Lock is on at the DOS prompt: letters typed without Shift come as capitals.
+  screen->sendKeys("exit\r");
   EXPECT_EQ(screen->waitForExit(kStepMs), 0);
   // What is left on the terminal: the two lines, no stray escape sequences or colours,
   // and the cursor shown again.
@@ -246,20 +233,19 @@ TEST_F(BootTest, UtilitiesMenuHintsThenThePowerOffExitLeavesAtTheDosPromptAndExi
   EXPECT_TRUE(screen->cursorVisible());
   EXPECT_EQ(screen->background(2, 1), 0);
   EXPECT_EQ(screen->foreground(2, 1), 7);
-  EXPECT_TRUE(StateFilesIn(pc_.runtimeDirectory()).empty()) << "vorn removes its state file";
+  EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << "programs of the PC are left";
 }
 
 // A closed terminal window hangs up the programs on it: the terminal is given back in
-// order and the PC's state file goes with the PC.
-TEST_F(BootTest, HangUpRestoresTheTerminalAndRemovesTheStateFile) {
+// order and no program of the PC is left.
+TEST_F(BootTest, HangUpRestoresTheTerminalAndEndsThePc) {
   auto screen = bootToMainMenu();
-  ASSERT_EQ(StateFilesIn(pc_.runtimeDirectory()).size(), 1u) << "vorn keeps its state in XDG_RUNTIME_DIR";
   ASSERT_FALSE(screen->cursorVisible());
 
   ASSERT_EQ(::kill(-screen->pid(), SIGHUP), 0);
   ASSERT_TRUE(screen->waitForExit(kStepMs).has_value());
   EXPECT_TRUE(screen->cursorVisible()) << "the cursor is shown again";
-  EXPECT_TRUE(StateFilesIn(pc_.runtimeDirectory()).empty()) << "the state file is left behind";
+  EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << "programs of the PC are left";
 }
 
 // The harness cannot resize its terminal emulator, so only the notice is checked here,
@@ -272,12 +258,11 @@ TEST_F(BootTest, TooSmallTerminalShowsTheNoticeUntilItIsResized) {
   EXPECT_EQ(screen->screenText().find("DOS VORN (TM)"), std::string::npos) << screen->screenText();
   EXPECT_FALSE(screen->exited());
 
-  // Made big enough, the window shows the whole main menu, drawn afresh.
+  // Made big enough, the window shows the whole main menu, drawn afresh. A full frame is
+  // more than a pseudo-terminal passes on at once: the wait is for its last row too.
   screen->resize(25, 80);
-  ASSERT_TRUE(screen->waitUntil([&] { return screen->text(5, 35, 13) == "DOS VORN (TM)"; }, kBootMs))
-      << screen->screenText();
+  ASSERT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kBootMs)) << screen->screenText();
   EXPECT_EQ(screen->screenText().find("needs a terminal"), std::string::npos) << screen->screenText();
-  EXPECT_EQ(screen->text(25, 32, 19), "Enter Activity Code");
 }
 
 }  // namespace

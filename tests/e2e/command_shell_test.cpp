@@ -9,10 +9,7 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
 
-bool MainMenuShown(const PtyScreen& screen) { return screen.text(5, 35, 13) == "DOS VORN (TM)"; }
 bool SubMenuShown(const PtyScreen& screen) { return screen.text(3, 36, 10) == "Sub Menu X"; }
 
 TEST(CommandShellEndToEnd, SortedListingCopyHelpAndBack) {

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace vorn::e2e {
 namespace {
@@ -126,14 +128,39 @@ std::string DemoPc::setSite(const std::string& toml) const {
 
 std::unique_ptr<PtyScreen> DemoPc::boot(int rows, int columns,
                                         const std::map<std::string, std::string>& environment) const {
-  // The state file goes into the test's own directory, so that whatever a test leaves
-  // behind is removed with it and can be looked at.
+  // Whatever the programs keep in the runtime directory goes with the test's directory.
   std::map<std::string, std::string> variables = environment;
   variables["XDG_RUNTIME_DIR"] = runtimeDirectory().string();
   PtyCommand command({ProgramPath("vorn"), "--pc", root_.string()}, variables);
   command.rows = rows;
   command.columns = columns;
   return std::make_unique<PtyScreen>(command);
+}
+
+std::vector<pid_t> DemoPc::processes() const {
+  const std::string marker = std::string("VORN_PC=") + fs::absolute(root_).string();
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    for (std::string variable; std::getline(in, variable, '\0');)
+      if (variable == marker) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+  }
+  return found;
+}
+
+bool DemoPc::waitUntilNoProcesses(int ms) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!processes().empty()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 std::string SiteText(const std::string& systemExtra, const std::string& options, const std::string& activities) {

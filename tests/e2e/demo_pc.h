@@ -14,6 +14,11 @@ namespace vorn::e2e {
 
 namespace fs = std::filesystem;
 
+// How long the tests wait for a boot (title screen, several programs started on a busy
+// machine) and for one step; a hung program is given up on after them.
+inline constexpr int kBootMs = 30000;
+inline constexpr int kStepMs = 15000;
+
 // Where the built programs are.
 std::string ProgramPath(const std::string& name);
 
@@ -31,8 +36,12 @@ class DemoPc {
   bool ok() const { return ok_; }
   const std::string& failure() const { return failure_; }
   const fs::path& root() const { return root_; }
-  // XDG_RUNTIME_DIR of the programs booted here: where vorn keeps the PC's state file.
+  // XDG_RUNTIME_DIR of the programs booted here.
   fs::path runtimeDirectory() const { return root_.parent_path() / "run"; }
+  // The processes running on this PC now (every program of a PC has VORN_PC naming it).
+  std::vector<pid_t> processes() const;
+  // Waits until no process of the PC is left; false when some still run after ms.
+  bool waitUntilNoProcesses(int ms) const;
   // The host path of a file on drive C:, e.g. c("SHELL/SITE.TOM").
   fs::path c(const std::string& relative) const { return root_ / "c" / relative; }
 
@@ -54,6 +63,12 @@ class DemoPc {
   bool ok_ = false;
   std::string failure_;
 };
+
+// The main menu is on the screen, down to its status row (a full frame can reach the
+// terminal in more than one read).
+inline bool MainMenuShown(const PtyScreen& screen) {
+  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
+}
 
 // The demo site file with its [options] replaced and extra TOML appended: the basis
 // of the sites the tests write.

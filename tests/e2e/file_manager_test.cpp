@@ -7,8 +7,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
 
 const char* kAltR = "\x1br";
 const char* kAltS = "\x1bs";

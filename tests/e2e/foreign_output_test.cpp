@@ -12,8 +12,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
 
 // Rows (1-based) whose text starts with `prefix`, top to bottom.
 std::vector<int> RowsStartingWith(const PtyScreen& screen, const std::string& prefix) {

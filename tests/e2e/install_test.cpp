@@ -13,7 +13,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
 
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -16,8 +16,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
 
 // header 14 on 4, accent 11, text 10, screen background 2; with a monochrome display the
 // entry fields are 7 on 0 on this background.
@@ -126,9 +124,6 @@ void ExpectSideBars(const PtyScreen& screen, int firstRow) {
   }
 }
 
-bool MainMenuShown(const PtyScreen& screen) {
-  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
-}
 bool SubMenuShown(const PtyScreen& screen, char letter) {
   return screen.text(3, 36, 10) == std::string("Sub Menu ") + letter && screen.text(21, 3, 3) == "ESC" &&
          screen.text(25, 32, 19) == "Enter Activity Code";
@@ -471,15 +466,18 @@ TEST_F(ScreensTest, MainMenuBlankedByF10ComesBackAsItWasAndAKeyOnlyWakesIt) {
   go(*screen, "x", [&] { return SubMenuShown(*screen, 'X'); });
 }
 
-// Takes a minute: the idle time is counted in real seconds.
+// The idle time is counted in the PC's seconds; the PC's clock runs 20 times as fast
+// here, so that the minute passes in three seconds.
 TEST_F(ScreensTest, IdleMinuteBlanksTheScreenAfterSixtyOneSeconds) {
+  constexpr int kClockRate = 20;
   ASSERT_EQ(pc_.setSite(AuditSite("", "idle_minutes = 1\n", kToolsActivity)), "");
-  auto screen = pc_.boot();
+  auto screen = pc_.boot(25, 80, {{"VORN_CLOCK_RATE", std::to_string(kClockRate)}});
   ASSERT_TRUE(screen->waitUntil([&] { return MainMenuShown(*screen); }, kBootMs)) << screen->screenText();
   const auto shownAt = std::chrono::steady_clock::now();
-  ASSERT_TRUE(screen->waitUntil([&] { return ScreenBlank(*screen); }, 61000 + kStepMs)) << screen->screenText();
+  ASSERT_TRUE(screen->waitUntil([&] { return ScreenBlank(*screen); }, 61000 / kClockRate + kStepMs))
+      << screen->screenText();
   const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shownAt);
-  EXPECT_GE(idle.count(), 59000) << "blanked too early";
+  EXPECT_GE(idle.count() * kClockRate, 59000) << "blanked too early";
   EXPECT_EQ(ColourMap({0, 0}).differences(*screen), "");
 
   go(*screen, "t", [&] { return MainMenuShown(*screen); });

@@ -10,12 +10,6 @@
 namespace vorn::e2e {
 namespace {
 
-constexpr int kBootMs = 30000;
-constexpr int kStepMs = 15000;
-
-bool MainMenuShown(const PtyScreen& screen) {
-  return screen.text(5, 35, 13) == "DOS VORN (TM)" && screen.text(25, 32, 19) == "Enter Activity Code";
-}
 
 // An editor script that puts a word where idle_minutes wants a number.
 fs::path BreakingEditor(const fs::path& where) {

@@ -20,7 +20,7 @@ namespace {
 
 // Before any test touches the PC state: the state that child programs share with us.
 const bool kStateFileMade = [] {
-  bool made = !platform::CreateStateFile().empty();
+  bool made = platform::CreateSharedState();
   int devNull = ::open("/dev/null", O_RDONLY);  // a PAUSE in a child never waits for us
   if (devNull >= 0) ::dup2(devNull, 0);
   return made;

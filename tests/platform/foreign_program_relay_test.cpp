@@ -19,17 +19,11 @@
 #include <thread>
 
 #include "platform/pc_state.h"
+#include "platform/screen_rows.h"
 #include "platform/terminal_display.h"
 
 namespace vorn::platform {
 namespace {
-
-std::string RowText(const ScreenBuffer& screen, int row0) {
-  std::string text;
-  for (const Cell& cell : screen.cells[row0]) text += static_cast<char>(cell.ch);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 class ForeignProgramRelay : public ::testing::Test {
  protected:

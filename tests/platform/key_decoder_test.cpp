@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alt letters either case", "\x1bq\x1bM\x1bz\x1b" "A", {X(16), X(50), X(44), X(30)}},
         Case{"alt digits", "\x1b" "1\x1b" "9\x1b" "0", {X(120), X(128), X(129)}},
         Case{"esc esc prefix is alt", "\x1b\x1b[A\x1b\x1bOP", {X(152), X(104)}},
+        Case{"kitty caps lock key, press and release", "\x1b[57358u\x1b[57358;65:3u\x1b[57358;1:1u",
+             {X(58), X(58)}},
         Case{"lone esc at the end", "\x1b", {"\x1b"}},
         Case{"two lone escs", "\x1b\x1b", {"\x1b", "\x1b"}},
         Case{"esc then alt letter", "\x1b\x1bx", {"\x1b", X(45)}},

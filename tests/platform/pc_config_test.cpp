@@ -93,5 +93,14 @@ TEST(PcConfig, MissingFileAndBinaryGarbageGiveErrorsNotCrashes) {
   EXPECT_NE(fifo.errors[0].find("cannot be read"), std::string::npos);
 }
 
+// A diagnostic that quotes the file shows its control bytes escaped, never raw.
+TEST(PcConfig, DiagnosticsEscapeTheFilesControlBytes) {
+  PcDir pc;
+  auto result = pc.load("[drives]\nC = c\n[sound]\nenabled = \x1b[2Jmaybe\x07\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].find("\\x1B[2Jmaybe\\x07"), std::string::npos) << result.errors[0];
+  for (unsigned char c : result.errors[0]) EXPECT_GE(c, 0x20) << result.errors[0];
+}
+
 }  // namespace
 }  // namespace vorn::platform

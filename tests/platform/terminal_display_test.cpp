@@ -245,3 +245,25 @@ TEST(TerminalDisplay, TooSmallTerminalGetsANoticeThenAFullRepaint) {
 
 }  // namespace
 }  // namespace vorn::platform
+
+namespace vorn::platform {
+namespace {
+
+// vt100's terminfo asks for delays ("$<5>" after a cursor move): they are carried out by
+// terminfo, never sent as text.
+TEST(TerminalCapabilities, TerminfoPaddingNeverReachesTheTerminal) {
+  const char* oldTerm = std::getenv("TERM");
+  const std::string saved = oldTerm ? oldTerm : "";
+  ::setenv("TERM", "vt100", 1);
+  const TerminalCapabilities caps = TerminalCapabilities::FromTerminfo(STDERR_FILENO);
+  if (oldTerm) ::setenv("TERM", saved.c_str(), 1);
+  else ::unsetenv("TERM");
+  std::vector<std::string> all = {caps.enterScreen, caps.exitScreen, caps.hideCursor, caps.showCursor,
+                                  caps.resetAttributes, caps.blink, caps.bold, caps.clearScreen};
+  all.insert(all.end(), caps.moveTo.begin(), caps.moveTo.end());
+  for (const std::string& s : all) EXPECT_EQ(s.find("$<"), std::string::npos) << s;
+  EXPECT_EQ(caps.cursorTo(4, 9).find("\x1b[5;10H"), 0u) << caps.cursorTo(4, 9);
+}
+
+}  // namespace
+}  // namespace vorn::platform

@@ -49,7 +49,7 @@ int RunBackup(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"S", "M", "A"}, {"D:"})) return 4;
   if (args.params.size() != 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 4;
   }
   auto target = DriveOnly(args.params[1]);
@@ -61,7 +61,7 @@ int RunBackup(CommandContext& ctx) {
   if (auto d = args.valueOf("D:")) {
     since = ParseDosDate(*d);
     if (!since) {
-      ctx.printLine("Invalid date");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
       return 4;
     }
   }
@@ -72,7 +72,7 @@ int RunBackup(CommandContext& ctx) {
     return 4;
   }
   if (source == *target) {
-    ctx.printLine("Source and target drives are the same");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::SameDrives));
     return 4;
   }
   if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, *target, true)) return 4;

@@ -46,7 +46,7 @@ int RunChkdsk(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"F", "V"})) return 1;
   if (args.params.size() > 1) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
   auto& drives = DrivesOfPc();
@@ -125,7 +125,7 @@ int RunChkdsk(CommandContext& ctx) {
   if (fileSpec) {
     ctx.printLine();
     if (named.empty()) {
-      ctx.printLine("File not found");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FileNotFound));
       return 1;
     }
     ctx.printLine("All specified file(s) are contiguous");

@@ -143,7 +143,7 @@ int RunComp(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {})) return 1;
   if (args.params.size() > 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
   std::vector<std::string> names = args.params;
@@ -161,7 +161,7 @@ int RunComp(CommandContext& ctx) {
     }
     if (names[1].empty()) names[1] = std::string(1, DrivesOfPc().currentDrive()) + ":";
     if (names[0].empty()) {
-      ctx.printLine("File not found");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FileNotFound));
       allSame = false;
     } else if (!CompareNames(ctx, names[0], names[1])) {
       allSame = false;

@@ -11,7 +11,7 @@ namespace {
 // out. nullopt (message shown) when a parameter is no drive.
 std::optional<std::pair<char, char>> TwoDrives(CommandContext& ctx, const Arguments& args) {
   if (args.params.size() > 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return std::nullopt;
   }
   char drives[2] = {DrivesOfPc().currentDrive(), DrivesOfPc().currentDrive()};
@@ -50,7 +50,7 @@ int RunDiskcopy(CommandContext& ctx) {
     return 4;
   }
   if (source == target) {
-    ctx.printLine("Source and target drives are the same");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::SameDrives));
     return 4;
   }
   fs::path sourceRoot = drives.find(source)->root, targetRoot = drives.find(target)->root;
@@ -72,7 +72,7 @@ int RunDiskcopy(CommandContext& ctx) {
       return 2;
     }
     if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, target, true)) {
-      ctx.printLine("Copy process ended");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::CopyProcessEnded));
       return 3;
     }
     ctx.printLine();
@@ -85,7 +85,7 @@ int RunDiskcopy(CommandContext& ctx) {
     if (result == TreeResult::Failed) {
       ctx.printLine(platform::DosErrorMessage(error));
       ctx.printLine("Target diskette may be unusable");
-      ctx.printLine("Copy process ended");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::CopyProcessEnded));
       return 3;
     }
     char again = AskYesNo(ctx, "Copy another diskette (Y/N)? ");

@@ -62,7 +62,7 @@ int RunFormat(CommandContext& ctx) {
   }
   auto driveParam = DriveOnly(args.params[0]);
   if (args.params.size() > 1 || !driveParam) {
-    ctx.printLine("Invalid parameter");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
     return 4;
   }
   if ((args.has("B") && args.has("S")) || (args.has("V") && args.has("8"))) {
@@ -96,7 +96,7 @@ int RunFormat(CommandContext& ctx) {
       return 3;
     }
     if (!CheckDrive(ctx, drive, true)) {
-      ctx.printLine("Format failure");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FormatFailure));
       return 4;
     }
     ctx.printLine();
@@ -104,7 +104,7 @@ int RunFormat(CommandContext& ctx) {
     if (error == platform::DosError::None) error = drives.setLabel(drive, "");
     if (error != platform::DosError::None) {
       ctx.printLine(platform::DosErrorMessage(error));
-      ctx.printLine("Format failure");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::FormatFailure));
       return 4;
     }
     ctx.printLine("Format complete");

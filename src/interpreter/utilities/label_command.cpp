@@ -41,7 +41,7 @@ int RunLabel(CommandContext& ctx) {
     std::string label = Upper(rest).substr(0, 11);
     while (!label.empty() && label.back() == ' ') label.pop_back();
     if (!ValidVolumeLabel(label)) {
-      ctx.printLine("Invalid characters in volume label");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidLabelCharacters));
       return 1;
     }
     return Store(ctx, drive, label) ? 0 : 1;

@@ -16,7 +16,7 @@ constexpr int kRowsPerPage = 24;  // the 25th row holds the prompt
 int RunMore(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!args.params.empty() || !args.switches.empty()) {
-    ctx.printLine("Invalid parameter");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
     return 1;
   }
   auto text = ReadFilterInput(ctx);

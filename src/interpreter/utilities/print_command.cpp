@@ -73,7 +73,7 @@ int RunPrint(CommandContext& ctx) {
     if (cancelling) continue;  // a file not in the queue: nothing to cancel
     FileSpec spec = ResolveFileSpec(word, false);
     std::vector<platform::DosDirEntry> entries = spec.wholeDirectory ? std::vector<platform::DosDirEntry>{} : MatchEntries(spec, false);
-    if (!spec.error.empty() || entries.empty()) {
+    if (spec.error != DosError::None || entries.empty()) {
       ctx.printLine(DosErrorMessage(DosError::FileNotFoundNamed) + Upper(word));
       level = 1;
       continue;

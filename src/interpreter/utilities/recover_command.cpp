@@ -11,7 +11,7 @@ int RunRecover(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {})) return 1;
   if (args.params.size() != 1) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
   auto& drives = DrivesOfPc();
@@ -44,7 +44,7 @@ int RunRecover(CommandContext& ctx) {
   auto matches = drives.find(fileSpec, platform::kAttrHidden | platform::kAttrSystem, &error);
   if (matches.empty()) {
     bool noPath = error == platform::DosError::PathNotFound || error == platform::DosError::InvalidDrive;
-    ctx.printLine(noPath ? platform::DosErrorMessage(error) : "File not found");
+    ctx.printLine(platform::DosErrorMessage(noPath ? error : platform::DosError::FileNotFound));
     return 1;
   }
   for (const auto& m : matches) {

@@ -25,9 +25,9 @@ CommandFunction Guarded(int (*body)(CommandContext&)) {
     } catch (const std::filesystem::filesystem_error& e) {
       ctx.printLine(platform::DosErrorMessage(platform::DosErrorFromErrno(e.code().value())));
     } catch (const std::bad_alloc&) {
-      ctx.printLine("Insufficient memory");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InsufficientMemory));
     } catch (const std::exception&) {
-      ctx.printLine("General failure");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::GeneralFailure));
     }
     return 4;
   };

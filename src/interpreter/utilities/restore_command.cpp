@@ -173,7 +173,7 @@ int RunRestore(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"S", "P", "M", "N"}, {"A:", "B:"})) return 4;
   if (args.params.size() != 2) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 4;
   }
   auto source = DriveOnly(args.params[0]);
@@ -183,11 +183,11 @@ int RunRestore(CommandContext& ctx) {
   }
   std::optional<int64_t> before, after;
   if (auto d = args.valueOf("B:"); d && !(before = ParseDosDate(*d))) {
-    ctx.printLine("Invalid date");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
     return 4;
   }
   if (auto d = args.valueOf("A:"); d && !(after = ParseDosDate(*d))) {
-    ctx.printLine("Invalid date");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
     return 4;
   }
   auto& drives = DrivesOfPc();
@@ -197,7 +197,7 @@ int RunRestore(CommandContext& ctx) {
     return 4;
   }
   if (*source == target) {
-    ctx.printLine("Source and target drives are the same");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::SameDrives));
     return 4;
   }
   std::string sourceText = std::string(1, *source) + ":";

@@ -51,8 +51,6 @@ std::string_view KeyOf(const std::string& line, size_t column) {
 
 }  // namespace
 
-unsigned char CollatingWeight(unsigned char ch) { return CollatingTable()[ch]; }
-
 void SortLines(std::vector<std::string>& lines, size_t column, bool descending) {
   std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
     int d = CompareKeys(KeyOf(a, column), KeyOf(b, column));
@@ -72,17 +70,17 @@ int RunSort(CommandContext& ctx) {
       size_t n = 0;
       auto [end, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), n);
       if (ec != std::errc() || end != s.data() + s.size() || n == 0) {
-        ctx.printLine("Invalid parameter");
+        ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
         return 1;
       }
       column = n;
     } else {
-      ctx.printLine("Invalid parameter");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
       return 1;
     }
   }
   if (!args.params.empty()) {
-    ctx.printLine("Invalid parameter");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
     return 1;
   }
   auto text = ReadFilterInput(ctx);

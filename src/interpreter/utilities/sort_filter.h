@@ -8,8 +8,6 @@
 
 namespace vorn::interpreter::utilities {
 
-// The collating weight of a CP437 byte.
-unsigned char CollatingWeight(unsigned char ch);
 // Sorts lines by their text from column `column` (1-based) on; a line shorter than that
 // sorts as an empty key. `descending` reverses the order of the keys.
 void SortLines(std::vector<std::string>& lines, size_t column, bool descending);

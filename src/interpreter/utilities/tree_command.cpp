@@ -40,7 +40,7 @@ int RunTree(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"F"})) return 1;
   if (args.params.size() > 1) {
-    ctx.printLine("Invalid number of parameters");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
   auto& drives = DrivesOfPc();
@@ -48,7 +48,7 @@ int RunTree(CommandContext& ctx) {
   if (!args.params.empty()) {
     auto d = DriveOnly(args.params[0]);
     if (!d) {
-      ctx.printLine("Invalid parameter");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
       return 1;
     }
     drive = *d;

@@ -58,7 +58,7 @@ bool SwitchesAllowed(CommandContext& ctx, const Arguments& args, std::initialize
     for (auto p : prefixed)
       if (!ok && s.size() > p.size() && s.compare(0, p.size(), p) == 0) ok = true;
     if (!ok) {
-      ctx.printLine("Invalid parameter");
+      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidParameter));
       return false;
     }
   }
@@ -159,13 +159,6 @@ std::string RightAligned(uint64_t value, int width) {
 std::string Hex(uint64_t value, int minDigits) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*llX", minDigits, static_cast<unsigned long long>(value));
-  return buf;
-}
-
-std::string DosDate(int64_t epochMs) {
-  auto d = platform::LocalFromEpochMs(epochMs);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", d.month % 100, d.day % 100, d.year % 100);
   return buf;
 }
 
@@ -313,7 +306,7 @@ std::optional<std::string> AskVolumeLabel(CommandContext& ctx) {
     while (!label.empty() && label.back() == ' ') label.pop_back();
     while (!label.empty() && label.front() == ' ') label.erase(label.begin());
     if (ValidVolumeLabel(label)) return label;
-    ctx.printLine("Invalid characters in volume label");
+    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidLabelCharacters));
   }
 }
 

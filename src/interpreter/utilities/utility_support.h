@@ -62,8 +62,7 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // A number right-aligned in `width` columns.
 std::string RightAligned(uint64_t value, int width);
 std::string Hex(uint64_t value, int minDigits = 1);
-// mm-dd-yy and mm-dd-yyyy of a host time (ms since 1970), in local time.
-std::string DosDate(int64_t epochMs);
+// mm-dd-yyyy of a host time (ms since 1970), in local time.
 std::string DosDateLong(int64_t epochMs);
 // A date typed as mm-dd-yy or mm-dd-yyyy: local midnight of that day in ms, or nullopt.
 std::optional<int64_t> ParseDosDate(std::string_view text);

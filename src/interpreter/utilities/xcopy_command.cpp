@@ -186,7 +186,7 @@ class Xcopy {
     if (known != directories_.end()) return known->second;
     std::optional<platform::ResolvedPath> made = MakeDirectories(JoinPath(target_, relative));
     if (!made) {
-      stop(kWriteError, DosError::XcopyCannotCreateDirectory);
+      stop(kWriteError, DosError::UnableToCreateDirectory);
       return std::nullopt;
     }
     directories_.emplace(relative, *made);
@@ -205,7 +205,7 @@ class Xcopy {
         std::string parent = split == std::string::npos ? "" : target_.substr(0, split + 1);
         std::string name = platform::TruncateTo83(target_.substr(parent.size()));
         std::optional<platform::ResolvedPath> directory = parent.empty() ? DrivesOfPc().resolve(".") : MakeDirectories(parent);
-        if (!directory || !IsDirectory(*directory)) return stop(kWriteError, DosError::XcopyCannotCreateDirectory);
+        if (!directory || !IsDirectory(*directory)) return stop(kWriteError, DosError::UnableToCreateDirectory);
         host = HostPathFor(*directory, name, nullptr);
       } else {
         std::optional<platform::ResolvedPath> directory = ensureTargetDirectory(file.relativeDirectory);
@@ -296,9 +296,10 @@ int RunXcopy(CommandContext& ctx) {
   if (!CheckDrive(ctx, DriveOfPath(sourceText), false)) return kSetupError;
   if (!targetText.empty() && !CheckDrive(ctx, DriveOfPath(targetText), true)) return kSetupError;
   FileSpec source = ResolveFileSpec(sourceText, false);
-  if (!source.error.empty()) {
-    ctx.printLine(source.error == "Path not found" ? DosErrorMessage(DosError::FileNotFoundNamed) + Upper(sourceText)
-                                                  : source.error);
+  if (source.error != DosError::None) {
+    ctx.printLine(source.error == DosError::PathNotFound
+                      ? DosErrorMessage(DosError::FileNotFoundNamed) + Upper(sourceText)
+                      : DosErrorMessage(source.error));
     return kSetupError;
   }
   source.pattern = platform::TruncateTo83(source.pattern);

@@ -1,0 +1,124 @@
+// The PC's keyboard: Caps Lock as the BIOS applies it, the 15-key buffer the PC's
+// programs share, and keys that wait there across a hand-over from one program to the
+// next.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/pc_state.h"
+#include "platform/terminal_keyboard.h"
+
+namespace vorn::platform {
+namespace {
+
+constexpr uint8_t kCaps = 0x40;
+
+TEST(CapsLock, ChangesTheCaseOfLettersAndIsSwitchedByItsKeys) {
+  struct Case {
+    const char* what;
+    uint8_t flags;
+    std::string key;
+    std::optional<std::string> result;
+    uint8_t flagsAfter;
+  };
+  const Case cases[] = {
+      {"plain, off", 0, "a", "a", 0},
+      {"shifted, off", 0, "A", "A", 0},
+      {"plain, on", kCaps, "a", "A", kCaps},
+      {"shifted (or the host's Caps Lock), on", kCaps, "Z", "z", kCaps},
+      {"digit, on", kCaps, "5", "5", kCaps},
+      {"punctuation, on", kCaps, "[", "[", kCaps},
+      {"extended key, on", kCaps, ExtendedKey(scan::kF1), ExtendedKey(scan::kF1), kCaps},
+      {"F12 switches it on", 0, ExtendedKey(scan::kF12), std::nullopt, kCaps},
+      {"F12 switches it off", kCaps, ExtendedKey(scan::kF12), std::nullopt, 0},
+      {"the Caps Lock key switches it", kCaps | 0x01, ExtendedKey(scan::kCapsLock), std::nullopt, 0x01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t flags = c.flags;
+    EXPECT_EQ(TerminalKeyboard::ApplyFlags(c.key, flags), c.result);
+    EXPECT_EQ(flags, c.flagsAfter);
+  }
+}
+
+TEST(KeyBuffer, HoldsFifteenKeysInOrderAndTakesOneBack) {
+  PcState& state = pcState();
+  ResetPcState(state);
+  for (int i = 0; i < 20; ++i) PushKey(state, std::string(1, static_cast<char>('a' + i)));
+  PushKey(state, ExtendedKey(scan::kF1));  // dropped: the buffer is full
+  std::string read;
+  while (auto key = PopKey(state)) read += *key;
+  EXPECT_EQ(read, "abcdefghijklmno");
+
+  PushKey(state, "x");
+  PushKey(state, ExtendedKey(scan::kUp));
+  ASSERT_EQ(PopKey(state), "x");
+  EXPECT_TRUE(UnreadKey(state, "x"));
+  EXPECT_EQ(PopKey(state), "x");
+  EXPECT_EQ(PopKey(state), ExtendedKey(scan::kUp));
+  EXPECT_EQ(PopKey(state), std::nullopt);
+}
+
+// The first program reads one key of several typed at once and ends; the next program
+// finds the others in the PC's buffer, then those still with the terminal.
+TEST(KeyBuffer, KeysTypedAheadWaitForTheNextProgram) {
+  PcState& state = pcState();
+  ResetPcState(state);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "x5VOL\r", 6), 6);
+  {
+    TerminalKeyboard shell(pipeFds[0]);
+    EXPECT_EQ(shell.readKey(0), "x");
+  }
+  ASSERT_EQ(::write(pipeFds[1], "\x1b[A", 3), 3);
+  TerminalKeyboard interpreter(pipeFds[0]);
+  std::string read;
+  for (int i = 0; i < 6; ++i) read += interpreter.readKey(1000).value_or("?");
+  EXPECT_EQ(read, "5VOL\r" + ExtendedKey(scan::kUp));
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// Keys wait while the screen cannot be seen (the too-small notice); a timed read then
+// gives none.
+TEST(KeyBuffer, KeysWaitWhileTheScreenCannotBeSeen) {
+  ResetPcState(pcState());
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "a", 1), 1);
+  bool visible = false;
+  TerminalKeyboard keyboard(pipeFds[0], [&] { return visible; });
+  EXPECT_EQ(keyboard.readKey(50), std::nullopt);
+  visible = true;
+  EXPECT_EQ(keyboard.readKey(50), "a");
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+TEST(PcStateValues, AreBroughtIntoRange) {
+  PcState state;
+  ResetPcState(state);
+  state.screen.cursorRow = 250;
+  state.screen.cursorColumn = 200;
+  state.shown.cursorRow = 99;
+  state.currentDrive = 0;
+  std::memset(state.currentDirectory[2], 'X', kDosPathMax);
+  state.keyBuffer.head = 200;
+  state.keyBuffer.tail = 17;
+  SanitizePcState(state);
+  EXPECT_EQ(state.screen.cursorRow, kRows - 1);
+  EXPECT_EQ(state.screen.cursorColumn, kColumns - 1);
+  EXPECT_EQ(state.shown.cursorRow, kRows - 1);
+  EXPECT_EQ(state.currentDrive, 'C');
+  EXPECT_EQ(std::strlen(state.currentDirectory[2]), static_cast<size_t>(kDosPathMax - 1));
+  EXPECT_LT(state.keyBuffer.head, kKeyBufferSlots);
+  EXPECT_LT(state.keyBuffer.tail, kKeyBufferSlots);
+}
+
+}  // namespace
+}  // namespace vorn::platform
