@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     std::vector<double> copies;
     screen.sendKeys("\x1b[A\x1b[A\x1bOP");  // up to the path entry; F1 tags every line
     screen.sendKeys("\x1b" "c");          // Alt+C: copy
+    if (status == 0 && !screen.waitForText("FILE - COPY", 5000)) fail("no copy operation");
     screen.sendKeys("\x1b[1;5F" "C:\\DEST");  // Ctrl+End: the target entry
     for (int r = 0; r < rounds && status == 0; ++r) {
       screen.pump(300, 100);
