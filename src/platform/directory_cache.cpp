@@ -24,12 +24,10 @@ bool IsBelow(const std::string& key, const std::string& top) {
 
 DirectoryCache::DirectoryCache() = default;
 
-DirectoryCache::~DirectoryCache() {
-  if (inotifyFd_ >= 0) ::close(inotifyFd_);
-}
+DirectoryCache::~DirectoryCache() = default;
 
 void DirectoryCache::clear() {
-  for (auto& [wd, keys] : keysOfWatch_) ::inotify_rm_watch(inotifyFd_, wd);
+  for (auto& [wd, keys] : keysOfWatch_) ::inotify_rm_watch(inotify_.get(), wd);
   keysOfWatch_.clear();
   directories_.clear();
 }
@@ -39,7 +37,7 @@ void DirectoryCache::forgetWatch(int wd) {
   if (it == keysOfWatch_.end()) return;
   std::set<std::string> keys = std::move(it->second);
   keysOfWatch_.erase(it);
-  ::inotify_rm_watch(inotifyFd_, wd);
+  ::inotify_rm_watch(inotify_.get(), wd);
   for (const std::string& key : keys) forget(key);
 }
 
@@ -64,7 +62,7 @@ void DirectoryCache::forget(const std::string& key) {
     keys->second.erase(k);
     if (keys->second.empty()) {
       keysOfWatch_.erase(keys);
-      ::inotify_rm_watch(inotifyFd_, wd);
+      ::inotify_rm_watch(inotify_.get(), wd);
     }
   }
 }
@@ -72,7 +70,7 @@ void DirectoryCache::forget(const std::string& key) {
 void DirectoryCache::takeEvents() {
   alignas(inotify_event) char buffer[65536];
   while (true) {
-    ssize_t n = ::read(inotifyFd_, buffer, sizeof buffer);
+    ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     for (char* p = buffer; p < buffer + n;) {
@@ -107,7 +105,7 @@ void DirectoryCache::takeEvents() {
 }
 
 CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
-  if (inotifyFd_ < 0) return nullptr;
+  if (!inotify_) return nullptr;
   if (events) takeEvents();
   auto it = directories_.find(key);
   return it == directories_.end() ? nullptr : &it->second.second;
@@ -115,15 +113,15 @@ CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
 
 int DirectoryCache::watch(int directoryFd) {
   // Made at the first directory kept: a program of the PC may never read one.
-  if (inotifyFd_ < 0 && !triedInotify_) {
+  if (!inotify_ && !triedInotify_) {
     triedInotify_ = true;
-    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   }
-  if (inotifyFd_ < 0) return -1;
+  if (!inotify_) return -1;
   if (directories_.size() >= kMaxDirectories) clear();
   char procPath[64];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", directoryFd);
-  return ::inotify_add_watch(inotifyFd_, procPath, kWatchMask);
+  return ::inotify_add_watch(inotify_.get(), procPath, kWatchMask);
 }
 
 void DirectoryCache::keep(const std::string& key, int wd, CachedDirectory directory) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/drive_entry.h"
+#include "platform/fd_io.h"
 
 namespace vorn::platform {
 
@@ -53,7 +54,7 @@ class DirectoryCache {
   void takeEvents();
   void forgetWatch(int wd);
 
-  int inotifyFd_ = -1;
+  UniqueFd inotify_;
   bool triedInotify_ = false;
   // key -> (wd, entries), ordered so that what lies below a key follows it
   std::map<std::string, std::pair<int, CachedDirectory>> directories_;

@@ -381,10 +381,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   const int wd = state.cache.watch(dir.get());
   CachedDirectory fresh;
   {
-    DIR* stream = ::fdopendir(::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    while (dirent* e = stream ? ::readdir(stream) : nullptr) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
+    for (const std::string& name : EntryNamesAt(dir.get())) {
       if (IsOwnFile(name)) {
         fresh.hasTemporaries = fresh.hasTemporaries || IsTemporaryName(name);
         continue;
@@ -396,7 +393,6 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
       if (!EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder)) continue;
       fresh.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
     }
-    if (stream) ::closedir(stream);
   }
   fresh.aliases = LoadAliasTable(dir.get());
   if (AssignNames(fresh)) SaveAliasTable(dir.get(), fresh.aliases);
@@ -745,13 +741,8 @@ DosError Drives::removeDirectory(const fs::path& host) const {
     // Our own files (aliases, leftovers) go with the directory; DOS sees it empty.
     UniqueFd inner(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (inner) {
-      if (DIR* stream = ::fdopendir(::openat(inner.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
-        std::vector<std::string> own;
-        while (dirent* e = ::readdir(stream))
-          if (IsOwnFile(e->d_name) && std::string_view(e->d_name) != kLabelFile) own.emplace_back(e->d_name);
-        ::closedir(stream);
-        for (const auto& n : own) ::unlinkat(inner.get(), n.c_str(), 0);
-      }
+      for (const std::string& n : EntryNamesAt(inner.get()))
+        if (IsOwnFile(n) && n != kLabelFile) ::unlinkat(inner.get(), n.c_str(), 0);
     }
     return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
   });

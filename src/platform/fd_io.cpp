@@ -49,18 +49,25 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name) {
   return {};
 }
 
-void RemoveLeftTemporariesAt(int directoryFd) {
-  UniqueFd copy(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!copy) return;
-  DIR* dir = ::fdopendir(copy.get());
-  if (!dir) return;
-  copy.release();  // closedir closes it
+std::vector<std::string> EntryNamesAt(int directoryFd) {
   std::vector<std::string> names;
-  while (dirent* e = ::readdir(dir))
-    if (e->d_name[0] == '.' && IsTemporaryName(e->d_name)) names.emplace_back(e->d_name);
+  UniqueFd copy(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!copy) return names;
+  DIR* dir = ::fdopendir(copy.get());
+  if (!dir) return names;
+  copy.release();  // closedir closes it
+  while (dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
   ::closedir(dir);
+  return names;
+}
+
+void RemoveLeftTemporariesAt(int directoryFd) {
   const time_t now = ::time(nullptr);
-  for (const std::string& name : names) {
+  for (const std::string& name : EntryNamesAt(directoryFd)) {
+    if (name[0] != '.' || !IsTemporaryName(name)) continue;
     UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

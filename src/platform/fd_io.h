@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 namespace vorn::platform {
@@ -71,6 +73,10 @@ bool IsTemporaryName(std::string_view name);
 // temporary left by a program that was killed can be told from one still being written.
 // An invalid descriptor (errno set) when it cannot be made.
 UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name);
+
+// The names in a directory (without "." and ".."), read through a descriptor of its own so
+// the caller's stays untouched; empty when the directory cannot be read.
+std::vector<std::string> EntryNamesAt(int directoryFd);
 
 // Removes temporaries of ours in a directory that nobody holds and that have not been
 // written for a while: what a killed program left behind.
