@@ -26,6 +26,10 @@ struct CachedDirectory {
   std::map<std::string, std::string> dosNames;          // DOS name -> host name
   std::map<std::string, std::string> aliases;           // host name -> alias, as stored
   std::unordered_map<std::string, int> upperCount;      // host names in upper case -> how many
+  // Plain files whose status and attributes are not read yet: their entries hold only
+  // the names (a whole read takes the type from the directory read and leaves them for
+  // the first look that needs them).
+  std::set<std::string> unread;
   bool hasTemporaries = false;                          // leftovers were seen when it was read
   std::set<std::string> changed;                        // host names events named since
   bool reread = false;                                  // read it again whole

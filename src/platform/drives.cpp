@@ -348,6 +348,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
       UniqueFd holder;
       const bool there = EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder);
       auto old = cached->hosts.find(name);
+      cached->unread.erase(name);
       if (there) {
         DosDirEntry e = EntryOf(name, attributeFd, attributeName, st);
         if (old != cached->hosts.end()) {
@@ -381,11 +382,19 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   const int wd = state.cache.watch(dir.get());
   CachedDirectory fresh;
   {
-    for (const std::string& name : EntryNamesAt(dir.get())) {
+    for (const auto& [name, type] : EntriesAt(dir.get())) {
       if (IsOwnFile(name)) {
         fresh.hasTemporaries = fresh.hasTemporaries || IsTemporaryName(name);
         continue;
       }
+      if (type == DT_REG) {
+        DosDirEntry e;
+        e.hostName = name;
+        fresh.hosts.emplace(name, std::move(e));
+        fresh.unread.insert(name);
+        continue;
+      }
+      if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;  // a FIFO, a device
       struct stat st {};
       int attributeFd = -1;
       const char* attributeName = "";
@@ -404,11 +413,35 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   return &state.uncached;
 }
 
+void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only) const {
+  UniqueFd dir = openBeneath(where, O_RDONLY | O_DIRECTORY);
+  for (auto it = only ? d.unread.find(*only) : d.unread.begin(); it != d.unread.end();) {
+    const std::string& name = *it;
+    struct stat st {};
+    int attributeFd = -1;
+    const char* attributeName = "";
+    UniqueFd holder;
+    auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
+    DosDirEntry& e = d.hosts.at(name);
+    // One changed since the directory was read keeps its name; its event reads it again.
+    if (dir && EntryStatus(dir.get(), name, linkTarget, st, attributeFd, attributeName, holder)) {
+      DosDirEntry read = EntryOf(name, attributeFd, attributeName, st);
+      read.name = std::move(e.name);
+      e = std::move(read);
+    } else {
+      e.attributes = kAttrArchive;
+    }
+    it = d.unread.erase(it);
+    if (only) break;
+  }
+}
+
 std::vector<DosDirEntry> Drives::list(const fs::path& hostDirectory) const {
   std::vector<DosDirEntry> entries;
   auto where = locate(hostDirectory);
   CachedDirectory* d = where ? directory(*where) : nullptr;
   if (!d) return entries;
+  if (!d->unread.empty()) readUnread(*where, *d);
   entries.reserve(d->dosNames.size());
   for (const auto& [dosName, host] : d->dosNames) entries.push_back(d->hosts.at(host));
   return entries;
@@ -420,6 +453,7 @@ std::optional<DosDirEntry> Drives::entry(const fs::path& hostDirectory, std::str
   if (!d) return std::nullopt;
   auto it = d->dosNames.find(UpperAscii(dosName));
   if (it == d->dosNames.end()) return std::nullopt;
+  if (d->unread.count(it->second)) readUnread(*where, *d, &it->second);
   return d->hosts.at(it->second);
 }
 
@@ -525,6 +559,16 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
 }
 
 std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attributeMask, DosError* error) const {
+  return search(dosPattern, attributeMask, error, false);
+}
+
+std::vector<DosDirEntry> Drives::findDirectories(std::string_view dosPattern, uint8_t attributeMask,
+                                                 DosError* error) const {
+  return search(dosPattern, attributeMask | kAttrDirectory, error, true);
+}
+
+std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t attributeMask, DosError* error,
+                                        bool directoriesOnly) const {
   auto fail = [&](DosError e) {
     if (error) *error = e;
     return std::vector<DosDirEntry>{};
@@ -547,8 +591,21 @@ std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attri
   if (!dir.directory) return fail(DosError::PathNotFound);
   if (namePart.empty() || HasUnsafeChar(namePart)) return fail(DosError::FileNotFound);
 
+  std::vector<DosDirEntry> entries;
+  if (directoriesOnly) {
+    // Directories are never left unread: the files need not be looked at.
+    auto where = locate(dir.host);
+    CachedDirectory* d = where ? directory(*where) : nullptr;
+    if (d)
+      for (const auto& [dosName, host] : d->dosNames) {
+        const DosDirEntry& e = d->hosts.at(host);
+        if (e.attributes & kAttrDirectory) entries.push_back(e);
+      }
+  } else {
+    entries = list(dir.host);
+  }
   std::vector<DosDirEntry> matches;
-  for (auto& e : list(dir.host)) {
+  for (auto& e : entries) {
     if ((e.attributes & kAttrDirectory) && !(attributeMask & kAttrDirectory)) continue;
     if ((e.attributes & kAttrHidden) && !(attributeMask & kAttrHidden)) continue;
     if ((e.attributes & kAttrSystem) && !(attributeMask & kAttrSystem)) continue;

@@ -101,6 +101,10 @@ class Drives {
   // matched the way DOS matches 8.3 wildcards; attributeMask as for find-first (0 = plain
   // files only; kAttrDirectory, kAttrHidden, kAttrSystem add those).
   std::vector<DosDirEntry> find(std::string_view dosPattern, uint8_t attributeMask, DosError* error = nullptr) const;
+  // Only the directories of that search (the same names and attributes), without looking
+  // at the files of the directory.
+  std::vector<DosDirEntry> findDirectories(std::string_view dosPattern, uint8_t attributeMask,
+                                           DosError* error = nullptr) const;
 
   // The entry of a DOS name in a host directory of a drive, or nullopt.
   std::optional<DosDirEntry> entry(const fs::path& hostDirectory, std::string_view dosName) const;
@@ -171,6 +175,10 @@ class Drives {
   UniqueFd openParent(const Location& where, std::string& name) const;
   // What is known of a directory; `takeEvents` false within one look at many directories.
   struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
+  // Reads the status and attributes of a directory's unread files (`only`: of that one).
+  void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
+  std::vector<DosDirEntry> search(std::string_view dosPattern, uint8_t attributeMask, DosError* error,
+                                  bool directoriesOnly) const;
   void noteWrite(const Location& directory, int directoryFd) const;
   // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS
   // error. `writes`: it adds to the directory (where left temporaries are removed).

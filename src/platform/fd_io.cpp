@@ -49,18 +49,24 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name) {
   return {};
 }
 
-std::vector<std::string> EntryNamesAt(int directoryFd) {
-  std::vector<std::string> names;
+std::vector<std::pair<std::string, unsigned char>> EntriesAt(int directoryFd) {
+  std::vector<std::pair<std::string, unsigned char>> entries;
   UniqueFd copy(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!copy) return names;
+  if (!copy) return entries;
   DIR* dir = ::fdopendir(copy.get());
-  if (!dir) return names;
+  if (!dir) return entries;
   copy.release();  // closedir closes it
   while (dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") entries.emplace_back(name, e->d_type);
   }
   ::closedir(dir);
+  return entries;
+}
+
+std::vector<std::string> EntryNamesAt(int directoryFd) {
+  std::vector<std::string> names;
+  for (auto& [name, type] : EntriesAt(directoryFd)) names.push_back(std::move(name));
   return names;
 }
 

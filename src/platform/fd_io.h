@@ -77,6 +77,9 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name);
 // The names in a directory (without "." and ".."), read through a descriptor of its own so
 // the caller's stays untouched; empty when the directory cannot be read.
 std::vector<std::string> EntryNamesAt(int directoryFd);
+// The same, each name with the type the directory read gives (a DT_* value; DT_UNKNOWN
+// where the file system does not say).
+std::vector<std::pair<std::string, unsigned char>> EntriesAt(int directoryFd);
 
 // Removes temporaries of ours in a directory that nobody holds and that have not been
 // written for a while: what a killed program left behind.

@@ -26,7 +26,7 @@ class Walk {
     const bool isRoot = path.back() == '\\';
     platform::DosError error = platform::DosError::None;
     const std::vector<platform::DosDirEntry> found =
-        drives_.find(path + (isRoot ? "*.*" : "\\*.*"), kSearchAttributes, &error);
+        drives_.findDirectories(path + (isRoot ? "*.*" : "\\*.*"), kSearchAttributes, &error);
     if (error != platform::DosError::None) return;  // cannot be searched: no subdirectories
 
     const size_t first = paths_.size();

@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -170,6 +171,39 @@ TEST_F(DrivesTest, FindMatchesPatternsAndAttributeMask) {
   EXPECT_EQ(err, DosError::PathNotFound);
   EXPECT_TRUE(names("*.BAK", 0, &err).empty());
   EXPECT_EQ(err, DosError::FileNotFound);
+}
+
+// The directories alone of a search, then the whole directory: the files left unread by
+// the first look show their sizes and stored attributes all the same.
+TEST_F(DrivesTest, DirectorySearchThenFilesOfTheSameDirectory) {
+  const bool xattrs = ::setxattr((c() / "readme.txt").c_str(), "user.DOSATTRIB", "0x2", 3, 0) == 0 &&
+                      ::setxattr((c() / "DOCS").c_str(), "user.DOSATTRIB", "0x4", 3, 0) == 0;
+  tree.file("c/big.dat", std::string(1000, 'b'));
+  auto names = [](const std::vector<DosDirEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.name);
+    return out;
+  };
+  const std::vector<DosDirEntry> directories = pc.drives.findDirectories("C:\\*.*", kAttrHidden | kAttrReadOnly);
+  for (const auto& e : directories) EXPECT_TRUE(e.attributes & kAttrDirectory) << e.name;
+  if (xattrs)  // DOCS, and LNK that leads to it, are system directories
+    EXPECT_EQ(names(directories), (std::vector<std::string>{"SUBDIR~1"}));
+
+  const std::optional<DosDirEntry> big = pc.drives.entry(c(), "BIG.DAT");
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(big->size, 1000u);
+  EXPECT_EQ(big->attributes, kAttrArchive);
+  std::map<std::string, DosDirEntry> listed;
+  for (const auto& e : pc.drives.list(c())) listed[e.name] = e;
+  ASSERT_EQ(listed.count("README.TXT"), 1u);
+  EXPECT_EQ(listed["README.TXT"].size, 1u);
+  EXPECT_EQ(listed["README.TXT"].hostName, "readme.txt");
+  EXPECT_EQ(listed["README.TXT"].attributes, xattrs ? kAttrHidden : kAttrArchive);
+  EXPECT_EQ(listed["TESTLO~1.TXT"].size, 1u);
+  EXPECT_EQ(listed["BIG.DAT"].size, 1000u);
+  EXPECT_EQ(names(pc.drives.find("*.*", 0)),
+            xattrs ? (std::vector<std::string>{"BIG.DAT", "TESTLO~1.TXT"})
+                   : (std::vector<std::string>{"BIG.DAT", "README.TXT", "TESTLO~1.TXT"}));
 }
 
 // Hidden, system and archive live in user.DOSATTRIB; a file system that refuses user
