@@ -447,6 +447,18 @@ std::vector<DosDirEntry> Drives::list(const fs::path& hostDirectory) const {
   return entries;
 }
 
+std::vector<std::pair<std::string, std::string>> Drives::fileNames(const fs::path& hostDirectory) const {
+  std::vector<std::pair<std::string, std::string>> names;
+  auto where = locate(hostDirectory);
+  CachedDirectory* d = where ? directory(*where) : nullptr;
+  if (!d) return names;
+  names.reserve(d->dosNames.size());
+  // Directories are never left unread: an unread entry is a plain file.
+  for (const auto& [dosName, host] : d->dosNames)
+    if (d->unread.count(host) || !(d->hosts.at(host).attributes & kAttrDirectory)) names.emplace_back(dosName, host);
+  return names;
+}
+
 std::optional<DosDirEntry> Drives::entry(const fs::path& hostDirectory, std::string_view dosName) const {
   auto where = locate(hostDirectory);
   CachedDirectory* d = where ? directory(*where) : nullptr;

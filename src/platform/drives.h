@@ -106,6 +106,10 @@ class Drives {
   std::vector<DosDirEntry> findDirectories(std::string_view dosPattern, uint8_t attributeMask,
                                            DosError* error = nullptr) const;
 
+  // The DOS names of the plain files of a host directory with their host names, as list()
+  // gives them, without reading the files' status and attributes.
+  std::vector<std::pair<std::string, std::string>> fileNames(const fs::path& hostDirectory) const;
+
   // The entry of a DOS name in a host directory of a drive, or nullopt.
   std::optional<DosDirEntry> entry(const fs::path& hostDirectory, std::string_view dosName) const;
 

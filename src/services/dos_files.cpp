@@ -147,9 +147,8 @@ class DirectoryLookup {
     std::map<std::string, platform::fs::path> files;
     const platform::Drives& drives = *platform::machine().drives;
     platform::ResolvedPath dir = drives.resolve(directory.empty() ? "." : directory);
-    if (dir.error != DosError::None || !dir.exists || !IsDirectory(dir.host)) return files;
-    for (const platform::DosDirEntry& entry : drives.list(dir.host))
-      if (!(entry.attributes & platform::kAttrDirectory)) files[entry.name] = dir.host / entry.hostName;
+    if (dir.error != DosError::None || !dir.exists || !dir.directory) return files;
+    for (const auto& [dosName, hostName] : drives.fileNames(dir.host)) files[dosName] = dir.host / hostName;
     return files;
   }
   std::map<std::string, std::map<std::string, platform::fs::path>> directories_;
