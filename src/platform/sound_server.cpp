@@ -110,7 +110,7 @@ struct ServerSpeaker::Player {
 
   pa_simple* connect(PulseSimple& pulse) {
     if (!pulse.open && !pulse.load()) return nullptr;
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, kSampleRate, 1};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, kSampleRate, 1};
     // A short buffer keeps a click with its key; playing starts with the first sample.
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<uint32_t>(-1);
@@ -119,7 +119,7 @@ struct ServerSpeaker::Player {
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
-    return pulse.open(server.c_str(), "DOS VORN", PA_STREAM_PLAYBACK, nullptr, "PC speaker", &spec, nullptr,
+    return pulse.open(server.c_str(), "DOS VORN", PA_STREAM_PLAYBACK, nullptr, "PC speaker", &sampleFormat, nullptr,
                       &buffer, &error);
   }
 };

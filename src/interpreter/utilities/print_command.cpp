@@ -71,9 +71,9 @@ int RunPrint(CommandContext& ctx) {
       continue;
     }
     if (cancelling) continue;  // a file not in the queue: nothing to cancel
-    FileSpec spec = ResolveFileSpec(word, false);
-    std::vector<platform::DosDirEntry> entries = spec.wholeDirectory ? std::vector<platform::DosDirEntry>{} : MatchEntries(spec, false);
-    if (spec.error != DosError::None || entries.empty()) {
+    FileSpec fileSpec = ResolveFileSpec(word, false);
+    std::vector<platform::DosDirEntry> entries = fileSpec.wholeDirectory ? std::vector<platform::DosDirEntry>{} : MatchEntries(fileSpec, false);
+    if (fileSpec.error != DosError::None || entries.empty()) {
       ctx.printLine(DosErrorMessage(DosError::FileNotFoundNamed) + Upper(word));
       level = 1;
       continue;
@@ -83,9 +83,9 @@ int RunPrint(CommandContext& ctx) {
         PrintBreak(ctx);
         return 1;
       }
-      const std::string dosPath = JoinDosPath(spec.directory.dosPath, entry.name);
+      const std::string dosPath = JoinDosPath(fileSpec.directory.dosPath, entry.name);
       std::string error;
-      std::optional<std::string> text = ReadFileForCopy(spec.directory.host / entry.hostName, false, error);
+      std::optional<std::string> text = ReadFileForCopy(fileSpec.directory.host / entry.hostName, false, error);
       if (!text) {
         ctx.printLine(DosErrorMessage(DosError::AccessDeniedNamed) + dosPath);
         level = 1;
