@@ -160,11 +160,6 @@ void WriteDevice(CommandRun& run, const std::string& device, const std::string& 
   }
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-  auto sa = TheDrives().status(a), sb = TheDrives().status(b);
-  return sa && sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
-}
-
 // The files one source argument names (a file, a pattern or a directory).
 std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
   if (auto device = DeviceName(name.name)) {
@@ -191,6 +186,11 @@ std::vector<Source> ExpandSource(const CopyName& name, bool& wildcard) {
 std::string BaseName(const std::string& shown) { return shown.substr(shown.find_last_of("\\:") + 1); }
 
 }  // namespace
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  auto sa = TheDrives().status(a), sb = TheDrives().status(b);
+  return sa && sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
+}
 
 std::string FilesCopiedLine(int count) {
   char number[16];

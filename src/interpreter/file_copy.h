@@ -16,6 +16,9 @@ std::optional<std::string> ReadFileForCopy(const std::filesystem::path& host, bo
 std::string WriteCopiedFile(const std::filesystem::path& target, const std::string& data,
                             const std::filesystem::path* timesFrom, bool verify);
 
+// True when two host paths of the drives are one file (asked beneath the drive's root).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // "        3 File(s) copied", the last line of COPY and XCOPY.
 std::string FilesCopiedLine(int count);
 

@@ -33,14 +33,13 @@ struct AttribRun {
   AttributeChange change;
   bool subdirectories = false;
   int seen = 0, level = 0;
-  std::set<fs::path> visited;  // a directory reached again through a link is not redone
+  VisitedDirectories visited;
 };
 
 // Lists or changes the files of one directory that match; then, with /S, those of its
 // subdirectories. False when Ctrl+C stopped it.
 bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const std::string& pattern, AttribRun& run) {
-  std::error_code ec;
-  if (!run.visited.insert(fs::canonical(directory.host, ec)).second) return true;
+  if (!run.visited.enter(directory)) return true;
   const AttributeChange& change = run.change;
   for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
     if (ctx.breakPressed()) return false;
@@ -66,7 +65,7 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
   for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
     if (!(entry.attributes & platform::kAttrDirectory)) continue;
     platform::ResolvedPath inner = DrivesOfPc().resolve(JoinDosPath(directory.dosPath, entry.name));
-    if (inner.error != DosError::None || !inner.exists || !fs::is_directory(inner.host, ec)) continue;
+    if (inner.error != DosError::None || !inner.directory) continue;
     if (!Apply(ctx, inner, pattern, run)) return false;
   }
   return true;
@@ -103,8 +102,7 @@ int RunAttrib(CommandContext& ctx) {
   std::string directoryPart = split == std::string::npos ? "" : name.substr(0, split + 1);
   std::string pattern = Upper(name.substr(directoryPart.size()));
   platform::ResolvedPath whole = DrivesOfPc().resolve(name);
-  std::error_code ec;
-  if (pattern.empty() || (whole.error == DosError::None && whole.exists && fs::is_directory(whole.host, ec))) {
+  if (pattern.empty() || (whole.error == DosError::None && whole.directory)) {
     // A directory or drive named whole stands for its files.
     if (!pattern.empty()) directoryPart = name.back() == '\\' ? name : name + "\\";
     pattern = "*.*";
@@ -115,7 +113,7 @@ int RunAttrib(CommandContext& ctx) {
     ctx.printLine(DosErrorMessage(DosError::InvalidDrive));
     return 1;
   }
-  if (directory.error != DosError::None || !directory.exists || !fs::is_directory(directory.host, ec)) {
+  if (directory.error != DosError::None || !directory.directory) {
     ctx.printLine(DosErrorMessage(DosError::PathNotFound));
     return 1;
   }

@@ -2,11 +2,14 @@
 // What the DOS utilities share: splitting their arguments into parameters and switches,
 // checking drives the way DOS does (with the critical-error prompt), the console prompts
 // they ask, DOS number and date formats, and a walk over a drive's directory tree.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +81,17 @@ struct TreeEntry {
 };
 // The entries of a host directory sorted by their DOS names.
 std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory);
+
+// The directories a walk has entered, known by their identity on the host (asked of the
+// drive layer), so that one reached again through a link inside the drive is walked once.
+class VisitedDirectories {
+ public:
+  // False when the directory was entered before or cannot be looked at.
+  bool enter(const platform::ResolvedPath& directory);
+
+ private:
+  std::set<std::pair<dev_t, ino_t>> entered_;
+};
 // Visits every entry below a directory, depth first, each directory before its contents,
 // in DOS name order. A directory reached twice (a link back up the tree) is not entered
 // again. The visitor returns false to stop the walk; WalkTree then returns false. When

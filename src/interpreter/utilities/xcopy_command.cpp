@@ -48,10 +48,7 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return last == '\\' || last == ':' ? directory + name : directory + "\\" + name;
 }
 
-bool IsDirectory(const platform::ResolvedPath& path) {
-  std::error_code ec;
-  return path.error == DosError::None && path.exists && fs::is_directory(path.host, ec);
-}
+bool IsDirectory(const platform::ResolvedPath& path) { return path.error == DosError::None && path.directory; }
 
 // Creates every missing directory of a DOS path; the directory resolved, or nullopt
 // when one cannot be made (a file or device in the way, a bad name, a read-only disk).
@@ -138,8 +135,7 @@ class Xcopy {
 
   // Reads the matching files of a directory (then, with /S, of its subdirectories).
   bool collect(const platform::ResolvedPath& directory, const std::string& pattern, const std::string& relative) {
-    std::error_code ec;
-    if (!visited_.insert(fs::canonical(directory.host, ec)).second) return true;  // a link back up the tree
+    if (!visited_.enter(directory)) return true;  // a link back up the tree
     std::vector<platform::DosDirEntry> entries = SortedEntries(directory.host);
     if (options_.emptyToo && options_.subdirectories && !relative.empty() && !ensureTargetDirectory(relative))
       return false;
@@ -212,8 +208,7 @@ class Xcopy {
         if (!directory) return false;
         host = HostPathFor(*directory, file.name, nullptr);
       }
-      std::error_code ec;
-      if (fs::equivalent(host, file.sourceHost, ec)) return stop(kWriteError, DosError::CannotCopyOntoItself);
+      if (SameFile(host, file.sourceHost)) return stop(kWriteError, DosError::CannotCopyOntoItself);
       std::string error = WriteCopiedFile(host, file.data, &file.sourceHost, options_.verify);
       if (!error.empty()) {
         ctx_.printLine(error);
@@ -239,7 +234,7 @@ class Xcopy {
   std::vector<PendingFile> pending_;
   size_t pendingBytes_ = 0;
   std::map<std::string, platform::ResolvedPath> directories_;
-  std::set<fs::path> visited_;
+  VisitedDirectories visited_;
   int found_ = 0, copied_ = 0, level_ = kDone;
 };
 
