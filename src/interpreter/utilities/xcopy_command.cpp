@@ -41,7 +41,9 @@ struct PendingFile {
   std::string data;
 };
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
+// Joins pieces of a path that may be relative or empty ("" and "C:" keep their meaning);
+// JoinDosPath is for a canonical directory.
+std::string JoinRelativePath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   if (name.empty()) return directory;
   char last = directory.back();
@@ -70,7 +72,7 @@ std::optional<platform::ResolvedPath> MakeDirectories(const std::string& dosPath
     std::string part = dosPath.substr(at, end - at);
     at = end + 1;
     if (part.empty()) continue;
-    sofar = JoinPath(sofar, part);
+    sofar = JoinRelativePath(sofar, part);
     path = DrivesOfPc().resolve(sofar);
     if (path.error != DosError::None || DeviceName(part)) return std::nullopt;
     if (!path.exists) {
@@ -149,7 +151,7 @@ class Xcopy {
         return stop(kStopped);
       }
       ++found_;
-      const std::string shown = shownPrefix_ + JoinPath(relative, entry.name);
+      const std::string shown = shownPrefix_ + JoinRelativePath(relative, entry.name);
       if (options_.confirm) {
         char answer = AskYesNo(ctx_, shown + DosErrorMessage(DosError::AskYesNo));
         if (answer == 0) return stop(kStopped);
@@ -157,7 +159,7 @@ class Xcopy {
       } else {
         ctx_.printLine(shown);
       }
-      PendingFile file{relative, entry.name, JoinPath(directory.dosPath, entry.name), directory.host / entry.hostName, {}};
+      PendingFile file{relative, entry.name, JoinDosPath(directory.dosPath, entry.name), directory.host / entry.hostName, {}};
       std::string error;
       std::optional<std::string> data = ReadFileForCopy(file.sourceHost, false, error);
       if (!data) return stop(kWriteError, DosError::AccessDeniedNamed, file.sourceDosPath);
@@ -170,9 +172,9 @@ class Xcopy {
     for (const platform::DosDirEntry& entry : entries) {
       if (!(entry.attributes & platform::kAttrDirectory) || (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem)))
         continue;
-      platform::ResolvedPath inner = DrivesOfPc().resolve(JoinPath(directory.dosPath, entry.name));
+      platform::ResolvedPath inner = DrivesOfPc().resolve(JoinDosPath(directory.dosPath, entry.name));
       if (!IsDirectory(inner)) continue;
-      if (!collect(inner, pattern, JoinPath(relative, entry.name))) return false;
+      if (!collect(inner, pattern, JoinRelativePath(relative, entry.name))) return false;
     }
     return true;
   }
@@ -180,7 +182,7 @@ class Xcopy {
   std::optional<platform::ResolvedPath> ensureTargetDirectory(const std::string& relative) {
     auto known = directories_.find(relative);
     if (known != directories_.end()) return known->second;
-    std::optional<platform::ResolvedPath> made = MakeDirectories(JoinPath(target_, relative));
+    std::optional<platform::ResolvedPath> made = MakeDirectories(JoinRelativePath(target_, relative));
     if (!made) {
       stop(kWriteError, DosError::UnableToCreateDirectory);
       return std::nullopt;
