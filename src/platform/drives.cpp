@@ -644,6 +644,16 @@ std::optional<struct stat> Drives::status(const fs::path& host) const {
   return st;
 }
 
+bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
+  auto where = locate(host);
+  if (!where || where->relative.empty()) return false;
+  const int root = state_->rootOf(*where->drive, false);
+  struct stat st {};
+  // Only compared, never opened: a path through a link can at most find the same inode.
+  return root >= 0 && ::fstatat(root, where->relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
+}
+
 uint8_t Drives::attributes(const fs::path& host) const {
   auto where = locate(host);
   if (!where) return 0;

@@ -138,6 +138,9 @@ class Drives {
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
   // The host status of an entry (links that stay on the drive followed).
   std::optional<struct stat> status(const fs::path& host) const;
+  // Whether `host` still names the file whose status `opened` is (the same inode, not
+  // through a link): a file kept open may then be read on instead of opened again.
+  bool stillNames(const fs::path& host, const struct stat& opened) const;
 
   // Space of the drive's host file system, clamped to what DOS can count (2 GB).
   FreeSpace freeSpace(char letter) const;
