@@ -43,8 +43,8 @@ platform::Drives& TheDrives() { return *platform::machine().drives; }
 
 constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in memory
 
-platform::UniqueFd OpenSourceFile(const fs::path& host) {
-  platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY);
+platform::UniqueFd OpenSourceFile(const fs::path& host, struct stat* status = nullptr) {
+  platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY, nullptr, 0666, status);
   if (!fd) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
   return fd;
 }
@@ -148,9 +148,9 @@ void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<cons
   std::optional<struct stat> like;
   platform::UniqueFd first;
   if (!sources.front()->host.empty()) {
-    first = OpenSourceFile(sources.front()->host);
     struct stat st {};
-    if (::fstat(first.get(), &st) == 0) like = st;
+    first = OpenSourceFile(sources.front()->host, &st);
+    like = st;
   }
   WriteAside(
       target, like, keepTimes, verify,

@@ -50,6 +50,10 @@ class DirectoryCache {
   // The directory at `key` ("C:" + the path from the root, '/' separated), after the
   // queued events; nullptr when it is not kept.
   CachedDirectory* find(const std::string& key, bool takeEvents = true);
+  // Takes the queued events now, for looks that follow without taking them.
+  void takeQueuedEvents() {
+    if (inotify_) takeEvents();
+  }
   // Watches a directory before it is read, so that no change made while it is read is
   // missed: the watch, or -1 when it cannot be watched (then nothing is kept).
   int watch(int directoryFd);

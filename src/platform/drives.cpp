@@ -454,10 +454,12 @@ void Drives::readUnread(const Location& where, CachedDirectory& d, const std::st
   }
 }
 
-std::vector<DosDirEntry> Drives::list(const fs::path& hostDirectory) const {
+std::vector<DosDirEntry> Drives::list(const fs::path& hostDirectory) const { return listing(hostDirectory, true); }
+
+std::vector<DosDirEntry> Drives::listing(const fs::path& hostDirectory, bool takeEvents) const {
   std::vector<DosDirEntry> entries;
   auto where = locate(hostDirectory);
-  CachedDirectory* d = where ? directory(*where) : nullptr;
+  CachedDirectory* d = where ? directory(*where, takeEvents) : nullptr;
   if (!d) return entries;
   if (!d->unread.empty()) readUnread(*where, *d);
   entries.reserve(d->dosNames.size());
@@ -514,7 +516,8 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
   std::vector<std::string> dosNames;
   std::vector<std::string> hostParts;
   std::string here;  // the host path of the directory reached
-  bool drained = false;  // the queued changes are taken once for the whole walk
+  // The queued changes are taken once for the whole walk (and for a search that follows).
+  state_->cache.takeQueuedEvents();
   r.exists = true;
   bool isDirectory = true;  // the root, until a part is found
   for (size_t i = 0; i < components.size(); ++i) {
@@ -539,8 +542,7 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
       r.error = DosError::PathNotFound;
       return r;
     }
-    CachedDirectory* dir = directory(Location{d, here}, !drained);
-    drained = true;
+    CachedDirectory* dir = directory(Location{d, here}, false);
     if (!dir) {
       r.error = DosError::PathNotFound;
       return r;
@@ -623,16 +625,17 @@ std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t att
 
   std::vector<DosDirEntry> entries;
   if (directoriesOnly) {
-    // Directories are never left unread: the files need not be looked at.
+    // Directories are never left unread: the files need not be looked at. The resolve
+    // has just taken the queued changes.
     auto where = locate(dir.host);
-    CachedDirectory* d = where ? directory(*where) : nullptr;
+    CachedDirectory* d = where ? directory(*where, false) : nullptr;
     if (d)
       for (const auto& [dosName, host] : d->dosNames) {
         const DosDirEntry& e = d->hosts.at(host);
         if (e.attributes & kAttrDirectory) entries.push_back(e);
       }
   } else {
-    entries = list(dir.host);
+    entries = listing(dir.host, false);
   }
   std::vector<DosDirEntry> matches;
   for (auto& e : entries) {
@@ -714,7 +717,7 @@ DosError Fail(DosError* error, DosError e) {
 int Errno() { return errno == EXDEV ? ENOENT : errno; }
 }  // namespace
 
-UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode_t mode) const {
+UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode_t mode, struct stat* status) const {
   auto where = locate(host);
   if (!where) return Fail(error, DosError::FileNotFound), UniqueFd();
   // O_NONBLOCK: a FIFO swapped in is never waited for; it is refused below.
@@ -735,6 +738,7 @@ UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode
     return Fail(error, S_ISDIR(st.st_mode) ? DosError::AccessDenied : DosError::FileNotFound), UniqueFd();
   ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with
   if (error) *error = DosError::None;
+  if (status) *status = st;
   return fd;
 }
 
@@ -755,22 +759,11 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
-  struct stat st {};
-  const bool taken = ::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (taken) {
-    if (S_ISLNK(st.st_mode)) {
-      // A link may stand for a file only while it stays on the drive and names a file.
-      UniqueFd through = openBeneath(*where, O_PATH);
-      if (!through || ::fstat(through.get(), &st) != 0) return Fail(error, DosError::AccessDenied), NewFile();
-    }
-    if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
-    if (!(st.st_mode & S_IWUSR)) return Fail(error, DosError::AccessDenied), NewFile();
-  }
   Location parent{where->drive, Parent(where->relative)};
-  noteWrite(parent, file.directory_.get());
-  if (!taken && inPlaceWhenNew) {
-    // Never through a link of that name, never over a file made meanwhile: that one is
-    // written aside like any existing file.
+  if (inPlaceWhenNew) {
+    // A name nothing holds is written in place: never through a link of that name, and
+    // a name taken by anything at all is written aside like an existing file.
+    noteWrite(parent, file.directory_.get());
     file.fd_.reset(::openat(file.directory_.get(), file.name_.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (file.fd_) {
@@ -779,6 +772,17 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
     }
     if (errno != EEXIST) return Fail(error, DosErrorFromErrno(errno)), NewFile();
   }
+  struct stat st {};
+  if (::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // A link may stand for a file only while it stays on the drive and names a file.
+      UniqueFd through = openBeneath(*where, O_PATH);
+      if (!through || ::fstat(through.get(), &st) != 0) return Fail(error, DosError::AccessDenied), NewFile();
+    }
+    if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
+    if (!(st.st_mode & S_IWUSR)) return Fail(error, DosError::AccessDenied), NewFile();
+  }
+  if (!inPlaceWhenNew) noteWrite(parent, file.directory_.get());
   file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
   if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
   if (error) *error = DosError::None;

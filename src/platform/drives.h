@@ -123,7 +123,9 @@ class Drives {
   // resolve() and list() give. A file must be one DOS sees (a regular file, or a link
   // that stays on the drive); a FIFO or device is never opened. With O_CREAT a missing
   // file is made (mode less the umask), never through a link and never with a device name.
-  UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr, mode_t mode = 0666) const;
+  // `status`, when given, receives the open file's status.
+  UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr, mode_t mode = 0666,
+                    struct stat* status = nullptr) const;
   // A file written aside beside `target` (an existing file or a new name), created with
   // O_EXCL and `mode` less the umask; commit() puts it in place. A target held by
   // something DOS cannot see is refused (AccessDenied). With `inPlaceWhenNew` a name not
@@ -191,6 +193,7 @@ class Drives {
   void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
   std::vector<DosDirEntry> search(std::string_view dosPattern, uint8_t attributeMask, DosError* error,
                                   bool directoriesOnly) const;
+  std::vector<DosDirEntry> listing(const fs::path& hostDirectory, bool takeEvents) const;
   void noteWrite(const Location& directory, int directoryFd) const;
   // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS
   // error. `writes`: it adds to the directory (where left temporaries are removed).
