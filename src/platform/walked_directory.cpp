@@ -11,7 +11,10 @@
 
 namespace vorn::platform {
 
-fs::path WalkedDirectory::host() const { return relative_.empty() ? drive_->root : drive_->root / relative_; }
+fs::path WalkedDirectory::host() const {
+  if (!drive_) return {};
+  return relative_.empty() ? drive_->root : drive_->root / relative_;
+}
 
 std::string WalkedDirectory::hostNameOf(std::string_view dosName) const {
   const std::string wanted = UpperAscii(dosName);

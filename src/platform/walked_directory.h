@@ -1,6 +1,7 @@
 #pragma once
 // One directory of a walk over a drive (Drives::walkRoot, Drives::walkInto): held open
 // while the walk is below it, read once when it was opened, nothing of it kept after.
+// It belongs to the Drives that opened it and lasts no longer than its configuration.
 #include <string>
 #include <string_view>
 #include <vector>
