@@ -44,8 +44,9 @@ class CommandContext {
 
   void print(std::string_view cp437) { out().write(cp437); }
   void printLine(std::string_view cp437 = {}) {
-    out().write(cp437);
-    out().write("\r\n");
+    std::string line(cp437);  // one write: a line reaches the screen whole
+    line += "\r\n";
+    out().write(line);
   }
 };
 

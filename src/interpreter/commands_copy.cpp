@@ -43,14 +43,19 @@ platform::Drives& TheDrives() { return *platform::machine().drives; }
 
 constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in memory
 
-// Passes the blocks of a file of a drive to `sink`; `ascii` stops at the first Ctrl+Z.
-template <typename Sink>
-void StreamFile(const fs::path& host, bool ascii, Sink&& sink) {
+platform::UniqueFd OpenSourceFile(const fs::path& host) {
   platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY);
   if (!fd) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
+  return fd;
+}
+
+// Passes the blocks of an open file, from where it stands, to `sink`; `ascii` stops at
+// the first Ctrl+Z.
+template <typename Sink>
+void StreamOpenFile(int fd, bool ascii, Sink&& sink) {
   char buffer[kBlock];
   while (true) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw CopyFailure{"Read fault error reading drive"};
     if (n == 0) return;
@@ -59,6 +64,12 @@ void StreamFile(const fs::path& host, bool ascii, Sink&& sink) {
     sink(chunk.substr(0, eof));
     if (eof != std::string_view::npos) return;
   }
+}
+
+template <typename Sink>
+void StreamFile(const fs::path& host, bool ascii, Sink&& sink) {
+  platform::UniqueFd fd = OpenSourceFile(host);
+  StreamOpenFile(fd.get(), ascii, sink);
 }
 
 std::string ReadHostFile(const fs::path& host, bool ascii) {
@@ -91,16 +102,18 @@ std::string ReadSource(CommandRun& run, const Source& source) {
   return data;
 }
 
-// Makes a new file beside the target, lets `fill` write it and `check` read it back
-// (for /V), and renames it into place, so that a full disk or another failure leaves the
-// old file as it was. The copy takes the permission bits of `like` (never read-only; the
+// Makes the target, lets `fill` write it and `check` read it back (for /V). An existing
+// target is written aside and renamed into place, so that a full disk or another failure
+// leaves the old file as it was; a new one is written under its name and removed again
+// when it cannot be written whole. The copy takes the permission bits of `like` (never read-only; the
 // umask still applies; 0666 without one) and, with `keepTimes`, its date.
 template <typename Fill, typename Check>
 void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
                 Fill&& fill, Check&& check) {
   verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
-  platform::NewFile file = TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
+  platform::NewFile file =
+      TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error, true);
   if (!file) {
     const bool full = error == platform::DosError::DiskFull;
     throw CopyFailure{platform::DosErrorMessage(full ? error : platform::DosError::AccessDenied)};
@@ -128,17 +141,26 @@ bool WrittenEquals(int fd, off_t& offset, std::string_view chunk) {
   return true;
 }
 
-// Streams the sources (and a trailer) into the target.
+// Streams the sources (and a trailer) into the target. The first source is opened
+// before the target is made: its status gives the copy's permissions and date.
 void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
                  std::string_view trailer, bool keepTimes, bool verify) {
   std::optional<struct stat> like;
-  if (!sources.front()->host.empty()) like = TheDrives().status(sources.front()->host);
+  platform::UniqueFd first;
+  if (!sources.front()->host.empty()) {
+    first = OpenSourceFile(sources.front()->host);
+    struct stat st {};
+    if (::fstat(first.get(), &st) == 0) like = st;
+  }
   WriteAside(
       target, like, keepTimes, verify,
       [&](int fd) {
         bool ok = true;
-        for (const Source* source : sources)
-          StreamSource(run, *source, [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(fd, chunk); });
+        auto write = [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(fd, chunk); };
+        for (const Source* source : sources) {
+          if (source == sources.front() && first) StreamOpenFile(first.get(), source->ascii, write);
+          else StreamSource(run, *source, write);
+        }
         return ok && platform::WriteAllBytes(fd, trailer);
       },
       [&](int fd) {

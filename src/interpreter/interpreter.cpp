@@ -228,12 +228,18 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
 
 std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
   missing = false;
-  // Opened again for each line, as DOS does: the file may change while it runs.
-  platform::UniqueFd file = platform::machine().drives->openFile(frame.host, O_RDONLY);
-  if (!file) {
-    missing = true;
-    return std::nullopt;
+  // Looked up again for each line, as DOS does: the file may change while it runs.
+  const platform::Drives& drives = *platform::machine().drives;
+  if (!frame.file || !drives.stillNames(frame.host, frame.opened)) {
+    platform::UniqueFd opened = drives.openFile(frame.host, O_RDONLY);
+    if (!opened || ::fstat(opened.get(), &frame.opened) != 0) {
+      frame.file.reset();
+      missing = true;
+      return std::nullopt;
+    }
+    frame.file = std::make_shared<const platform::UniqueFd>(std::move(opened));
   }
+  const platform::UniqueFd& file = *frame.file;
   // Read from the line's offset in small blocks: a line is short, the file may be long.
   char buffer[512];
   size_t have = 0, at = 0;

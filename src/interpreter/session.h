@@ -1,9 +1,12 @@
 #pragma once
 // The interpreter's state and its engine: runs lines (pipes, redirection), internal
 // commands, utilities, batch files and host programs. Internal to the interpreter.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +23,15 @@ namespace vorn::interpreter {
 
 class Session;
 
-// A batch file being run: read line by line from its byte offset, reopened for every
-// line as DOS does, so that a batch file may be rewritten while it runs.
+// A batch file being run: read line by line from its byte offset, as DOS reads it,
+// so that a batch file may be rewritten while it runs. Its descriptor is kept while its
+// name still stands for the same file; one replaced or removed is opened again.
 struct BatchFrame {
   std::filesystem::path host;
   std::vector<std::string> parameters;  // %0 .. : [0] is the name as given
   uint64_t offset = 0;
+  std::shared_ptr<const platform::UniqueFd> file;  // shared by copies made to scan for labels
+  struct stat opened {};                             // the status of `file` when opened
 };
 
 // What one command gets; internal commands reach the session through it.

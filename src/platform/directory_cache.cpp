@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -73,6 +74,8 @@ void DirectoryCache::takeEvents() {
     ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
+    // A read takes all the events that fit: room left over means the queue is empty.
+    const bool drained = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (char* p = buffer; p < buffer + n;) {
       auto* event = reinterpret_cast<inotify_event*>(p);
       p += sizeof(inotify_event) + event->len;
@@ -101,6 +104,7 @@ void DirectoryCache::takeEvents() {
         dir->second.second.changed.insert(name);
       }
     }
+    if (drained) return;
   }
 }
 

@@ -206,6 +206,13 @@ void Drives::configure(std::vector<DriveConfig> drives) {
   for (auto& d : drives) d.letter = UpperLetter(d.letter);
   drives_ = std::move(drives);
   state_ = std::make_shared<State>();
+  // Each host path handed in is matched against the roots: made normal once, here.
+  normalRoots_.clear();
+  for (const auto& d : drives_) {
+    std::string root = d.root.lexically_normal().string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    normalRoots_.push_back(std::move(root));
+  }
 }
 
 const DriveConfig* Drives::find(char letter) const {
@@ -234,9 +241,9 @@ std::optional<Drives::Location> Drives::locate(const fs::path& host) const {
   std::string text = host.native();
   if (text.find("/.") != std::string::npos || text.find("//") != std::string::npos)
     text = host.lexically_normal().string();
-  for (const auto& d : drives_) {
-    std::string root = d.root.lexically_normal().string();
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+  for (size_t i = 0; i < drives_.size(); ++i) {
+    const DriveConfig& d = drives_[i];
+    const std::string& root = normalRoots_[i];
     if (text.compare(0, root.size(), root) != 0) continue;
     if (text.size() > root.size() && text[root.size()] != '/' && root != "/") continue;
     if (best && root.size() <= bestLength) continue;
@@ -611,9 +618,10 @@ std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t att
 
   std::vector<DosDirEntry> entries;
   if (directoriesOnly) {
-    // Directories are never left unread: the files need not be looked at.
+    // Directories are never left unread: the files need not be looked at. The resolve
+    // has just taken the queued changes.
     auto where = locate(dir.host);
-    CachedDirectory* d = where ? directory(*where) : nullptr;
+    CachedDirectory* d = where ? directory(*where, false) : nullptr;
     if (d)
       for (const auto& [dosName, host] : d->dosNames) {
         const DosDirEntry& e = d->hosts.at(host);
@@ -640,6 +648,16 @@ std::optional<struct stat> Drives::status(const fs::path& host) const {
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0) return std::nullopt;
   return st;
+}
+
+bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
+  auto where = locate(host);
+  if (!where || where->relative.empty()) return false;
+  const int root = state_->rootOf(*where->drive, false);
+  struct stat st {};
+  // Only compared, never opened: a path through a link can at most find the same inode.
+  return root >= 0 && ::fstatat(root, where->relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
 }
 
 uint8_t Drives::attributes(const fs::path& host) const {
@@ -716,14 +734,15 @@ UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode
 
 void Drives::noteWrite(const Location& directory, int directoryFd) const {
   const std::string key = std::string(1, directory.drive->letter) + ":" + directory.relative;
-  CachedDirectory* cached = state_->cache.find(key);
+  // Only whether leftovers were seen matters here: the queued changes can wait.
+  CachedDirectory* cached = state_->cache.find(key, false);
   if (!cached || cached->hasTemporaries) {
     RemoveLeftTemporariesAt(directoryFd);
     if (cached) cached->hasTemporaries = false;
   }
 }
 
-NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error) const {
+NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error, bool inPlaceWhenNew) const {
   NewFile file;
   auto where = locate(target);
   if (!where) return Fail(error, DosError::PathNotFound), NewFile();
@@ -731,7 +750,8 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error)
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
   struct stat st {};
-  if (::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  const bool taken = ::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (taken) {
     if (S_ISLNK(st.st_mode)) {
       // A link may stand for a file only while it stays on the drive and names a file.
       UniqueFd through = openBeneath(*where, O_PATH);
@@ -742,20 +762,53 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error)
   }
   Location parent{where->drive, Parent(where->relative)};
   noteWrite(parent, file.directory_.get());
+  if (!taken && inPlaceWhenNew) {
+    // Never through a link of that name, never over a file made meanwhile: that one is
+    // written aside like any existing file.
+    file.fd_.reset(::openat(file.directory_.get(), file.name_.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (file.fd_) {
+      if (error) *error = DosError::None;
+      return file;
+    }
+    if (errno != EEXIST) return Fail(error, DosErrorFromErrno(errno)), NewFile();
+  }
   file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
   if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
   if (error) *error = DosError::None;
   return file;
 }
 
+namespace {
+// Removes a file this program made in place and gave up, unless its name was taken
+// meanwhile by another file.
+void RemoveIfStill(int directoryFd, const std::string& name, int fd) {
+  struct stat ours {}, there {};
+  if (::fstat(fd, &ours) == 0 && ::fstatat(directoryFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ours.st_dev == there.st_dev && ours.st_ino == there.st_ino)
+    ::unlinkat(directoryFd, name.c_str(), 0);
+}
+}  // namespace
+
 NewFile::~NewFile() {
-  if (fd_ && !temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  if (!fd_) return;
+  if (temporary_.empty()) RemoveIfStill(directory_.get(), name_, fd_.get());
+  else ::unlinkat(directory_.get(), temporary_.c_str(), 0);
 }
 
 DosError NewFile::commit(bool durable) {
   if (!fd_) return DosError::AccessDenied;
   DosError result = DosError::None;
   if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
+  if (temporary_.empty()) {
+    // Written in place: a file that could not be written whole is not left behind.
+    if (result != DosError::None) RemoveIfStill(directory_.get(), name_, fd_.get());
+    if (::close(fd_.release()) != 0 && result == DosError::None) {
+      result = DosErrorFromErrno(errno);
+      ::unlinkat(directory_.get(), name_.c_str(), 0);
+    }
+    return result;
+  }
   // The name may have been taken meanwhile by something DOS cannot see: never replace it.
   struct stat st {};
   if (result == DosError::None && ::fstatat(directory_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -70,7 +70,7 @@ class NewFile {
   friend class Drives;
   UniqueFd directory_;
   UniqueFd fd_;
-  std::string temporary_;
+  std::string temporary_;  // empty when written in place under name_
   std::string name_;
 };
 
@@ -139,8 +139,10 @@ class Drives {
   UniqueFd openFile(const fs::path& host, int flags, DosError* error = nullptr, mode_t mode = 0666) const;
   // A file written aside beside `target` (an existing file or a new name), created with
   // O_EXCL and `mode` less the umask; commit() puts it in place. A target held by
-  // something DOS cannot see is refused (AccessDenied).
-  NewFile createFile(const fs::path& target, mode_t mode, DosError* error = nullptr) const;
+  // something DOS cannot see is refused (AccessDenied). With `inPlaceWhenNew` a name not
+  // taken yet is written under its own name (as DOS and cp write a copy): no rename, and
+  // a file left uncommitted is removed again; an existing file is still written aside.
+  NewFile createFile(const fs::path& target, mode_t mode, DosError* error = nullptr, bool inPlaceWhenNew = false) const;
   // Renames within a drive, never replacing an existing entry.
   DosError rename(const fs::path& from, const fs::path& to) const;
   DosError removeFile(const fs::path& host) const;
@@ -149,6 +151,9 @@ class Drives {
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
   // The host status of an entry (links that stay on the drive followed).
   std::optional<struct stat> status(const fs::path& host) const;
+  // Whether `host` still names the file whose status `opened` is (the same inode, not
+  // through a link): a file kept open may then be read on instead of opened again.
+  bool stillNames(const fs::path& host, const struct stat& opened) const;
 
   // Space of the drive's host file system, clamped to what DOS can count (2 GB).
   FreeSpace freeSpace(char letter) const;
@@ -207,6 +212,7 @@ class Drives {
                          const std::function<int(int, const std::string&)>& change, bool writes = false) const;
 
   std::vector<DriveConfig> drives_;
+  std::vector<std::string> normalRoots_;  // drives_' roots, lexically normal, no trailing '/'
   std::shared_ptr<State> state_;
 };
 

@@ -38,6 +38,28 @@ TEST_F(Batch, ControlFlowWithEchoOff) {
       << "with a second argument GOTO noarg is not taken";
 }
 
+// Each line is read from the file as it stands then: lines added while it runs are run,
+// a file put in its place is read on from the same offset, one removed ends the run.
+TEST_F(Batch, ABatchFileChangedWhileItRunsIsReadAsItStandsNow) {
+  struct Case {
+    const char* what;
+    std::string batch;
+    std::string expected;
+  };
+  const std::string head = "@ECHO OFF\r\n";  // 11 bytes
+  const Case cases[] = {
+      {"appended to", head + "ECHO ECHO added>>SELF.BAT\r\n", "added\r\n"},
+      // NEXT.BAT's second line starts where SELF.BAT's third does.
+      {"replaced", head + "COPY NEXT.BAT SELF.BAT>NUL\r\nECHO never\r\n", "next\r\n"},
+      {"removed", head + "DEL SELF.BAT\r\nECHO never\r\n", "Batch file missing\r\n"},
+  };
+  for (const Case& c : cases) {
+    write("SELF.BAT", c.batch);
+    write("NEXT.BAT", head + std::string(26, ' ') + "\r\nECHO next\r\n");
+    EXPECT_EQ(run("SELF"), c.expected) << c.what;
+  }
+}
+
 TEST_F(Batch, EchoOnShowsEachLineWithThePrompt) {
   write("SHOW.BAT", "ECHO hi\r\n@ECHO quiet\r\nECHO OFF\r\nECHO off now\r\n");
   EXPECT_EQ(run("SHOW"), "\r\nC>ECHO hi\r\nhi\r\nquiet\r\n\r\nC>ECHO OFF\r\noff now\r\n");
