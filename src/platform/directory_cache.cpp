@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,14 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
                                 IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // More directories than this and the cache starts again empty (a watch each).
 constexpr size_t kMaxDirectories = 8192;
+// Descriptors kept open for the directories read last (far below the descriptor limit).
+constexpr size_t kMaxKeptDescriptors = 32;
+
+// The key of an entry of the directory at `key`: a drive's root is "C:", what lies in it
+// "C:NAME", and below that "C:NAME/SUB".
+std::string ChildKey(const std::string& key, const std::string& name) {
+  return key.back() == ':' ? key + name : key + "/" + name;
+}
 
 bool IsBelow(const std::string& key, const std::string& top) {
   return key.size() > top.size() && key.compare(0, top.size(), top) == 0 && key[top.size()] == '/';
@@ -31,6 +40,7 @@ void DirectoryCache::clear() {
   for (auto& [wd, keys] : keysOfWatch_) ::inotify_rm_watch(inotify_.get(), wd);
   keysOfWatch_.clear();
   directories_.clear();
+  keptDescriptors_.clear();
 }
 
 void DirectoryCache::forgetWatch(int wd) {
@@ -74,7 +84,7 @@ void DirectoryCache::takeEvents() {
     ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    // A read takes all the events that fit: room left over means the queue is empty.
+    // A read takes every queued event that fits: room left over means none was left.
     const bool drained = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (char* p = buffer; p < buffer + n;) {
       auto* event = reinterpret_cast<inotify_event*>(p);
@@ -93,7 +103,7 @@ void DirectoryCache::takeEvents() {
       // A directory renamed or removed takes what was kept below it along.
       const bool namespaceChange = event->mask & (IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MOVED_TO);
       for (const std::string& key : std::set<std::string>(keys->second)) {
-        if (namespaceChange) forget(key + "/" + name);
+        if (namespaceChange) forget(ChildKey(key, name));
         auto dir = directories_.find(key);
         if (dir == directories_.end()) continue;
         if (name.rfind(".vorn", 0) == 0) {
@@ -135,8 +145,19 @@ void DirectoryCache::keep(const std::string& key, int wd, CachedDirectory direct
     auto keys = keysOfWatch_.find(old->second.first);
     if (keys != keysOfWatch_.end()) keys->second.erase(key);
   }
+  const bool kept = static_cast<bool>(directory.descriptor);
   directories_[key] = {wd, std::move(directory)};
   keysOfWatch_[wd].insert(key);
+  if (!kept) return;
+  keptDescriptors_.push_back(key);
+  while (keptDescriptors_.size() > kMaxKeptDescriptors) {
+    auto oldest = directories_.find(keptDescriptors_.front());
+    keptDescriptors_.pop_front();
+    // A key kept again later stays open until its later place comes up.
+    if (oldest != directories_.end() &&
+        std::find(keptDescriptors_.begin(), keptDescriptors_.end(), oldest->first) == keptDescriptors_.end())
+      oldest->second.second.descriptor.reset();
+  }
 }
 
 }  // namespace vorn::platform

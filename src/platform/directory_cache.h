@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ struct CachedDirectory {
   bool hasTemporaries = false;                          // leftovers were seen when it was read
   std::set<std::string> changed;                        // host names events named since
   bool reread = false;                                  // read it again whole
+  // The directory as it was opened to be read, kept for the directories looked at
+  // last: their entries' status is read through it instead of opening the path again.
+  // Its watch sees the directory moved or removed, and then it goes with the entry.
+  UniqueFd descriptor;
 };
 
 class DirectoryCache {
@@ -63,6 +68,7 @@ class DirectoryCache {
   // key -> (wd, entries), ordered so that what lies below a key follows it
   std::map<std::string, std::pair<int, CachedDirectory>> directories_;
   std::unordered_map<int, std::set<std::string>> keysOfWatch_;
+  std::deque<std::string> keptDescriptors_;  // keys whose descriptor is kept, oldest first
 };
 
 }  // namespace vorn::platform

@@ -336,11 +336,15 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   CachedDirectory* cached = state.cache.find(key, takeEvents);
   if (cached && !cached->reread && cached->changed.empty()) return cached;
 
-  UniqueFd dir = openBeneath(where, O_RDONLY | O_DIRECTORY);
-  if (!dir) {
+  // Entries are looked at again through the descriptor kept from the read, where there
+  // is one; a directory read whole is opened afresh.
+  const bool keptOpen = cached && !cached->reread && cached->descriptor;
+  UniqueFd opened = keptOpen ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+  if (!keptOpen && !opened) {
     state.cache.forget(key);
     return nullptr;
   }
+  const int dirFd = keptOpen ? cached->descriptor.get() : opened.get();
   auto linkTarget = [&](const std::string& name) {
     return [&, name] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
   };
@@ -353,7 +357,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
       int attributeFd = -1;
       const char* attributeName = "";
       UniqueFd holder;
-      const bool there = EntryStatus(dir.get(), name, linkTarget(name), st, attributeFd, attributeName, holder);
+      const bool there = EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder);
       auto old = cached->hosts.find(name);
       cached->unread.erase(name);
       if (there) {
@@ -381,14 +385,20 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
       }
     }
     cached->changed.clear();
-    if (rename && AssignNames(*cached)) SaveAliasTable(dir.get(), cached->aliases);
+    if (rename && AssignNames(*cached)) {
+      // Written only beneath the drive: a kept descriptor may stand for a directory
+      // moved away since.
+      if (!opened) opened = openBeneath(where, O_RDONLY | O_DIRECTORY);
+      if (opened) SaveAliasTable(opened.get(), cached->aliases);
+    }
     return cached;
   }
 
   // Read whole: watched first, so that nothing changed while it is read is missed.
-  const int wd = state.cache.watch(dir.get());
-  CachedDirectory fresh = readWhole(where, dir.get());
+  const int wd = state.cache.watch(dirFd);
+  CachedDirectory fresh = readWhole(where, dirFd);
   if (wd >= 0) {
+    fresh.descriptor = std::move(opened);
     state.cache.keep(key, wd, std::move(fresh));
     return state.cache.find(key);
   }
@@ -427,7 +437,8 @@ CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const 
 }
 
 void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only) const {
-  UniqueFd dir = openBeneath(where, O_RDONLY | O_DIRECTORY);
+  UniqueFd opened = d.descriptor ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+  const int dir = d.descriptor ? d.descriptor.get() : opened.get();
   for (auto it = only ? d.unread.find(*only) : d.unread.begin(); it != d.unread.end();) {
     const std::string& name = *it;
     struct stat st {};
@@ -437,7 +448,7 @@ void Drives::readUnread(const Location& where, CachedDirectory& d, const std::st
     auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
     DosDirEntry& e = d.hosts.at(name);
     // One changed since the directory was read keeps its name; its event reads it again.
-    if (dir && EntryStatus(dir.get(), name, linkTarget, st, attributeFd, attributeName, holder)) {
+    if (dir >= 0 && EntryStatus(dir, name, linkTarget, st, attributeFd, attributeName, holder)) {
       DosDirEntry read = EntryOf(name, attributeFd, attributeName, st);
       read.name = std::move(e.name);
       e = std::move(read);
@@ -618,10 +629,9 @@ std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t att
 
   std::vector<DosDirEntry> entries;
   if (directoriesOnly) {
-    // Directories are never left unread: the files need not be looked at. The resolve
-    // has just taken the queued changes.
+    // Directories are never left unread: the files need not be looked at.
     auto where = locate(dir.host);
-    CachedDirectory* d = where ? directory(*where, false) : nullptr;
+    CachedDirectory* d = where ? directory(*where) : nullptr;
     if (d)
       for (const auto& [dosName, host] : d->dosNames) {
         const DosDirEntry& e = d->hosts.at(host);

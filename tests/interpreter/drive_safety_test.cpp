@@ -128,6 +128,8 @@ TEST_F(DriveSafety, CacheFollowsHostChangesAndOwnWrites) {
       {[&] { run("COPY C:\\A.TXT C:\\D\\COPIED.TXT"); }, "COPIED   TXT", nullptr},
       {[&] { run("REN C:\\D\\COPIED.TXT RENAMED.TXT"); }, "RENAMED  TXT", "COPIED   TXT"},
       {[&] { fs::rename(host("D"), host("E")); fs::create_directory(host("D")); }, "2 File(s)", "RENAMED"},
+      // Removed and made again while it is kept open for its entries.
+      {[&] { fs::remove_all(host("D")); write("D/AGAIN.TXT", "a"); }, "AGAIN    TXT", nullptr},
       {[&] { write("D/a very long name", "x"); std::ofstream(host("D/.vorn-aliases")) << "garbage\n"; },
        "AVERYL~1", nullptr},
   };
