@@ -1,5 +1,7 @@
 #include "platform/directory_cache.h"
 
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -41,6 +43,27 @@ void DirectoryCache::clear() {
   keysOfWatch_.clear();
   directories_.clear();
   keptDescriptors_.clear();
+}
+
+void DirectoryCache::handOverAtExit() {
+  if (!inotify_ || keysOfWatch_.empty()) return;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  const int keep = inotify_.get(), wait = ends[0];
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Nothing but the watches and the pipe: no terminal or output pipe is held open.
+    const unsigned low = static_cast<unsigned>(std::min(keep, wait)), high = static_cast<unsigned>(std::max(keep, wait));
+    if (low > 0) ::close_range(0, low - 1, 0);
+    if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+    ::close_range(high + 1, ~0U, 0);
+    char byte;
+    while (::read(wait, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);  // the pipe's far end closed: the process that started it is gone
+  }
+  ::close(ends[0]);
+  // ends[1] stays open until this process ends; a failed fork leaves things as they were.
 }
 
 void DirectoryCache::forgetWatch(int wd) {

@@ -58,6 +58,11 @@ class DirectoryCache {
   // Forgets a directory and everything below it.
   void forget(const std::string& key);
   void clear();
+  // For a process about to end: closing an inotify instance that holds watches makes
+  // the kernel wait a grace period (milliseconds), and whoever waits for the process
+  // would wait with it. A child of its own, holding nothing else, keeps a copy of the
+  // descriptor until this process has ended and so takes that wait on itself.
+  void handOverAtExit();
 
  private:
   void takeEvents();

@@ -660,6 +660,8 @@ std::optional<struct stat> Drives::status(const fs::path& host) const {
   return st;
 }
 
+void Drives::handOverAtExit() const { state_->cache.handOverAtExit(); }
+
 bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
   auto where = locate(host);
   if (!where || where->relative.empty()) return false;

@@ -151,6 +151,9 @@ class Drives {
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
   // The host status of an entry (links that stay on the drive followed).
   std::optional<struct stat> status(const fs::path& host) const;
+  // Called by a program about to end, so that its directory watches do not hold up
+  // whoever waits for it.
+  void handOverAtExit() const;
   // Whether `host` still names the file whose status `opened` is (the same inode, not
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
