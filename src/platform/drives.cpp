@@ -396,31 +396,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
 
   // Read whole: watched first, so that nothing changed while it is read is missed.
   const int wd = state.cache.watch(dirFd);
-  CachedDirectory fresh;
-  {
-    for (const auto& [name, type] : EntriesAt(dirFd)) {
-      if (IsOwnFile(name)) {
-        fresh.hasTemporaries = fresh.hasTemporaries || IsTemporaryName(name);
-        continue;
-      }
-      if (type == DT_REG) {
-        DosDirEntry e;
-        e.hostName = name;
-        fresh.hosts.emplace(name, std::move(e));
-        fresh.unread.insert(name);
-        continue;
-      }
-      if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;  // a FIFO, a device
-      struct stat st {};
-      int attributeFd = -1;
-      const char* attributeName = "";
-      UniqueFd holder;
-      if (!EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder)) continue;
-      fresh.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
-    }
-  }
-  fresh.aliases = LoadAliasTable(dirFd);
-  if (AssignNames(fresh)) SaveAliasTable(dirFd, fresh.aliases);
+  CachedDirectory fresh = readWhole(where, dirFd);
   if (wd >= 0) {
     fresh.descriptor = std::move(opened);
     state.cache.keep(key, wd, std::move(fresh));
@@ -428,6 +404,36 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   }
   state.uncached = std::move(fresh);
   return &state.uncached;
+}
+
+CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const {
+  CachedDirectory read;
+  bool aliasTableListed = false;
+  for (const auto& [name, type] : ReadEntries(directoryFd)) {
+    if (IsOwnFile(name)) {
+      read.hasTemporaries = read.hasTemporaries || IsTemporaryName(name);
+      aliasTableListed = aliasTableListed || name == kAliasTableFile;
+      continue;
+    }
+    if (type == DT_REG) {
+      DosDirEntry e;
+      e.hostName = name;
+      read.hosts.emplace(name, std::move(e));
+      read.unread.insert(name);
+      continue;
+    }
+    if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;  // a FIFO, a device
+    struct stat st {};
+    int attributeFd = -1;
+    const char* attributeName = "";
+    UniqueFd holder;
+    auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
+    if (!EntryStatus(directoryFd, name, linkTarget, st, attributeFd, attributeName, holder)) continue;
+    read.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
+  }
+  if (aliasTableListed) read.aliases = LoadAliasTable(directoryFd);
+  if (AssignNames(read)) SaveAliasTable(directoryFd, read.aliases);
+  return read;
 }
 
 void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only) const {
@@ -638,14 +644,14 @@ std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t att
     entries = listing(dir.host, false);
   }
   std::vector<DosDirEntry> matches;
-  for (auto& e : entries) {
-    if ((e.attributes & kAttrDirectory) && !(attributeMask & kAttrDirectory)) continue;
-    if ((e.attributes & kAttrHidden) && !(attributeMask & kAttrHidden)) continue;
-    if ((e.attributes & kAttrSystem) && !(attributeMask & kAttrSystem)) continue;
-    if (WildcardMatch(namePart, e.name)) matches.push_back(std::move(e));
-  }
+  for (auto& e : entries)
+    if (SearchFinds(e.attributes, attributeMask) && WildcardMatch(namePart, e.name)) matches.push_back(std::move(e));
   if (error) *error = matches.empty() ? DosError::FileNotFound : DosError::None;
   return matches;
+}
+
+bool Drives::SearchFinds(uint8_t attributes, uint8_t attributeMask) {
+  return (attributes & (kAttrDirectory | kAttrHidden | kAttrSystem) & ~attributeMask) == 0;
 }
 
 std::optional<struct stat> Drives::status(const fs::path& host) const {

@@ -52,6 +52,7 @@ struct FreeSpace {
 };
 
 class Drives;
+class WalkedDirectory;  // platform/walked_directory.h
 
 // A file being written aside in its directory: commit() renames it over the name it is
 // for (after an fsync when `durable`); dropped without commit() it is removed again.
@@ -105,6 +106,18 @@ class Drives {
   // at the files of the directory.
   std::vector<DosDirEntry> findDirectories(std::string_view dosPattern, uint8_t attributeMask,
                                            DosError* error = nullptr) const;
+
+  // Whether a search with this attribute mask (as for find-first) finds an entry with
+  // these attributes: hidden, system and directory entries only when the mask names them.
+  static bool SearchFinds(uint8_t attributes, uint8_t attributeMask);
+
+  // A walk over a drive's directories: the root, then each subdirectory opened beneath
+  // its parent and read once, with the names and attributes list() gives them, without
+  // the directory cache (for one-shot programs that read every directory once). Invalid
+  // when the drive is not ready, or the subdirectory cannot be opened (gone meanwhile, a
+  // link that leaves the drive).
+  WalkedDirectory walkRoot(char letter) const;
+  WalkedDirectory walkInto(const WalkedDirectory& parent, const DosDirEntry& subdirectory) const;
 
   // The DOS names of the plain files of a host directory with their host names, as list()
   // gives them, without reading the files' status and attributes.
@@ -189,6 +202,10 @@ class Drives {
   UniqueFd openParent(const Location& where, std::string& name) const;
   // What is known of a directory; `takeEvents` false within one look at many directories.
   struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
+  // A directory read whole from its descriptor (opened for reading, not read yet): every
+  // entry DOS sees named, directories with their status and attributes, plain files left
+  // unread; the alias table read when it is there and saved when a new alias was given.
+  struct CachedDirectory readWhole(const Location& where, int directoryFd) const;
   // Reads the status and attributes of a directory's unread files (`only`: of that one).
   void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
   std::vector<DosDirEntry> search(std::string_view dosPattern, uint8_t attributeMask, DosError* error,

@@ -49,19 +49,25 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name) {
   return {};
 }
 
-std::vector<std::pair<std::string, unsigned char>> EntriesAt(int directoryFd) {
+std::vector<std::pair<std::string, unsigned char>> ReadEntries(int directoryFd) {
   std::vector<std::pair<std::string, unsigned char>> entries;
-  UniqueFd copy(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!copy) return entries;
-  DIR* dir = ::fdopendir(copy.get());
-  if (!dir) return entries;
-  copy.release();  // closedir closes it
-  while (dirent* e = ::readdir(dir)) {
-    const std::string_view name = e->d_name;
-    if (name != "." && name != "..") entries.emplace_back(name, e->d_type);
+  alignas(struct dirent64) char buffer[32768];
+  while (true) {
+    const ssize_t n = ::getdents64(directoryFd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return entries;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += e->d_reclen;
+      const std::string_view name = e->d_name;
+      if (name != "." && name != "..") entries.emplace_back(name, e->d_type);
+    }
   }
-  ::closedir(dir);
-  return entries;
+}
+
+std::vector<std::pair<std::string, unsigned char>> EntriesAt(int directoryFd) {
+  UniqueFd copy(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return copy ? ReadEntries(copy.get()) : std::vector<std::pair<std::string, unsigned char>>{};
 }
 
 std::vector<std::string> EntryNamesAt(int directoryFd) {

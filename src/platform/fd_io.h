@@ -80,6 +80,9 @@ std::vector<std::string> EntryNamesAt(int directoryFd);
 // The same, each name with the type the directory read gives (a DT_* value; DT_UNKNOWN
 // where the file system does not say).
 std::vector<std::pair<std::string, unsigned char>> EntriesAt(int directoryFd);
+// The entries with their types, read from the descriptor itself (a directory opened for
+// reading, not read yet): no second open for a descriptor that is used for nothing else.
+std::vector<std::pair<std::string, unsigned char>> ReadEntries(int directoryFd);
 
 // Removes temporaries of ours in a directory that nobody holds and that have not been
 // written for a while: what a killed program left behind.

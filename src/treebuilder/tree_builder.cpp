@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/fd_io.h"
+#include "platform/walked_directory.h"
 
 namespace vorn::treebuilder {
 namespace {
@@ -23,21 +24,22 @@ std::string TextFile(const std::vector<std::string>& lines) {
   return text;
 }
 
-// A file of the drive created (or replaced) through the drive layer. Returns its host
-// path, empty when it could not be written whole.
-std::string WriteDriveFile(const platform::Drives& drives, const std::string& dosName, const std::string& bytes) {
-  const platform::ResolvedPath file = drives.resolve(dosName);
-  if (file.error != platform::DosError::None) return {};
+// A file of the drive's root, created (or replaced) through the drive layer under the
+// host name a resolve gives it. Returns its host path, empty when it could not be written
+// whole.
+std::string WriteRootFile(const platform::Drives& drives, const platform::WalkedDirectory& root,
+                          const std::string& dosName, const std::string& bytes) {
+  const platform::fs::path host = root.host() / root.hostNameOf(dosName);
   // Held beneath the drive: a new name is never followed through a link.
-  platform::UniqueFd fd = drives.openFile(file.host, O_WRONLY | O_CREAT | O_TRUNC);
+  platform::UniqueFd fd = drives.openFile(host, O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return {};
   const bool written = platform::WriteAllBytes(fd.get(), bytes);
   const bool closed = ::close(fd.release()) == 0;
   if (!written || !closed) {
-    drives.removeFile(file.host);
+    drives.removeFile(host);
     return {};
   }
-  return file.host.string();
+  return host.string();
 }
 
 }  // namespace
@@ -46,12 +48,15 @@ int RunTreeBuilder(const platform::Drives& drives, std::string_view commandTail)
   const char drive = DriveOfTail(commandTail);
   if (drive == 0 || !drives.ready(drive)) return 1;
 
-  std::vector<std::string> paths = WalkDrive(drives, drive);
+  // The root is read once: for the walk and for the names of the two files.
+  const platform::WalkedDirectory root = drives.walkRoot(drive);
+  if (!root) return 1;
+  std::vector<std::string> paths = WalkDrive(drives, root, drive);
   SortPaths(paths);
-  const std::string root = std::string(1, drive) + ":\\";
-  const std::string pathFile = WriteDriveFile(drives, root + "VN5-" + drive + "P21", TextFile(paths));
+  const std::string prefix = std::string("VN5-") + drive;
+  const std::string pathFile = WriteRootFile(drives, root, prefix + "P21", TextFile(paths));
   if (pathFile.empty()) return 1;
-  if (WriteDriveFile(drives, root + "VN5-" + drive + "T21", TextFile(TreeLines(paths))).empty()) {
+  if (WriteRootFile(drives, root, prefix + "T21", TextFile(TreeLines(paths))).empty()) {
     // A path file without its tree file would pair with an older tree: neither is left.
     drives.removeFile(pathFile);
     return 1;

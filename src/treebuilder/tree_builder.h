@@ -19,12 +19,12 @@ inline constexpr size_t kMaxPathLength = 65;
 // The deepest level whose continuation marks are drawn.
 inline constexpr int kMarkedLevels = 10;
 
-// The paths of the drive's directories as the walk finds them: the root ("C:\") first,
-// then depth first, each directory's subdirectories in the order the drive gives them.
-// Hidden directories are found, system ones are not; a directory that cannot be searched
-// has no subdirectories; one whose path would not fit is left out with its subtree; once
-// the list is full the walk stops.
-std::vector<std::string> WalkDrive(const platform::Drives& drives, char drive);
+// The paths of the drive's directories as the walk from its root finds them: the root
+// ("C:\") first, then depth first, each directory's subdirectories in the order the drive
+// gives them. Hidden directories are found, system ones are not; a directory that cannot
+// be searched has no subdirectories; one whose path would not fit is left out with its
+// subtree; once the list is full the walk stops.
+std::vector<std::string> WalkDrive(const platform::Drives& drives, const platform::WalkedDirectory& root, char drive);
 
 // Sorts the paths byte by byte, a path that begins a longer one first (C:\A, C:\AB, C:\A\B).
 void SortPaths(std::vector<std::string>& paths);

@@ -223,6 +223,24 @@ TEST_F(TreeBuilder, FilesThatCannotBeWrittenLeaveNoPairBehind) {
   EXPECT_FALSE(fs::exists(c() / "VN5-CT21"));
 }
 
+// The builder reads each directory once and ends: it watches none (taking down an
+// inotify instance with watches alone costs the kernel milliseconds).
+TEST_F(TreeBuilder, WatchesNoDirectory) {
+  makeDirs({"DOS/UTIL", "WORK"});
+  auto inotifyInstances = [] {
+    int count = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      count += fs::read_symlink(fd.path(), ec).string() == "anon_inode:inotify";
+    }
+    return count;
+  };
+  const int before = inotifyInstances();
+  ASSERT_EQ(RunTreeBuilder(drives_, "/C"), 0);
+  EXPECT_EQ(inotifyInstances(), before);
+  EXPECT_EQ(pathFile(), DosText({"C:\\", "C:\\DOS", "C:\\DOS\\UTIL", "C:\\WORK"}));
+}
+
 TEST_F(TreeBuilder, ReplacesTheFilesOfAnEarlierRun) {
   makeDirs({"OLD/DEEPER/STILL", "OTHER"});
   ASSERT_EQ(RunTreeBuilder(drives_, "/C"), 0);

@@ -1,0 +1,36 @@
+#pragma once
+// One directory of a walk over a drive (Drives::walkRoot, Drives::walkInto): held open
+// while the walk is below it, read once when it was opened, nothing of it kept after.
+// It belongs to the Drives that opened it and lasts no longer than its configuration.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace vorn::platform {
+
+class WalkedDirectory {
+ public:
+  WalkedDirectory() = default;
+  explicit operator bool() const { return static_cast<bool>(fd_); }
+
+  // Its entries in DOS name order, as list() names them; directories with their status
+  // and attributes, plain files with their names only.
+  const std::vector<DosDirEntry>& entries() const { return entries_; }
+  // Its host path, as resolve() and list() give host paths.
+  fs::path host() const;
+  // The host name a resolve of `dosName` in this directory gives: the entry's, or the
+  // name a new file of that name is made under.
+  std::string hostNameOf(std::string_view dosName) const;
+
+ private:
+  friend class Drives;
+  void take(struct CachedDirectory read);  // its entries from a read of the directory
+  const DriveConfig* drive_ = nullptr;
+  std::string relative_;  // from the drive's directory, '/' separated ("" root)
+  UniqueFd fd_;
+  std::vector<DosDirEntry> entries_;
+};
+
+}  // namespace vorn::platform
