@@ -109,10 +109,10 @@ struct TaggedFile {
   std::string copy;         // where a copy of it lands
 };
 
-std::vector<bool> CopiesArrived(const std::vector<TaggedFile>& files) {
+std::vector<std::pair<std::string, std::string>> CopyPairs(const std::vector<TaggedFile>& files) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const TaggedFile& f : files) pairs.emplace_back(f.source, f.copy);
-  return services::CompleteCopies(pairs);
+  return pairs;
 }
 
 bool NoneLeft(const std::vector<TaggedFile>& files, const std::vector<bool>& erased) {
@@ -134,7 +134,8 @@ bool ProcessFiles(const std::vector<TaggedFile>& files, const std::string& sourc
   switch (fm().fileOperation) {
     case kCopy: {
       const bool ran = RunLines(copies);
-      const std::vector<bool> arrived = CopiesArrived(files);
+      // Only reported: a look at the directories tells a copy that failed.
+      const std::vector<bool> arrived = services::CopiesOfSameSizeAndDate(CopyPairs(files));
       return ran && std::find(arrived.begin(), arrived.end(), false) == arrived.end();
     }
     case kDelete: {
@@ -143,8 +144,8 @@ bool ProcessFiles(const std::vector<TaggedFile>& files, const std::string& sourc
     }
     case kMove: {
       bool done = RunLines(copies);
-      // An original goes only once its copy has arrived whole.
-      const std::vector<bool> arrived = CopiesArrived(files);
+      // An original goes only once its copy has arrived whole, byte for byte.
+      const std::vector<bool> arrived = services::CompleteCopies(CopyPairs(files));
       std::vector<std::string> safeErasures;
       for (size_t i = 0; i < files.size(); ++i) {
         if (arrived[i])

@@ -131,27 +131,42 @@ class DirectoryLookup {
  public:
   // The host path of an existing plain file; nothing for a missing one or a directory.
   std::optional<platform::fs::path> file(const std::string& dosName) {
+    const auto [directory, name] = find(dosName);
+    auto found = directory.files.find(name);
+    if (found == directory.files.end()) return std::nullopt;
+    return directory.host / found->second;
+  }
+  // The entry of an existing plain file, with its size and date.
+  std::optional<platform::DosDirEntry> entry(const std::string& dosName) {
+    const auto [directory, name] = find(dosName);
+    if (!directory.files.count(name)) return std::nullopt;
+    return platform::machine().drives->entry(directory.host, name);
+  }
+
+ private:
+  struct Directory {
+    platform::fs::path host;
+    std::map<std::string, std::string> files;  // DOS name -> host name
+  };
+  std::pair<const Directory&, std::string> find(const std::string& dosName) {
     const size_t split = dosName.find_last_of("\\:");
     const std::string directory = split == std::string::npos ? "" : dosName.substr(0, split + 1);
     std::string name = dosName.substr(split == std::string::npos ? 0 : split + 1);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto [at, added] = directories_.try_emplace(directory);
     if (added) at->second = read(directory);
-    auto found = at->second.find(name);
-    if (found == at->second.end()) return std::nullopt;
-    return found->second;
+    return {at->second, name};
   }
-
- private:
-  std::map<std::string, platform::fs::path> read(const std::string& directory) const {
-    std::map<std::string, platform::fs::path> files;
+  Directory read(const std::string& directory) const {
+    Directory files;
     const platform::Drives& drives = *platform::machine().drives;
     platform::ResolvedPath dir = drives.resolve(directory.empty() ? "." : directory);
     if (dir.error != DosError::None || !dir.exists || !dir.directory) return files;
-    for (const auto& [dosName, hostName] : drives.fileNames(dir.host)) files[dosName] = dir.host / hostName;
+    files.host = dir.host;
+    for (auto& [dosName, hostName] : drives.fileNames(dir.host)) files.files[dosName] = std::move(hostName);
     return files;
   }
-  std::map<std::string, std::map<std::string, platform::fs::path>> directories_;
+  std::map<std::string, Directory> directories_;
 };
 
 bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::path& b) {
@@ -182,6 +197,17 @@ std::vector<bool> CompleteCopies(const std::vector<std::pair<std::string, std::s
   for (const auto& [original, copy] : pairs) {
     std::optional<platform::fs::path> a = lookup.file(original), b = lookup.file(copy);
     arrived.push_back(a && b && SameBytesInAnotherFile(*a, *b));
+  }
+  return arrived;
+}
+
+std::vector<bool> CopiesOfSameSizeAndDate(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  DirectoryLookup lookup;
+  std::vector<bool> arrived;
+  for (const auto& [original, copy] : pairs) {
+    const std::optional<platform::DosDirEntry> a = lookup.entry(original), b = lookup.entry(copy);
+    const bool itself = a && b && lookup.file(original) == lookup.file(copy);
+    arrived.push_back(a && b && !itself && a->size == b->size && a->modifiedMs == b->modifiedMs);
   }
   return arrived;
 }

@@ -25,6 +25,9 @@ bool DeleteDosFile(const std::string& name);
 // same bytes as the original, that is, the copy has arrived (a file is never a copy of
 // itself). Each directory named is read once, however many files it holds.
 std::vector<bool> CompleteCopies(const std::vector<std::pair<std::string, std::string>>& pairs);
+// The same, for a report only, told from the directories alone: the copy is a file of
+// its own with its original's size and date (COPY keeps the date), no bytes are read.
+std::vector<bool> CopiesOfSameSizeAndDate(const std::vector<std::pair<std::string, std::string>>& pairs);
 // For each name: true when a file of that name exists; each directory is read once.
 std::vector<bool> FilesExist(const std::vector<std::string>& names);
 // The names of the plain files that a DOS pattern finds ("C:\*.*"), as DOS shows them.
