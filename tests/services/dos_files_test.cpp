@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/machine.h"
@@ -68,6 +69,37 @@ TEST_F(DosFilesTest, ReadWriteAppendTouch) {
   EXPECT_EQ(entries, 0);
   EXPECT_EQ(HostPathOf("vnx-l001"), (base / "c/Home/VNX-L001").string());
   EXPECT_EQ(HostPathOf("\\NOPE\\X"), "");
+}
+
+// Whether a copy arrived: the byte comparison (before a move erases its original) and
+// the look at size and date (a copy's report), on the same pairs.
+TEST_F(DosFilesTest, CopiesArriveByBytesOrBySizeAndDate) {
+  const fs::file_time_type then = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+  auto write = [&](const std::string& name, const std::string& bytes, fs::file_time_type when) {
+    std::ofstream(base / "c/Home" / name) << bytes;
+    fs::last_write_time(base / "c/Home" / name, when);
+  };
+  write("ORIG.TXT", "original", then);
+  write("SAME.TXT", "original", then);
+  write("OLDER.TXT", "original", then - std::chrono::hours(2));  // same bytes, another date
+  write("SHORT.TXT", "origin", then);                            // cut short
+  write("TWIN.TXT", "ORIGINAL", then);                           // same size and date, other bytes
+  struct Case {
+    const char* copy;
+    bool byBytes, bySizeAndDate;
+  };
+  const Case cases[] = {
+      {"SAME.TXT", true, true},   {"OLDER.TXT", true, false}, {"SHORT.TXT", false, false},
+      {"TWIN.TXT", false, true},  {"NONE.TXT", false, false}, {"ORIG.TXT", false, false},  // a file is no copy of itself
+      {"\\NODIR\\X.TXT", false, false},
+  };
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const Case& c : cases) pairs.emplace_back("ORIG.TXT", c.copy);
+  const std::vector<bool> byBytes = CompleteCopies(pairs), bySizeAndDate = CopiesOfSameSizeAndDate(pairs);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(byBytes[i], cases[i].byBytes) << cases[i].copy;
+    EXPECT_EQ(bySizeAndDate[i], cases[i].bySizeAndDate) << cases[i].copy;
+  }
 }
 
 TEST_F(DosFilesTest, ErrorsThrowTheDosError) {
