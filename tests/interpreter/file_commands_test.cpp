@@ -1,6 +1,4 @@
 // COPY, ERASE, RENAME, TYPE, MD, RD and CD on a temp drive.
-#include <sys/mount.h>
-
 #include "interpreter_fixture.h"
 
 namespace vorn::interpreter::testing {
@@ -66,21 +64,16 @@ TEST_F(FileCommands, CopyOverAReadOnlyFileIsRefusedAndKeepsIt) {
 // A copy that does not fit: an old target keeps its bytes, a new one is not left behind
 // half written, and nothing but the finished files remains on the drive.
 TEST_F(FileCommands, CopyOntoAFullDriveLeavesOldTargetsWholeAndNoHalfNewOnes) {
-  const fs::path small = root / "small";
-  fs::create_directories(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small drive here";
-  pc.drives.configure({{'C', root / "c", false}, {'B', small, false}});
+  if (!mountSmallDrive()) GTEST_SKIP() << "cannot mount a small drive here";
   write("ONE.BIN", std::string(40000, '1'));
   write("TWO.BIN", std::string(40000, '2'));
-  std::ofstream(small / "OLD.BIN") << std::string(30000, 'o');
+  std::ofstream(small() / "OLD.BIN") << std::string(30000, 'o');
   const std::string outOver = run("COPY TWO.BIN B:\\OLD.BIN");  // the new bytes cannot sit beside the old
   const std::string oldAfter = read("../small/OLD.BIN");
-  const auto filesAfterOver = std::distance(fs::directory_iterator(small), fs::directory_iterator());
-  fs::remove(small / "OLD.BIN");
+  const auto filesAfterOver = std::distance(fs::directory_iterator(small()), fs::directory_iterator());
+  fs::remove(small() / "OLD.BIN");
   const std::string outNew = run("COPY *.BIN B:\\");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(small)) left.push_back(entry.path().filename().string());
-  ::umount(small.c_str());
+  const std::vector<std::string> left = smallDriveFiles();
   EXPECT_EQ(outOver, "Insufficient disk space\r\n        0 File(s) copied\r\n");
   EXPECT_EQ(oldAfter, std::string(30000, 'o'));
   EXPECT_EQ(filesAfterOver, 1);

@@ -3,6 +3,7 @@
 // interpreter writing into memory.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "interpreter/interpreter.h"
 #include "platform/clock.h"
@@ -34,6 +36,23 @@ class InterpreterTest : public ::testing::Test {
     interpreter.reset();
     std::error_code ec;
     fs::remove_all(root, ec);
+  }
+
+  // Drive B: as a file system of 64 KB of its own, for copies that do not fit; false
+  // where none can be mounted here. smallDriveFiles() unmounts it again.
+  bool mountSmallDrive() {
+    fs::create_directories(small());
+    if (::mount("tmpfs", small().c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+    pc.drives.configure({{'C', root / "c", false}, {'B', small(), false}});
+    return true;
+  }
+  fs::path small() const { return root / "small"; }
+  // The names left on the small drive, which is unmounted.
+  std::vector<std::string> smallDriveFiles() {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(small())) left.push_back(entry.path().filename().string());
+    ::umount(small().c_str());
+    return left;
   }
 
   // Runs a line and gives what it printed.

@@ -1,7 +1,6 @@
 // FIND, ATTRIB, XCOPY and PRINT as DOS 3.3 has them, run through the interpreter.
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 
 #include <functional>
 
@@ -185,16 +184,11 @@ TEST_F(Dos33Utilities, XcopyOntoADriveThatRefusesWritesLeavesNoHalfWrittenTarget
 }
 
 TEST_F(Dos33Utilities, XcopyOntoAFullDriveLeavesNoHalfWrittenTarget) {
-  const fs::path small = root / "small";
-  fs::create_directories(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small drive here";
-  pc.drives.configure({{'C', root / "c", false}, {'B', small, false}});
+  if (!mountSmallDrive()) GTEST_SKIP() << "cannot mount a small drive here";
   write("SRC/ONE.BIN", std::string(40000, '1'));
   write("SRC/TWO.BIN", std::string(40000, '2'));
   std::string out = run("XCOPY SRC B:\\");
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(small)) left.push_back(entry.path().filename().string());
-  ::umount(small.c_str());
+  const std::vector<std::string> left = smallDriveFiles();
   EXPECT_EQ(out, "Reading source file(s)...\r\nSRC\\ONE.BIN\r\nSRC\\TWO.BIN\r\nInsufficient disk space\r\n"
                  "        1 File(s) copied\r\n");
   EXPECT_EQ(left, std::vector<std::string>{"ONE.BIN"});
