@@ -38,7 +38,9 @@ median_ms() {  # runs a command $runs times, prints the median wall time in ms
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}'
 }
 
-ours=$(median_ms env VORN_PC="$work/pc" "$build/bin/vn5-r021" /A)
+# The PC is named in the environment beforehand: the builder's process alone is timed.
+export VORN_PC="$work/pc"
+ours=$(median_ms "$build/bin/vn5-r021" /A)
 lines=$(wc -l <"$drive/VN5-AP21")
 host=$(median_ms sh -c "find '$drive' -type d | LC_ALL=C sort >'$work/out'")
 interpreted=$(median_ms "$build/bin/vorn" --pc "$work/pc" --command 'C:\SYS\VN5-R021/A')
