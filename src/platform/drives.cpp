@@ -663,6 +663,17 @@ std::optional<struct stat> Drives::status(const fs::path& host) const {
   return st;
 }
 
+DosError Drives::eraseAll(char letter) const {
+  const DriveConfig* d = find(letter);
+  if (!d) return DosError::InvalidDrive;
+  const int root = state_->rootOf(*d, true);
+  if (root < 0) return DosError::NotReady;
+  UniqueFd dir(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int error = !dir ? errno : RemoveContentsAt(dir.get());
+  state_->cache.clear();  // nothing of what was kept is there any more
+  return error == 0 ? DosError::None : DosErrorFromErrno(error);
+}
+
 void Drives::handOverAtExit() const { state_->cache.handOverAtExit(); }
 
 bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {

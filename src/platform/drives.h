@@ -153,6 +153,9 @@ class Drives {
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
   // The host status of an entry (links that stay on the drive followed).
   std::optional<struct stat> status(const fs::path& host) const;
+  // Removes everything in a drive, its label and our own files too (a diskette made
+  // empty), beneath its root and never through a link; the first failure.
+  DosError eraseAll(char letter) const;
   // Called by a program about to end, so that its directory watches do not hold up
   // whoever waits for it.
   void handOverAtExit() const;

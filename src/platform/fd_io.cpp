@@ -89,6 +89,22 @@ void RemoveLeftTemporariesAt(int directoryFd) {
   }
 }
 
+int RemoveContentsAt(int directoryFd) {
+  int first = 0;
+  for (const std::string& name : EntryNamesAt(directoryFd)) {
+    if (::unlinkat(directoryFd, name.c_str(), 0) == 0) continue;
+    int error = errno;
+    if (error == EISDIR || error == EPERM) {
+      // A directory: emptied through a descriptor opened beneath this one, never a link.
+      UniqueFd inner(::openat(directoryFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      error = !inner ? errno : RemoveContentsAt(inner.get());
+      if (error == 0 && ::unlinkat(directoryFd, name.c_str(), AT_REMOVEDIR) != 0) error = errno;
+    }
+    if (error != 0 && error != ENOENT && first == 0) first = error;
+  }
+  return first;
+}
+
 std::optional<std::string> ReadRegularFileAt(int directoryFd, const char* name, size_t limit, bool followLinks) {
   UniqueFd fd(::openat(directoryFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
   struct stat st {};

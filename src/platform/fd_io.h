@@ -88,6 +88,10 @@ std::vector<std::pair<std::string, unsigned char>> ReadEntries(int directoryFd);
 // written for a while: what a killed program left behind.
 void RemoveLeftTemporariesAt(int directoryFd);
 
+// Removes everything in a directory, subdirectories with what they hold, never following
+// a link (a link is removed itself). 0, or the errno of the first entry that stayed.
+int RemoveContentsAt(int directoryFd);
+
 // Reads a whole regular file of a directory (AT_FDCWD: the current one), at most `limit`
 // bytes; nullopt for anything else: a FIFO, a device or a huge file is never waited for.
 // Our own files are read without following links.

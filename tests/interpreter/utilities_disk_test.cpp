@@ -37,6 +37,10 @@ TEST_F(DiskTools, FormatErasesARemovableDriveAndTransfersTheSystem) {
   WriteFile(a() / "DIR" / "SUB" / "DEEP.TXT", "deep");
   ASSERT_EQ(pc.drives.setLabel('A', "OLDLABEL"), platform::DosError::None);
   WriteFile(c() / "COMMAND.COM", "the interpreter");
+  // Links out of the drive go; what they name stays.
+  WriteFile(c() / "KEEP" / "KEPT.TXT", "kept");
+  fs::create_directory_symlink(c() / "KEEP", a() / "DIR" / "OUT");
+  fs::create_symlink(c() / "KEEP" / "KEPT.TXT", a() / "LINK.TXT");
 
   // Keys before Enter are ignored; the label is asked with /V.
   UtilityRun run(RunFormat, "FORMAT A:/S/V/4", {"x", "\r", "n"}, {"new disk"});
@@ -56,6 +60,8 @@ TEST_F(DiskTools, FormatErasesARemovableDriveAndTransfersTheSystem) {
 
   EXPECT_FALSE(fs::exists(a() / "OLD.TXT"));
   EXPECT_FALSE(fs::exists(a() / "DIR"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(a() / "LINK.TXT")));
+  EXPECT_EQ(ReadFile(c() / "KEEP" / "KEPT.TXT"), "kept");
   EXPECT_EQ(ReadFile(a() / "COMMAND.COM"), "the interpreter");
   EXPECT_EQ(pc.drives.label('A'), "NEW DISK");
   EXPECT_EQ(ReadFile(c() / "COMMAND.COM"), "the interpreter");

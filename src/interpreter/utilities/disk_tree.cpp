@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <map>
-#include <system_error>
 
 #include "interpreter/utilities/utility_support.h"
 #include "platform/fd_io.h"
@@ -46,12 +45,8 @@ TreeResult CopyDriveTree(char source, char target, const std::function<bool()>& 
   auto& drives = DrivesOfPc();
   fs::path from = drives.find(source)->root;
   fs::path to = drives.find(target)->root;
-  std::error_code ec;
-  for (fs::directory_iterator it(to, ec), end; !ec && it != end; it.increment(ec)) fs::remove_all(it->path(), ec);
-  if (ec) {
-    error = platform::DosErrorFromErrno(ec.value());
-    return TreeResult::Failed;
-  }
+  error = drives.eraseAll(target);
+  if (error != platform::DosError::None) return TreeResult::Failed;
   // Directories get their attributes and dates once their contents are in place.
   std::vector<std::pair<fs::path, platform::DosDirEntry>> directories;
   error = platform::DosError::None;

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <system_error>
 
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
@@ -17,16 +16,6 @@ namespace {
 std::string CommandComStub() {
   static const unsigned char kCode[] = {0xB4, 0x09, 0xBA, 0x08, 0x01, 0xCD, 0x21, 0xC3};
   return std::string(reinterpret_cast<const char*>(kCode), sizeof kCode) + "DOS VORN\r\n$";
-}
-
-// Erases everything in a drive's host directory; the first failure is returned.
-platform::DosError EraseAll(const fs::path& root) {
-  std::error_code ec;
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    fs::remove_all(it->path(), ec);
-    if (ec) break;
-  }
-  return ec ? platform::DosErrorFromErrno(ec.value()) : platform::DosError::None;
 }
 
 // Puts COMMAND.COM on the new diskette: the current drive's own, else the stub.
@@ -100,7 +89,7 @@ int RunFormat(CommandContext& ctx) {
       return 4;
     }
     ctx.printLine();
-    auto error = EraseAll(root);
+    auto error = drives.eraseAll(drive);
     if (error == platform::DosError::None) error = drives.setLabel(drive, "");
     if (error != platform::DosError::None) {
       ctx.printLine(platform::DosErrorMessage(error));
