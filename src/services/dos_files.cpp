@@ -136,19 +136,29 @@ class DirectoryLookup {
     if (found == directory.files.end()) return std::nullopt;
     return directory.host / found->second;
   }
-  // The entry of an existing plain file, with its size and date.
+  // The entry of an existing plain file, with its size and date (the directory's
+  // entries are all read at the first one asked for).
   std::optional<platform::DosDirEntry> entry(const std::string& dosName) {
-    const auto [directory, name] = find(dosName);
+    auto [directory, name] = find(dosName);
     if (!directory.files.count(name)) return std::nullopt;
-    return platform::machine().drives->entry(directory.host, name);
+    if (!directory.listed) {
+      for (platform::DosDirEntry& e : platform::machine().drives->list(directory.host))
+        directory.entries.emplace(e.name, std::move(e));
+      directory.listed = true;
+    }
+    auto found = directory.entries.find(name);
+    if (found == directory.entries.end()) return std::nullopt;
+    return found->second;
   }
 
  private:
   struct Directory {
     platform::fs::path host;
     std::map<std::string, std::string> files;  // DOS name -> host name
+    bool listed = false;
+    std::map<std::string, platform::DosDirEntry> entries;  // DOS name -> entry, once listed
   };
-  std::pair<const Directory&, std::string> find(const std::string& dosName) {
+  std::pair<Directory&, std::string> find(const std::string& dosName) {
     const size_t split = dosName.find_last_of("\\:");
     const std::string directory = split == std::string::npos ? "" : dosName.substr(0, split + 1);
     std::string name = dosName.substr(split == std::string::npos ? 0 : split + 1);
