@@ -427,7 +427,8 @@ CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const 
     int attributeFd = -1;
     const char* attributeName = "";
     UniqueFd holder;
-    auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
+    const std::string& entryName = name;  // a structured binding cannot be captured everywhere
+    auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, entryName)}, O_PATH); };
     if (!EntryStatus(directoryFd, name, linkTarget, st, attributeFd, attributeName, holder)) continue;
     read.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
   }
