@@ -110,8 +110,11 @@ TEST_F(DiskTools, DiskcopyMakesTheTargetACopyThatDiskcompFindsEqual) {
   EXPECT_NE(same.text().find("Compare OK"), std::string::npos);
   EXPECT_NE(same.text().find("Compare another diskette (Y/N) ?N"), std::string::npos);
 
-  // One changed byte: the same place is reported every time.
+  // One changed byte: the same place is reported every time. The file keeps its date, so
+  // that only its contents differ, however the rewrite falls on DOS's 2-second clock.
+  const fs::file_time_type copied = fs::last_write_time(b() / "DOS" / "TOOL.COM");
   WriteFile(b() / "DOS" / "TOOL.COM", std::string(4999, 't') + "u");
+  fs::last_write_time(b() / "DOS" / "TOOL.COM", copied);
   UtilityRun differ(RunDiskcomp, "DISKCOMP A: B:", {" ", "y", " ", "n"});
   EXPECT_EQ(differ.level, 1);
   size_t first = differ.text().find("Compare error on side ");
