@@ -36,7 +36,8 @@ struct CachedDirectory {
   bool reread = false;                                  // read it again whole
   // The directory as it was opened to be read, kept for the directories looked at
   // last: their entries' status is read through it instead of opening the path again.
-  // Its watch sees the directory moved or removed, and then it goes with the entry.
+  // It goes with the entry when the directory is moved or removed (its parent's watch
+  // or its own says so). Nothing is ever written through it.
   UniqueFd descriptor;
 };
 
