@@ -11,6 +11,7 @@
 #include "services/dos_services.h"
 #include "services/keys.h"
 #include "services/listing_files.h"
+#include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/events.h"
 #include "shell/screen_services.h"
@@ -31,20 +32,6 @@ const char* SortColumn(int sortKey) {
 // Characters from 1-based column `from`, `count` of them, as far as the text reaches.
 std::string Columns(const std::string& text, size_t from, size_t count) {
   return from - 1 < text.size() ? text.substr(from - 1, count) : std::string();
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
 }
 
 bool Run(const std::string& line, int& status) {
@@ -79,7 +66,7 @@ void ReadListing(int sortKey, int& status) {
     return;
   }
   int taken = 0;
-  for (std::string& line : Lines(bytes)) {
+  for (std::string& line : services::SplitTextLines(bytes, false)) {
     if (line.size() < 9 || line[8] != ' ') continue;
     if (line.rfind(kListingFile, 0) == 0 || line.rfind(kSortInput, 0) == 0) continue;
     if (line.size() >= 14 && line[13] == '<') continue;

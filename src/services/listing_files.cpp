@@ -21,15 +21,7 @@ bool RewriteSortWorkFile(const std::function<std::string(const std::string&)>& r
     TextFieldReader reader(source);
     while (!reader.atEnd()) out += rewrite(reader.readText()) + "\r\n";
   } else {
-    size_t start = 0;
-    while (start < source.size()) {
-      size_t end = source.find('\n', start);
-      if (end == std::string::npos) end = source.size();
-      std::string line = source.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      out += rewrite(line) + "\r\n";
-      start = end + 1;
-    }
+    for (const std::string& line : SplitTextLines(source, false)) out += rewrite(line) + "\r\n";
   }
   try {
     // A work file: written in one go, without the sync that guards the shell's own files.

@@ -6,6 +6,21 @@
 #include "platform/dos_error.h"
 
 namespace vorn::services {
+
+std::vector<std::string> SplitTextLines(std::string_view text, bool loneCrEndsLine) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool crEnds = text[i] == '\r' && (loneCrEndsLine || i + 1 == text.size() || text[i + 1] == '\n');
+    if (text[i] != '\n' && !crEnds) continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
 namespace {
 
 // BASIC's longest string; a longer field is cut, and the rest of it is skipped.

@@ -7,8 +7,14 @@
 // before that end; a number ends at a comma, a blank or a line end.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn::services {
+
+// Lines of a text, without their line ends (CR LF, LF, and a lone CR unless
+// `loneCrEndsLine` is false: then it stays in the line, except right before the text's
+// end); a last line without a line end counts, an empty text has no lines.
+std::vector<std::string> SplitTextLines(std::string_view text, bool loneCrEndsLine = true);
 
 class TextFieldReader {
  public:

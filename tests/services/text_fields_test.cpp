@@ -71,5 +71,26 @@ TEST(TextFields, OverlongFieldsAreCutTo255AndTheRestSkipped) {
   EXPECT_EQ(fields[3], "last");
 }
 
+// DOS text ends lines with CR LF; the filters also end them at a lone CR, the listing and
+// tree files only at a line feed (a lone CR is a byte of the line).
+TEST(TextLines, LineEndsWithAndWithoutALoneCr) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> loneCrEnds, lineFeedEnds;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"a\r\nb\r\n", {"a", "b"}, {"a", "b"}},
+      {"a\nb", {"a", "b"}, {"a", "b"}},
+      {"a\r\n\r\nb\r", {"a", "", "b"}, {"a", "", "b"}},
+      {"a\rb\r\n", {"a", "b"}, {"a\rb"}},
+      {"a\r\r\n", {"a", ""}, {"a\r"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitTextLines(c.text), c.loneCrEnds) << c.text;
+    EXPECT_EQ(SplitTextLines(c.text, false), c.lineFeedEnds) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::services

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "interpreter/utilities/utility_support.h"
+#include "services/text_fields.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -101,7 +102,7 @@ std::string EncodeControl(const BackupSet& set) {
 }
 
 std::optional<BackupSet> DecodeControl(std::string_view text) {
-  auto lines = SplitTextLines(text);
+  auto lines = services::SplitTextLines(text);
   if (lines.empty() || lines[0] != kMagic) return std::nullopt;
   BackupSet set;
   for (size_t i = 1; i < lines.size(); ++i) {

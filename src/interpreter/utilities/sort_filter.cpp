@@ -6,6 +6,7 @@
 
 #include "interpreter/utilities/commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "services/text_fields.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -85,7 +86,7 @@ int RunSort(CommandContext& ctx) {
   }
   auto text = ReadFilterInput(ctx);
   if (!text) return 1;
-  auto lines = SplitTextLines(*text);
+  auto lines = services::SplitTextLines(*text);
   SortLines(lines, column, descending);
   for (const auto& line : lines) ctx.printLine(line);
   return 0;

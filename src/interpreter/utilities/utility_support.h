@@ -58,9 +58,6 @@ char AskYesNo(CommandContext& ctx, std::string_view prompt);
 // to Ctrl+Z. Either stops at the first Ctrl+Z. nullopt (after "^C") when Ctrl+C stopped
 // the typing.
 std::optional<std::string> ReadFilterInput(CommandContext& ctx);
-// Lines of a text, without their line ends (CR LF, LF or CR); a last line without a line
-// end counts, an empty text has no lines.
-std::vector<std::string> SplitTextLines(std::string_view text);
 
 // A number right-aligned in `width` columns.
 std::string RightAligned(uint64_t value, int width);
