@@ -8,21 +8,16 @@
 
 #include <cerrno>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 namespace vorn::platform {
 namespace {
 
+// A host path's parts, taken from the front as the walk goes.
 std::deque<std::string> Components(std::string_view path) {
-  std::deque<std::string> out;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) out.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
+  std::vector<std::string> parts = PathComponents(path, '/');
+  return {std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end())};
 }
 
 // The kernel's own resolution; ENOSYS on kernels without openat2.
@@ -44,6 +39,18 @@ int OpenAt2(int rootFd, std::string_view relative, int flags, mode_t mode) {
 }
 
 }  // namespace
+
+std::vector<std::string> PathComponents(std::string_view path, char separator) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(separator, start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) out.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
 
 // Component by component, every step O_NOFOLLOW from a held directory; links are read
 // and their targets walked the same way, from the root for absolute ones.

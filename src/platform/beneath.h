@@ -9,7 +9,12 @@
 
 #include "platform/fd_io.h"
 
+#include <vector>
+
 namespace vorn::platform {
+
+// The non-empty parts of a path between its separators ('/' on the host, '\\' in DOS).
+std::vector<std::string> PathComponents(std::string_view path, char separator);
 
 // `relative` is '/'-separated without a leading '/' ("" or "." is the directory itself).
 // `rootText` is the directory's canonical host path: an absolute link that names a place

@@ -139,18 +139,6 @@ PathParts SplitDrive(std::string_view dosPath) {
   return parts;
 }
 
-std::vector<std::string> SplitComponents(const std::string& path) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('\\', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) out.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 std::string CurrentDirectoryText(char letter) {
   const PcState& s = pcState();
   const char* text = s.currentDirectory[letter - 'A'];
@@ -516,8 +504,8 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
   }
 
   std::vector<std::string> components;
-  if (parts.rest.empty() || parts.rest[0] != '\\') components = SplitComponents(CurrentDirectoryText(letter));
-  for (auto& c : SplitComponents(parts.rest)) components.push_back(std::move(c));
+  if (parts.rest.empty() || parts.rest[0] != '\\') components = PathComponents(CurrentDirectoryText(letter), '\\');
+  for (auto& c : PathComponents(parts.rest, '\\')) components.push_back(std::move(c));
 
   // Walk from the root; every directory on the way must exist, the last part need not.
   std::vector<std::string> dosNames;
