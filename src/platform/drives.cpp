@@ -765,11 +765,10 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
-  Location parent{where->drive, Parent(where->relative)};
+  noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
   if (inPlaceWhenNew) {
     // A name nothing holds is written in place: never through a link of that name, and
     // a name taken by anything at all is written aside like an existing file.
-    noteWrite(parent, file.directory_.get());
     file.fd_.reset(::openat(file.directory_.get(), file.name_.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (file.fd_) {
@@ -788,7 +787,6 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
     if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
     if (!(st.st_mode & S_IWUSR)) return Fail(error, DosError::AccessDenied), NewFile();
   }
-  if (!inPlaceWhenNew) noteWrite(parent, file.directory_.get());
   file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
   if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
   if (error) *error = DosError::None;
