@@ -586,16 +586,6 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
 }
 
 std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attributeMask, DosError* error) const {
-  return search(dosPattern, attributeMask, error, false);
-}
-
-std::vector<DosDirEntry> Drives::findDirectories(std::string_view dosPattern, uint8_t attributeMask,
-                                                 DosError* error) const {
-  return search(dosPattern, attributeMask | kAttrDirectory, error, true);
-}
-
-std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t attributeMask, DosError* error,
-                                        bool directoriesOnly) const {
   auto fail = [&](DosError e) {
     if (error) *error = e;
     return std::vector<DosDirEntry>{};
@@ -618,20 +608,8 @@ std::vector<DosDirEntry> Drives::search(std::string_view dosPattern, uint8_t att
   if (!dir.directory) return fail(DosError::PathNotFound);
   if (namePart.empty() || HasUnsafeChar(namePart)) return fail(DosError::FileNotFound);
 
-  std::vector<DosDirEntry> entries;
-  if (directoriesOnly) {
-    // Directories are never left unread: the files need not be looked at. The resolve
-    // has just taken the queued changes.
-    auto where = locate(dir.host);
-    CachedDirectory* d = where ? directory(*where, false) : nullptr;
-    if (d)
-      for (const auto& [dosName, host] : d->dosNames) {
-        const DosDirEntry& e = d->hosts.at(host);
-        if (e.attributes & kAttrDirectory) entries.push_back(e);
-      }
-  } else {
-    entries = listing(dir.host, false);
-  }
+  // The resolve has just taken the queued changes.
+  std::vector<DosDirEntry> entries = listing(dir.host, false);
   std::vector<DosDirEntry> matches;
   for (auto& e : entries)
     if (SearchFinds(e.attributes, attributeMask) && WildcardMatch(namePart, e.name)) matches.push_back(std::move(e));

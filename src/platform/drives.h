@@ -102,10 +102,6 @@ class Drives {
   // matched the way DOS matches 8.3 wildcards; attributeMask as for find-first (0 = plain
   // files only; kAttrDirectory, kAttrHidden, kAttrSystem add those).
   std::vector<DosDirEntry> find(std::string_view dosPattern, uint8_t attributeMask, DosError* error = nullptr) const;
-  // Only the directories of that search (the same names and attributes), without looking
-  // at the files of the directory.
-  std::vector<DosDirEntry> findDirectories(std::string_view dosPattern, uint8_t attributeMask,
-                                           DosError* error = nullptr) const;
 
   // Whether a search with this attribute mask (as for find-first) finds an entry with
   // these attributes: hidden, system and directory entries only when the mask names them.
@@ -211,8 +207,6 @@ class Drives {
   struct CachedDirectory readWhole(const Location& where, int directoryFd) const;
   // Reads the status and attributes of a directory's unread files (`only`: of that one).
   void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
-  std::vector<DosDirEntry> search(std::string_view dosPattern, uint8_t attributeMask, DosError* error,
-                                  bool directoriesOnly) const;
   std::vector<DosDirEntry> listing(const fs::path& hostDirectory, bool takeEvents) const;
   void noteWrite(const Location& directory, int directoryFd) const;
   // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS

@@ -173,9 +173,9 @@ TEST_F(DrivesTest, FindMatchesPatternsAndAttributeMask) {
   EXPECT_EQ(err, DosError::FileNotFound);
 }
 
-// The directories alone of a search, then the whole directory: the files left unread by
-// the first look show their sizes and stored attributes all the same.
-TEST_F(DrivesTest, DirectorySearchThenFilesOfTheSameDirectory) {
+// The names alone of a directory's files, then its entries: the files left unread by the
+// first look show their sizes and stored attributes all the same.
+TEST_F(DrivesTest, FileNamesFirstThenEntriesOfTheSameDirectory) {
   const bool xattrs = ::setxattr((c() / "readme.txt").c_str(), "user.DOSATTRIB", "0x2", 3, 0) == 0 &&
                       ::setxattr((c() / "DOCS").c_str(), "user.DOSATTRIB", "0x4", 3, 0) == 0;
   tree.file("c/big.dat", std::string(1000, 'b'));
@@ -184,10 +184,7 @@ TEST_F(DrivesTest, DirectorySearchThenFilesOfTheSameDirectory) {
     for (const auto& e : entries) out.push_back(e.name);
     return out;
   };
-  const std::vector<DosDirEntry> directories = pc.drives.findDirectories("C:\\*.*", kAttrHidden | kAttrReadOnly);
-  for (const auto& e : directories) EXPECT_TRUE(e.attributes & kAttrDirectory) << e.name;
-  if (xattrs)  // DOCS, and LNK that leads to it, are system directories
-    EXPECT_EQ(names(directories), (std::vector<std::string>{"SUBDIR~1"}));
+  EXPECT_FALSE(pc.drives.fileNames(c()).empty());  // names only: the files stay unread
 
   const std::optional<DosDirEntry> big = pc.drives.entry(c(), "BIG.DAT");
   ASSERT_TRUE(big.has_value());
@@ -196,6 +193,11 @@ TEST_F(DrivesTest, DirectorySearchThenFilesOfTheSameDirectory) {
   std::map<std::string, DosDirEntry> listed;
   for (const auto& e : pc.drives.list(c())) listed[e.name] = e;
   ASSERT_EQ(listed.count("README.TXT"), 1u);
+  std::vector<DosDirEntry> directories;
+  for (const auto& e : pc.drives.find("C:\\*.*", kAttrDirectory | kAttrHidden | kAttrReadOnly))
+    if (e.attributes & kAttrDirectory) directories.push_back(e);
+  if (xattrs)  // DOCS, and LNK that leads to it, are system directories
+    EXPECT_EQ(names(directories), (std::vector<std::string>{"SUBDIR~1"}));
   EXPECT_EQ(listed["README.TXT"].size, 1u);
   EXPECT_EQ(listed["README.TXT"].hostName, "readme.txt");
   EXPECT_EQ(listed["README.TXT"].attributes, xattrs ? kAttrHidden : kAttrArchive);

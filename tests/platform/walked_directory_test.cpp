@@ -72,8 +72,8 @@ void WalkAndCompare(const Drives& walking, const WalkedDirectory& directory, con
   }
   for (const DosDirEntry& e : cached.list(directory.host())) listed.emplace_back(e.name, e.hostName);
   const std::string pattern = dosPath + (dosPath.back() == '\\' ? "*.*" : "\\*.*");
-  for (const DosDirEntry& e : cached.findDirectories(pattern, kAttrHidden | kAttrSystem | kAttrReadOnly))
-    found.emplace_back(e.name, e.hostName, e.attributes);
+  for (const DosDirEntry& e : cached.find(pattern, kAttrDirectory | kAttrHidden | kAttrSystem | kAttrReadOnly))
+    if (e.attributes & kAttrDirectory) found.emplace_back(e.name, e.hostName, e.attributes);
   EXPECT_EQ(names, listed);
   EXPECT_EQ(directories, found);
 
