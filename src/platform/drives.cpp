@@ -641,8 +641,6 @@ DosError Drives::eraseAll(char letter) const {
   return error == 0 ? DosError::None : DosErrorFromErrno(error);
 }
 
-void Drives::handOverAtExit() const { state_->cache.handOverAtExit(); }
-
 bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
   auto where = locate(host);
   if (!where || where->relative.empty()) return false;
