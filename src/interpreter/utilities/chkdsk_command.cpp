@@ -109,15 +109,18 @@ int RunChkdsk(CommandContext& ctx) {
   }
   if (listAll) ctx.printLine();
 
-  // The drive's own size and free space, not clamped to what older DOS programs count
-  // (a number too wide for its column pushes it left).
+  // The drive's own size and free space, however large: the column of the figures
+  // widens to the largest one, so that the report stays aligned.
   auto space = drives.freeSpace(drive);
-  auto line = [&](uint64_t bytes, const std::string& what) { ctx.printLine(RightAligned(bytes, 9) + " bytes " + what); };
-  line(space.hostTotalBytes, "total disk space");
+  const int width = FigureColumnWidth(space.totalBytes);
+  auto line = [&](uint64_t bytes, const std::string& what) {
+    ctx.printLine(RightAligned(bytes, width) + " bytes " + what);
+  };
+  line(space.totalBytes, "total disk space");
   if (count.hiddenFiles) line(count.hiddenBytes, "in " + std::to_string(count.hiddenFiles) + " hidden files");
   if (count.directories) line(count.directoryBytes, "in " + std::to_string(count.directories) + " directories");
   line(count.userBytes, "in " + std::to_string(count.userFiles) + " user files");
-  line(space.hostFreeBytes, "available on disk");
+  line(space.freeBytes, "available on disk");
   ctx.printLine();
   line(kTotalMemory, "total memory");
   line(kTotalMemory - kResidentMemory, "free");

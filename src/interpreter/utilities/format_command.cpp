@@ -118,10 +118,11 @@ int RunFormat(CommandContext& ctx) {
         ctx.printLine(platform::DosErrorMessage(e));
     }
     auto space = drives.freeSpace(drive);
+    const int width = FigureColumnWidth(space.totalBytes);
     ctx.printLine();
-    ctx.printLine(RightAligned(space.totalBytes, 9) + " bytes total disk space");
-    if (args.has("S")) ctx.printLine(RightAligned(systemBytes, 9) + " bytes used by system");
-    ctx.printLine(RightAligned(space.freeBytes, 9) + " bytes available on disk");
+    ctx.printLine(RightAligned(space.totalBytes, width) + " bytes total disk space");
+    if (args.has("S")) ctx.printLine(RightAligned(systemBytes, width) + " bytes used by system");
+    ctx.printLine(RightAligned(space.freeBytes, width) + " bytes available on disk");
     ctx.printLine();
     char again = AskYesNo(ctx, "Format another (Y/N)?");
     if (again == 0) {
