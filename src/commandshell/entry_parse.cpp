@@ -5,10 +5,12 @@
 #include "commandshell/run_support.h"
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -259,4 +261,4 @@ void ParseEntryLine(int f) {
   if (c == 12) RemoveDirectoryStep(p);
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -13,10 +13,12 @@
 #include "services/listing_files.h"
 #include "services/text_fields.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/screen_services.h"
+#include "shellcore/events.h"
+#include "shellcore/screen_services.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
 namespace {
 
 const char* const kListingFile = "VNX-D003";
@@ -238,4 +240,4 @@ void Reload() {
   ReloadFromListing();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -5,7 +5,7 @@
 #include "filemanager/manager_state.h"
 #include "manager_fixture.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
 namespace {
 
 constexpr int kF2 = 60, kF3 = 61, kCtrlPgUp = 132, kCtrlPgDn = 118, kAltR = 19;
@@ -161,4 +161,4 @@ TEST_F(TreeViewTest, BrokenTreeFilesLoadWhatFits) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

@@ -8,6 +8,8 @@
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace input;
 namespace {
 
 constexpr int kF1 = 59, kF10 = 68;
