@@ -96,7 +96,10 @@ void LoadTree(char drive, bool builderRan) {
 
 void StartTree(bool build) {
   ShellState& s = g();
+  // The tree on screen goes before a new one is had: a key that fails leaves no tree of
+  // another drive or another time standing as if it were the drive's.
   InvalidateListing();
+  if (fm().treeBlanked == 0) BlankTreeWindow();
   char drive = s.textTable[kPathEntry].empty() ? ' ' : s.textTable[kPathEntry][0];
   if (!build && drive == ' ' && !s.systemPath.empty()) drive = s.systemPath[0];
   if (!IsDriveLetter(drive)) return ShowBlinkingMessage(kDriveError);

@@ -152,9 +152,6 @@ class Drives {
   // Removes everything in a drive, its label and our own files too (a diskette made
   // empty), beneath its root and never through a link; the first failure.
   DosError eraseAll(char letter) const;
-  // Called by a program about to end, so that its directory watches do not hold up
-  // whoever waits for it.
-  void handOverAtExit() const;
   // Whether `host` still names the file whose status `opened` is (the same inode, not
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
