@@ -16,7 +16,6 @@ namespace vorn::interpreter::utilities {
 namespace {
 
 using platform::DosError;
-using platform::DosErrorMessage;
 
 struct FindRequest {
   std::optional<std::string> text;
@@ -43,7 +42,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
       else if (sw == "/C") request.count = true;
       else if (sw == "/N") request.numbers = true;
       else {
-        ctx.printLine(DosErrorMessage(DosError::FindInvalidParameter) + sw);
+        ctx.printLine(Message(Msg::FindInvalidParameter, {sw}));
         return std::nullopt;
       }
     } else if (rest.front() == '"' && !request.text) {
@@ -64,7 +63,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
         text += rest[i++];
       }
       if (!closed) {
-        ctx.printLine(DosErrorMessage(DosError::FindSyntaxError));
+        ctx.printLine(Message(Msg::FindSyntaxError));
         return std::nullopt;
       }
       request.text = text;
@@ -73,7 +72,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
       size_t end = 0;
       while (end < rest.size() && !IsFindSeparator(rest[end]) && rest[end] != '/') ++end;
       if (!request.text) {
-        ctx.printLine(DosErrorMessage(DosError::FindSyntaxError));
+        ctx.printLine(Message(Msg::FindSyntaxError));
         return std::nullopt;
       }
       request.files.emplace_back(rest.substr(0, end));
@@ -81,7 +80,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
     }
   }
   if (!request.text) {
-    ctx.printLine(DosErrorMessage(DosError::FindInvalidNumberOfParameters));
+    ctx.printLine(Message(Msg::FindInvalidNumberOfParameters));
     return std::nullopt;
   }
   return request;
@@ -192,14 +191,14 @@ template <typename Feed>
 void SearchText(CommandContext& ctx, const FindRequest& request, const std::string* heading, Feed&& feed) {
   if (heading && !request.count) {
     ctx.printLine();
-    ctx.printLine("---------- " + *heading);
+    ctx.printLine(Message(Msg::FindHeading, {*heading}));
   }
   LineSearch search(ctx, request);
   feed(search);
   const size_t found = search.finish();
   if (heading && request.count) {
     ctx.printLine();
-    ctx.printLine("---------- " + *heading + ": " + std::to_string(found));
+    ctx.printLine(Message(Msg::FindHeadingCount, {*heading, std::to_string(found)}));
   } else if (request.count) {
     ctx.printLine(std::to_string(found));
   }
@@ -226,7 +225,7 @@ int RunFind(CommandContext& ctx) {
     platform::ResolvedPath path = DrivesOfPc().resolve(name);
     std::error_code ec;
     if (path.error != DosError::None || !path.exists || !fs::is_regular_file(path.host, ec)) {
-      ctx.printLine(DosErrorMessage(DosError::FindFileNotFound) + shown);
+      ctx.printLine(Message(Msg::FindFileNotFound, {shown}));
       level = 2;
       continue;
     }
@@ -235,7 +234,7 @@ int RunFind(CommandContext& ctx) {
       error = StreamFileForCopy(path.host, false, [&](std::string_view block) { search.take(block); });
     });
     if (!error.empty()) {
-      ctx.printLine(DosErrorMessage(DosError::FindReadError) + shown);
+      ctx.printLine(Message(Msg::FindReadError, {shown}));
       level = 2;
     }
   }
