@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "interpreter/file_copy.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 
 namespace vorn::interpreter::utilities {
