@@ -78,7 +78,16 @@ char DriveOfPath(std::string_view dosPath) {
   return DrivesOfPc().currentDrive();
 }
 
-void PrintBreak(CommandContext& ctx) { ctx.printLine("^C"); }
+void PrintBreak(CommandContext& ctx) { ctx.printLine(Message(Msg::Break)); }
+
+int Fail(CommandContext& ctx, std::string_view message, int level) {
+  ctx.printLine(message);
+  return level;
+}
+
+int Fail(CommandContext& ctx, platform::DosError error, int level) {
+  return Fail(ctx, platform::DosErrorMessage(error), level);
+}
 
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt) {
   ctx.print(prompt);

@@ -47,6 +47,9 @@ char DriveOfPath(std::string_view dosPath);
 
 // Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
 void PrintBreak(CommandContext& ctx);
+// Prints why the command ends and gives the ERRORLEVEL it leaves: return Fail(ctx, ..., 4).
+int Fail(CommandContext& ctx, std::string_view message, int level);
+int Fail(CommandContext& ctx, platform::DosError error, int level);
 // Shows the prompt and waits for any key; false when Ctrl+C ended the wait.
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt = Message(Msg::StrikeAnyKey));
 // Waits for Enter (other keys are ignored, as FORMAT does); false on Ctrl+C.
