@@ -39,11 +39,10 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
-// One run of BACKUP, step by step; each step returns false when the command ends, with
-// its message printed and level_ set.
-class Backup {
+// One run of BACKUP, step by step.
+class Backup : StepwiseRun {
  public:
-  explicit Backup(CommandContext& ctx) : ctx_(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
 
   int run() {
     if (!readCommandLine() || !chooseFiles() || !prepareDiskette()) return level_;
@@ -55,13 +54,6 @@ class Backup {
   }
 
  private:
-  bool stop(int level, std::string_view message = {}) {
-    if (!message.empty()) ctx_.printLine(message);
-    level_ = level;
-    return false;
-  }
-  bool stop(int level, platform::DosError error) { return stop(level, platform::DosErrorMessage(error)); }
-
   // The switches, the two drives (they must differ and be ready) and /D's date.
   bool readCommandLine() {
     if (!SwitchesAllowed(ctx_, args_, {"S", "M", "A"}, {"D:"})) return stop(4);
@@ -234,7 +226,6 @@ class Backup {
       drives_.setAttributes(f->file.host, drives_.attributes(f->file.host) & ~platform::kAttrArchive);
   }
 
-  CommandContext& ctx_;
   Arguments args_;
   platform::Drives& drives_;
   char source_ = 0, target_ = 0;
@@ -248,7 +239,6 @@ class Backup {
   uint64_t offset_ = 0;
   mode_t setMode_ = 0666;
   platform::UniqueFd data_;
-  int level_ = 0;
 };
 
 }  // namespace

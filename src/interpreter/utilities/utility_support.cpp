@@ -80,13 +80,10 @@ char DriveOfPath(std::string_view dosPath) {
 
 void PrintBreak(CommandContext& ctx) { ctx.printLine(Message(Msg::Break)); }
 
-int Fail(CommandContext& ctx, std::string_view message, int level) {
-  ctx.printLine(message);
-  return level;
-}
-
-int Fail(CommandContext& ctx, platform::DosError error, int level) {
-  return Fail(ctx, platform::DosErrorMessage(error), level);
+bool StepwiseRun::stop(int level, std::string_view message) {
+  if (!message.empty()) ctx_.printLine(message);
+  level_ = level;
+  return false;
 }
 
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt) {
