@@ -292,7 +292,7 @@ bool Session::askTerminateBatch() {
   while (true) {
     console.write(Message(Msg::TerminateBatchJob));
     std::optional<std::string> key = readKey();
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     if (!key) return true;
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
     if (c == 'Y' || c == 'N') {
@@ -335,7 +335,7 @@ void Session::runBatchFrames(size_t baseDepth) {
 
 bool Session::stopBatchOnBreak() {
   if (!pollBreak()) return false;
-  platform::pcState().breakRequested = 0;
+  clearBreak();
   if (!askTerminateBatch()) return false;
   batches.clear();
   return true;
@@ -380,6 +380,7 @@ std::optional<std::string> Session::readKey() {
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;
       console.write(std::string(Message(Msg::Break)) + "\r\n");
+      breakEchoed = true;
       return std::nullopt;
     }
     return key;
@@ -404,6 +405,7 @@ bool Session::pollBreak() {
   if (key && *key == "\x03") {
     state.breakRequested = 1;
     console.write(std::string(Message(Msg::Break)) + "\r\n");
+    breakEchoed = true;
   } else if (key && !key->empty()) {
     keyboard->unread(std::move(*key));  // any other key stays typed ahead
   }
@@ -434,9 +436,9 @@ void Session::runInteractive() {
     ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
     if (echoOn) console.write(spaceBeforePrompt ? "\r\n" + promptText() : promptText());
     --readingKeys_;
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     std::optional<std::string> line = readLine(kMaxLineLength, true);
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     if (!line) {
       if (platform::machine().keyboard->endOfInput()) break;
       spaceBeforePrompt = false;
@@ -454,6 +456,13 @@ std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
 std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
 // With BREAK OFF, as on DOS, a command's disk steps see only a Ctrl+C its console output
 // already noticed; BREAK ON looks at the keyboard at every step.
+bool CommandRun::breakShown() const { return session.breakEchoed; }
+
+void Session::clearBreak() {
+  platform::pcState().breakRequested = 0;
+  breakEchoed = false;
+}
+
 bool CommandRun::breakPressed() {
   return platform::pcState().breakChecking ? session.pollBreak() : platform::pcState().breakRequested != 0;
 }
