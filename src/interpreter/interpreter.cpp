@@ -102,7 +102,9 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
 Session::Session(platform::ConsoleOutput& screen, platform::DosEnvironment environment)
     : watchedConsole(screen, *this), console(watchedConsole), environment(std::move(environment)) {}
 
-int Session::runLine(std::string_view line) { return runExpanded(ExpandVariables(line, environment, nullptr)); }
+// A line typed at the prompt (or given to COMMAND /C) runs as typed: DOS 3.3 replaces
+// %NAME% with the environment's value in batch files only.
+int Session::runLine(std::string_view line) { return runExpanded(line); }
 
 int Session::runExpanded(std::string_view line, bool callMode) {
   ParsedLine parsed = ParseCommandLine(line);

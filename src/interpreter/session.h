@@ -86,7 +86,7 @@ class Session {
  public:
   Session(platform::ConsoleOutput& console, platform::DosEnvironment environment);
 
-  // A line typed or given with /C: %NAME% expanded, then run.
+  // A line typed or given with /C: run as typed (no %NAME% outside batch files).
   int runLine(std::string_view line);
   // A line already expanded: parsed and run with its pipes and redirections.
   int runExpanded(std::string_view line, bool callMode = false);
