@@ -39,6 +39,25 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
+// Records the directories on the way to a file with their permission bits, once each,
+// so that RESTORE makes them as they were.
+void NoteDirectories(BackupSet& set, const BackupRecord& r, const fs::path& sourceRoot) {
+  std::string dos, host;
+  size_t dosAt = 0, hostAt = 0;
+  while (true) {
+    const size_t dosNext = r.dosPath.find('\\', dosAt + 1), hostNext = r.hostPath.find('/', hostAt);
+    if (dosNext == std::string::npos || hostNext == std::string::npos) return;
+    dos = r.dosPath.substr(0, dosNext);
+    host = r.hostPath.substr(0, hostNext);
+    dosAt = dosNext;
+    hostAt = hostNext + 1;
+    bool known = false;
+    for (const auto& d : set.directories) known = known || d.dosPath == dos;
+    if (known) continue;
+    if (auto st = DrivesOfPc().status(sourceRoot / host)) set.directories.push_back({dos, host, st->st_mode & 07777u});
+  }
+}
+
 }  // namespace
 
 // BACKUP source d: [/S] [/M] [/A] [/D:mm-dd-yy]: copies the files the source names (with /S
@@ -213,6 +232,7 @@ int RunBackup(CommandContext& ctx) {
     }
     set.records.push_back({offset, written, f.file.entry.attributes, f.file.entry.modifiedMs, Upper(f.file.dosPath),
                            f.hostPath, f.file.entry.mode});
+    NoteDirectories(set, set.records.back(), sourceRoot);
     offset += written;
     done.push_back(&f);
   }

@@ -94,13 +94,18 @@ std::vector<std::string> SplitOn(const std::string& text, char sep) {
 // The host path a record is restored to; directories on the way are made, with the host
 // names the set recorded when they are plain names. The DOS path decides where: a path
 // can never leave the target drive.
-std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platform::DosError& error) {
+// A directory made gets the permission bits the set recorded for it (its owner keeping
+// the right to fill it), else those of a new directory.
+std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, const std::map<std::string, uint32_t>& modes,
+                                      platform::DosError& error) {
   auto& drives = DrivesOfPc();
   auto dosParts = SplitOn(r.dosPath, '\\');
   auto hostParts = SplitOn(r.hostPath, '/');
-  bool hostNamesUsable = hostParts.size() == dosParts.size();
-  for (size_t i = 0; hostNamesUsable && i < hostParts.size(); ++i)
-    hostNamesUsable = PlainHostName(hostParts[i], dosParts[i]);
+  auto hostName = [&](size_t i) {
+    return hostParts.size() == dosParts.size() && PlainHostName(hostParts[i], dosParts[i])
+               ? hostParts[i]
+               : platform::Drives::HostNameForNew(dosParts[i]);
+  };
   auto dosPrefix = [&](size_t n) {
     std::string path = std::string(1, drive) + ":";
     for (size_t i = 0; i < n; ++i) path += "\\" + dosParts[i];
@@ -130,9 +135,10 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platfor
       }
       return host / existing->hostName;
     }
-    host /= hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]);
+    host /= hostName(i);
     if (last) return host;
-    error = drives.makeDirectory(host);
+    auto mode = modes.find(dosPrefix(i + 1).substr(2));
+    error = drives.makeDirectory(host, mode == modes.end() ? 0777 : (mode->second & 07777) | S_IRWXU);
     if (error != platform::DosError::None) return std::nullopt;
   }
   error = platform::DosError::PathNotFound;
@@ -231,6 +237,14 @@ int RunRestore(CommandContext& ctx) {
   ctx.printLine(Message(Msg::RestoreDisketteNumber));
   ctx.printLine();
 
+  int level = 0;
+  for (const auto& bad : set->skipped) {
+    ctx.printLine(Message(Msg::BadBackupEntry, {bad}));
+    level = 2;
+  }
+  std::map<std::string, uint32_t> directoryModes;
+  for (const auto& d : set->directories) directoryModes[d.dosPath] = d.mode;
+
   // The newest copy of each path, in the order the set first names them.
   std::vector<std::string> order;
   std::map<std::string, const BackupRecord*> newest;
@@ -240,7 +254,6 @@ int RunRestore(CommandContext& ctx) {
   }
   Selection selection = SelectionOf(args.params[1], target, *set);
   bool subdirectories = args.has("S");
-  int level = 0;
   int restored = 0;
   for (const auto& path : order) {
     const BackupRecord& r = *newest[path];
@@ -277,7 +290,7 @@ int RunRestore(CommandContext& ctx) {
     ++restored;
     ctx.printLine(r.dosPath);
     platform::DosError error{};
-    auto host = PrepareTarget(target, r, error);
+    auto host = PrepareTarget(target, r, directoryModes, error);
     if (host) {
       if (present && (presentAttributes & platform::kAttrReadOnly))
         drives.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
