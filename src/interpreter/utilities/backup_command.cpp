@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -28,7 +29,7 @@ std::string WithoutDrive(const std::string& dosPath) { return dosPath.size() >= 
 // Appends one file's bytes to the data file; the DOS error when it fails.
 platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written) {
   written = 0;
-  platform::UniqueFd in = DrivesOfPc().openFile(from, O_RDONLY);
+  platform::UniqueFd in = platform::pcDrives().openFile(from, O_RDONLY);
   if (!in) return platform::DosError::AccessDenied;
   char buf[65536];
   ssize_t n;
@@ -65,7 +66,7 @@ int RunBackup(CommandContext& ctx) {
       return 4;
     }
   }
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   char source = DriveOfPath(args.params[0]);
   if (!drives.exists(source) || !drives.exists(*target)) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
