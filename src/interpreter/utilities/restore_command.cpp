@@ -10,6 +10,7 @@
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -31,7 +32,7 @@ struct Selection {
 };
 
 Selection SelectionOf(const std::string& fileSpec, char drive, const BackupSet& set) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   std::string path = fileSpec.size() >= 2 && fileSpec[1] == ':' ? fileSpec.substr(2) : fileSpec;
   std::vector<std::string> parts;
   auto addParts = [&](std::string_view text) {
@@ -98,7 +99,7 @@ std::vector<std::string> SplitOn(const std::string& text, char sep) {
 // the right to fill it), else those of a new directory.
 std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, const std::map<std::string, uint32_t>& modes,
                                       platform::DosError& error) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   auto dosParts = SplitOn(r.dosPath, '\\');
   auto hostParts = SplitOn(r.hostPath, '/');
   auto hostName = [&](size_t i) {
@@ -151,7 +152,7 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, const s
 platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
   if (r.offset > dataSize || r.size > dataSize - r.offset) return platform::DosError::ReadFault;
   platform::DosError error{};
-  platform::NewFile file = DrivesOfPc().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
+  platform::NewFile file = platform::pcDrives().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
   if (!file) return error;
   char buf[65536];
   uint64_t done = 0;
@@ -171,7 +172,7 @@ std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath
 // One run of RESTORE, step by step.
 class Restore : StepwiseRun {
  public:
-  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
 
   int run() {
     if (!readCommandLine() || !openSet()) return level_;
