@@ -3,7 +3,7 @@
 # only those that are missing.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libncurses-dev libvterm-dev libtomlplusplus-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev libcrypt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

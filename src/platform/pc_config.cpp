@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -72,6 +73,7 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
   std::string section;
   std::set<std::string> seenKeys;
   std::vector<std::pair<char, int>> removable;  // letter, line
+  std::optional<std::filesystem::path> siteDirectory;
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
@@ -86,7 +88,7 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
       }
       section = UpperAscii(Trim(line.substr(1, line.size() - 2)));
       if (section != "DRIVES" && section != "REMOVABLE" && section != "PRINTER" && section != "SOUND" &&
-          section != "SYSTEM") {
+          section != "SYSTEM" && section != "SITE") {
         error(lineNo, "unknown section [" + Trim(line.substr(1, line.size() - 2)) + "]");
         section = "?";
       }
@@ -147,6 +149,9 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
       } else {
         config.systemDirectory = UpperAscii(value);
       }
+    } else if (section == "SITE") {
+      if (upperKey != "DIRECTORY") error(lineNo, "unknown key '" + key + "' in [site] (directory)");
+      else siteDirectory = hostPath(value);
     }
   }
   if (in.bad()) result.errors.push_back("pc.ini: read error");
@@ -159,6 +164,16 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
         mapped = true;
       }
     if (!mapped) error(line, std::string("drive ") + letter + ": is not mapped in [drives]");
+  }
+  if (siteDirectory) {
+    // The site's own drive: its configuration and log, never another directory.
+    LoadedSite loaded = LoadSite(*siteDirectory);
+    if (!loaded.site) result.errors.push_back(loaded.error);
+    config.drives.erase(std::remove_if(config.drives.begin(), config.drives.end(),
+                                       [](const DriveConfig& d) { return d.letter == kSiteDrive; }),
+                        config.drives.end());
+    if (loaded.site) config.drives.push_back(DriveConfig{kSiteDrive, loaded.site->directory, false});
+    config.site = std::move(loaded.site);
   }
   if (!config.printerFile.empty() && !config.printerCommand.empty())
     result.errors.push_back("pc.ini: [printer] names both a file and a command; give one");

@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/diagnostic_text.h"
+#include "services/password_hash.h"
 #include "services/password_scrambler.h"
 
 namespace vorn::setup {
@@ -39,6 +40,9 @@ constexpr KeyRule kKeyRules[] = {
     {"sub_menu", KeyRule::Boolean},                 {"ask_password", KeyRule::Boolean},
     {"expanded_log", KeyRule::Choice, 0, 0, "\"N\", \"1\", \"2\""},
     {"identification", KeyRule::Choice, 0, 0, "\"none\", \"optional\", \"required\""},
+    {"dos_prompt", KeyRule::Boolean},               {"command_lines", KeyRule::Boolean},
+    {"logout_minutes", KeyRule::Whole, 0, 1440},
+    {"to", KeyRule::Choice, 0, 0, "\"file\", \"journal\", \"syslog\""},
 };
 
 const KeyRule* RuleOf(std::string_view key) {
@@ -54,6 +58,9 @@ std::string Expectation(std::string_view key) {
     if (key == "system_path") return "a drive letter, colon, backslash and path ending with a backslash, like 'C:\\SYS\\'";
     if (key == "home_directory" || key == "directory") return "a drive letter, colon, backslash and path, like 'C:\\WORK'";
     if (key == "password_scrambled") return "16 hexadecimal digits as VN5-B010 writes them";
+    if (key == "password_hash") return "a password hash as VN5-B010 writes it ('$y$...')";
+    if (key == "host_programs") return "a list of host program names, like [\"less\", \"top\"]";
+    if (key == "administrators") return "the name of a Unix group";
     return "a text in quotes";
   }
   switch (rule->kind) {
@@ -217,11 +224,12 @@ class SiteChecker {
   explicit SiteChecker(SiteParseResult& result) : result_(result), site_(result.config) {}
 
   void check(const toml::table& root) {
-    onlyKeys(root, {"system", "colours", "options", "activity", "reserved"}, "");
+    onlyKeys(root, {"system", "colours", "options", "activity", "reserved", "site", "log", "lockdown"}, "");
     checkSystem(section(root, "system"));
     checkColours(section(root, "colours"));
     checkOptions(section(root, "options"));
     checkReserved(section(root, "reserved"));
+    checkShared(section(root, "site"), section(root, "log"), section(root, "lockdown"));
     if (const toml::node* node = root.get("activity")) {
       if (const toml::table* activities = node->as_table()) checkActivities(*activities);
       else error(*node, "'activity' must be a table of activities [activity.A] ...");
@@ -370,9 +378,10 @@ class SiteChecker {
     const toml::node* plain = table.get("password");
     const toml::node* scrambled = table.get("password_scrambled");
     const toml::node* ask = table.get("ask_password");
-    const int given = (plain ? 1 : 0) + (scrambled ? 1 : 0) + (ask ? 1 : 0);
+    const toml::node* hash = table.get("password_hash");
+    const int given = (plain ? 1 : 0) + (scrambled ? 1 : 0) + (ask ? 1 : 0) + (hash ? 1 : 0);
     if (given > 1) {
-      error(plain ? *plain : *scrambled, "give only one of password, password_scrambled and ask_password");
+      error(plain ? *plain : scrambled ? *scrambled : *ask, "give only one of password, password_scrambled, password_hash and ask_password");
       return;
     }
     // Where "key = value" stands, from the first character of the key to the end of the
@@ -397,6 +406,13 @@ class SiteChecker {
       if (bytes->find_first_of("\"\r\n") != std::string::npos)
         return error(*scrambled, "password_scrambled holds a character the password file cannot hold");
       slot = *bytes == std::string(kPasswordLength, ' ') ? std::string() : *bytes;
+      if (!slot.empty()) result_.scrambledPasswords.push_back({place("password_scrambled", *scrambled), slot});
+    } else if (hash) {
+      const auto* value = hash->as_string();
+      if (!value || !services::IsPasswordHash(value->get()) ||
+          value->get().find_first_not_of("$./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos)
+        return expected(*hash, "password_hash");
+      slot = value->get();
     } else if (ask) {
       const auto* value = ask->as_boolean();
       if (!value) return expected(*ask, "ask_password");
@@ -406,7 +422,7 @@ class SiteChecker {
   }
 
   void checkSystem(const toml::table* system) {
-    if (system) onlyKeys(*system, {"title", "system_path", "home_directory", "password", "password_scrambled", "ask_password"}, "[system]");
+    if (system) onlyKeys(*system, {"title", "system_path", "home_directory", "password", "password_scrambled", "password_hash", "ask_password"}, "[system]");
     if (auto title = text(system, "title", kSystemTitleMax)) site_.title = *title;
     if (auto path = directory(system, "system_path", true)) site_.systemPath = *path;
     if (auto home = directory(system, "home_directory", false)) site_.homeDirectory = *home;
@@ -465,6 +481,51 @@ class SiteChecker {
     }
   }
 
+  // What a site shared by many users sets: who administers it, where its log goes too,
+  // and what its users may do.
+  void checkShared(const toml::table* site, const toml::table* log, const toml::table* lockdown) {
+    platform::SiteSettings& shared = site_.shared;
+    if (site) {
+      onlyKeys(*site, {"administrators"}, "[site]");
+      if (const toml::node* node = site->get("administrators")) {
+        const auto* value = node->as_string();
+        const bool name = value && !value->get().empty() &&
+                          value->get().find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") == std::string::npos;
+        if (!name) expected(*node, "administrators");
+        else shared.administrators = value->get();
+      }
+    }
+    if (log) {
+      onlyKeys(*log, {"to"}, "[log]");
+      if (auto to = choice(log, "to", {{"file", "file"}, {"journal", "journal"}, {"syslog", "syslog"}}))
+        shared.systemLog = *to == "journal" ? platform::SystemLog::Journal
+                         : *to == "syslog"  ? platform::SystemLog::Syslog
+                                            : platform::SystemLog::None;
+    }
+    if (!lockdown) return;
+    onlyKeys(*lockdown, {"dos_prompt", "host_programs", "command_lines", "logout_minutes"}, "[lockdown]");
+    platform::SiteLockdown& lock = shared.lockdown;
+    if (auto value = boolean(lockdown, "dos_prompt")) lock.dosPrompt = *value;
+    if (auto value = boolean(lockdown, "command_lines")) lock.commandLines = *value;
+    if (auto minutes = integer(lockdown, "logout_minutes")) lock.logoutMinutes = static_cast<int>(*minutes);
+    if (const toml::node* node = lockdown->get("host_programs")) {
+      const toml::array* names = node->as_array();
+      if (!names) return expected(*node, "host_programs");
+      lock.hostPrograms = true;
+      for (const toml::node& name : *names) {
+        const auto* value = name.as_string();
+        // A program's name, looked up on the host's PATH: no directory, nothing a command
+        // line would split.
+        if (!value || value->get().empty() ||
+            value->get().find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.+-") != std::string::npos) {
+          error(name, "host_programs holds program names (letters, digits, _ . + -), not " + Shown(name));
+          continue;
+        }
+        lock.allowedPrograms.push_back(value->get());
+      }
+    }
+  }
+
   void checkEntry(const toml::table& table, MenuEntry& entry, size_t titleMax, int activity, int item) {
     if (auto title = text(&table, "title", titleMax)) entry.title = *title;
     if (auto dir = directory(&table, "directory", false)) entry.directory = *dir;
@@ -503,9 +564,9 @@ class SiteChecker {
     const bool builtIn = index >= kConfiguredActivities;
     if (builtIn) {
       // W and X are built into the shell; only their passwords are the site's.
-      onlyKeys(table, {"password", "password_scrambled", "ask_password", "item"}, where + " (built in: passwords only)");
+      onlyKeys(table, {"password", "password_scrambled", "password_hash", "ask_password", "item"}, where + " (built in: passwords only)");
     } else {
-      onlyKeys(table, {"title", "directory", "command", "sub_menu", "item", "password", "password_scrambled", "ask_password"}, where);
+      onlyKeys(table, {"title", "directory", "command", "sub_menu", "item", "password", "password_scrambled", "password_hash", "ask_password"}, where);
     }
     checkEntry(table, activity.entry, kActivityTitleMax, index, 0);
     const toml::node* items = table.get("item");
@@ -532,8 +593,8 @@ class SiteChecker {
         continue;
       }
       const std::string itemWhere = where.substr(0, where.size() - 1) + ".item." + number + "]";
-      if (builtIn) onlyKeys(*entry, {"password", "password_scrambled", "ask_password"}, itemWhere + " (built in: passwords only)");
-      else onlyKeys(*entry, {"title", "directory", "command", "password", "password_scrambled", "ask_password"}, itemWhere);
+      if (builtIn) onlyKeys(*entry, {"password", "password_scrambled", "password_hash", "ask_password"}, itemWhere + " (built in: passwords only)");
+      else onlyKeys(*entry, {"title", "directory", "command", "password", "password_scrambled", "password_hash", "ask_password"}, itemWhere);
       checkEntry(*entry, activity.items[n - 1], kItemTitleMax, index, n);
     }
   }
@@ -683,6 +744,7 @@ void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::stri
 }
 
 std::string ScrambledPasswordLine(const std::string& scrambled) {
+  if (services::IsPasswordHash(scrambled)) return "password_hash = \"" + scrambled + "\"";
   return "password_scrambled = \"" + Hex(scrambled) + "\"";
 }
 

@@ -7,6 +7,7 @@
 
 #include "input/entry_key.h"
 #include "services/dos_files.h"
+#include "services/site_files.h"
 #include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/access.h"
@@ -18,11 +19,15 @@ namespace {
 
 
 std::string FlagFile() { return g().systemPath + "VNX-L001"; }
-std::string LogFile() { return g().systemPath + "VNX-L002"; }
+std::string LogFile() { return services::ActivityLogFile(g().systemPath); }
 
 std::string Stamp() { return services::DateText() + services::TimeText(); }
 
-void AppendLine(const std::string& line) { services::AppendDosFile(LogFile(), line + "\r\n"); }
+// A record: its first two characters are the activity and the item ("**" a period end,
+// "Z0" a shell start, "Y0" another activity).
+void AppendLine(const std::string& line, const std::string& identification = {}) {
+  services::AppendActivityRecord(LogFile(), line, line.substr(0, 1), line.substr(1, 1), identification);
+}
 
 void AppendPeriodEnd() { AppendLine("**" + Stamp()); }
 
@@ -96,7 +101,7 @@ void WriteLog() {
     s.logFlag = 0;
     return RewriteFlagFile();
   }
-  AppendLine(record);
+  AppendLine(record, field);
   s.logFlag = 1;
   RewriteFlagFile();
 }
