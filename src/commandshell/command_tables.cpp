@@ -106,9 +106,9 @@ CommandTables Build() {
                                    "/P  Pause  /W  Wide (entire) screen"};
   for (int n = 0; n <= 25; ++n) t.optionTexts[n] = Padded(0, kOptions[n], 40);
   // The attribute letters of File - Attribute; the small square marks those that can be typed.
-  t.optionTexts[12] = Padded(0, Padded(0, std::string(1, kSquare) + "A  Archive", 17) + kSquare + "N  Non Archive", 40);
+  t.optionTexts[12] = Padded(0, kSquare + Padded(0, "A  Archive", 17) + kSquare + "N  Non Archive", 40);
   t.optionTexts[13] = Padded(0, " D  Subdirectory  " + std::string(1, kSquare) + "R  Read Only", 40);
-  t.optionTexts[14] = Padded(0, Padded(0, std::string(1, kSquare) + "H  Hidden", 17) + " S  System", 40);
+  t.optionTexts[14] = Padded(0, kSquare + Padded(0, "H  Hidden", 17) + " S  System", 40);
 
   static const char* kNotes[] = {"",
                                  "DRIVE:          if Example Drive",

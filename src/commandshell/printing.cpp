@@ -47,22 +47,31 @@ void SendToPrinterFeed(const std::string& bytes) {
 }
 
 // The column at which SORT compares the lines of a DOS directory listing: by sortKey 1 to
-// 5 (name, extension, size, date, time), and 6 and 7 for the second pass of the date
-// and time orders.
+// 5 (name, extension, size, date, time).
 std::string Column(int entry) {
-  static constexpr int kSortColumns[] = {1, 10, 13, 24, 34, 30, 39};
+  static constexpr int kSortColumns[] = {1, 10, 13, 24, 34};
   return std::to_string(kSortColumns[entry - 1]);
 }
 
-// The date order's first pass leaves lines whose column 30 and 31 hold the year: each
-// item without its leading blanks, cut to 31 characters.
-std::string DatePassLine(const std::string& item) {
-  const size_t first = item.find_first_not_of(' ');
-  std::string line = first == std::string::npos ? std::string() : item.substr(first);
-  if (line.size() > 31) line.resize(31);
-  return line;
+// The date pass leaves lines whose column 30 and 31 hold the year: each item without its
+// leading blanks, cut to 31 characters. The listing's two-digit years and twelve-hour
+// times do not sort as text, so the date and time passes also put the file lines into
+// the order of their dates (four-digit years) or times of day.
+std::vector<std::string> DatePass(std::vector<std::string> items) {
+  for (std::string& line : items) {
+    const size_t first = line.find_first_not_of(' ');
+    line.erase(0, first == std::string::npos ? line.size() : first);
+  }
+  OrderKeyedLines(items, ListingDateKey);  // while the lines still hold their times
+  for (std::string& line : items)
+    if (line.size() > 31) line.resize(31);
+  return items;
 }
 
+std::vector<std::string> TimePass(std::vector<std::string> lines) {
+  OrderKeyedLines(lines, ListingTimeKey);
+  return lines;
+}
 }  // namespace
 
 void TogglePrinterEcho() {
@@ -136,8 +145,11 @@ void DirectoryListing(const std::string& listing) {
     return;
   }
   RunLine(dir + sort + Column(key) + ">" + kSortWorkFile);
-  if (key == 4) RewriteSortWorkFile(DatePassLine, true);
-  const std::string second = std::string("TYPE ") + kSortWorkFile + sort + Column(key + 2);
+  if (key == 4)
+    RewriteSortWorkFile(DatePass, true);
+  else
+    RewriteSortWorkFile(TimePass, false);
+  const std::string second = std::string("TYPE ") + kSortWorkFile;
   if (printing) {
     RunLine(second + ">PRN");
     FormFeed();

@@ -40,18 +40,21 @@ bool Run(const std::string& line, int& status) {
   return false;
 }
 
-// The date sort compares year, month and day; the time sort a or p, then the time.
+// The date sort compares the four-digit year, month and day (columns 32-39); the time
+// sort a or p, the hour of that half and the minutes (columns 24-28), then the time as
+// the listing shows it (columns 29-34), which the listing keeps.
 std::string PreparedForSort(std::string line, int sortKey) {
   line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
-  if (sortKey == kDateSort)
-    return Columns(line, 1, 31) + Columns(line, 30, 2) + Columns(line, 24, 2) + Columns(line, 27, 2);
-  return Columns(line, 1, 23) + Columns(line, 39, 1) + Columns(line, 34, 6);
+  if (sortKey == kDateSort) return Columns(line, 1, 31) + services::ListingDateKey(line).value_or("");
+  return Columns(line, 1, 23) + services::ListingTimeKey(line).value_or("     ") + Columns(line, 34, 6);
 }
 
 void PrepareDateOrTimeSort(int sortKey, int& status) {
-  if (!services::RewriteSortWorkFile([sortKey](const std::string& line) { return PreparedForSort(line, sortKey); },
-                                     false))
-    status = kPathError;
+  const auto prepare = [sortKey](std::vector<std::string> lines) {
+    for (std::string& line : lines) line = PreparedForSort(line, sortKey);
+    return lines;
+  };
+  if (!services::RewriteSortWorkFile(prepare, false)) status = kPathError;
 }
 
 // Takes the listing lines of the work file into textTable 1 to 500.
@@ -70,7 +73,7 @@ void ReadListing(int sortKey, int& status) {
     if (line.size() < 9 || line[8] != ' ') continue;
     if (line.rfind(kListingFile, 0) == 0 || line.rfind(kSortInput, 0) == 0) continue;
     if (line.size() >= 14 && line[13] == '<') continue;
-    if (sortKey == kTimeSort) line = Columns(line, 1, 21) + "   " + Columns(line, 25, 6) + " ";
+    if (sortKey == kTimeSort) line = Columns(line, 1, 21) + "   " + Columns(line, 29, 6) + " ";
     if (++taken > kMaxFiles) break;
     line.resize(kListingWidth, ' ');
     s.textTable[taken] = line;

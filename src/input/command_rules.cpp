@@ -54,6 +54,16 @@ int SkipLeft(int commandNumber, int column) {
   return column;
 }
 
+int PlacedSeparatorColumn(int commandNumber, bool drivePrefixed, int cursorColumn, unsigned char c) {
+  if (commandNumber == 7 || commandNumber == 8) {
+    if (c != (commandNumber == 7 ? '-' : ':')) return 0;
+    return cursorColumn == 31 || cursorColumn == 34 ? cursorColumn - 1 : 0;
+  }
+  // A one-letter drive entry keeps the cursor on its letter; the others skip to column 30.
+  if (!drivePrefixed || c != ':') return 0;
+  return cursorColumn == 28 || cursorColumn == 30 ? 29 : 0;
+}
+
 bool CharacterAllowed(int commandNumber, int cursorRow, int cursorColumn, bool drivePrefixed, unsigned char c) {
   if (commandNumber == 16) return true;  // the typing line takes every character
   if (c == ' ' && drivePrefixed && cursorColumn < 30) return false;

@@ -10,6 +10,10 @@ bool IsDrivePrefixed(int commandNumber, int cursorRow);
 int SkipRight(int commandNumber, int cursorRow, int column);
 // The column after a move to the left lands on `column`.
 int SkipLeft(int commandNumber, int column);
+// The column of the separator the entry places itself (the "-" of a date, the ":" of a
+// time or of a drive prefix) that the character `c` typed at the cursor names: the one
+// the cursor stands on or has just skipped. 0 when `c` names none there.
+int PlacedSeparatorColumn(int commandNumber, bool drivePrefixed, int cursorColumn, unsigned char c);
 // Whether the (already upper-cased) character may be typed at the cursor.
 bool CharacterAllowed(int commandNumber, int cursorRow, int cursorColumn, bool drivePrefixed, unsigned char c);
 

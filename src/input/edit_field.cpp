@@ -244,10 +244,43 @@ void ChangeLine(int step) {
 
 unsigned char UpperCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
 
+// Separators the entry places itself may be typed too, as users type dates, times and
+// drives: typing the one the cursor stands on or has just skipped moves past it (the
+// cursor is past it already), and a drive typed behind the drive prefix ("A:" typed at
+// column 30) replaces the prefix's letter. True when the key was taken so.
+bool TypedSeparator(const Entry& e, unsigned char c) {
+  ShellState& s = S();
+  if (!e.commandRules) return false;
+  std::string& text = PadEntry(e);
+  const int placed = PlacedSeparatorColumn(s.commandNumber, e.drivePrefixed, s.cursorColumn, c);
+  if (placed > 0 && text[placed - e.first] == static_cast<char>(c)) {
+    EditTone();
+    RestoreStatusText();
+    return true;
+  }
+  const bool drivePrefix = e.drivePrefixed && s.commandNumber != 7 && s.commandNumber != 8;
+  if (!drivePrefix || c != ':' || s.cursorColumn != e.first + 3 || text[1] != ':') return false;
+  const unsigned char letter = static_cast<unsigned char>(text[2]);
+  if (letter < 'A' || letter > 'Z') return false;
+  if (!CharacterAllowed(s.commandNumber, s.cursorRow, e.first, true, letter)) {
+    Refuse();
+    return true;
+  }
+  text[0] = static_cast<char>(letter);
+  text.erase(2, 1);
+  PadEntry(e);
+  s.cursorColumn = e.first + 2;
+  ShowEntry(e);
+  EditTone();
+  RestoreStatusText();
+  return true;
+}
+
 void Type(const Entry& e) {
   ShellState& s = S();
   unsigned char c = static_cast<unsigned char>(s.keyText[0]);
   if (s.fieldSlot != 16) c = UpperCase(c);
+  if (TypedSeparator(e, c)) return;
   if (e.commandRules && !CharacterAllowed(s.commandNumber, s.cursorRow, s.cursorColumn, e.drivePrefixed, c))
     return Refuse();
   const int offset = s.cursorColumn - e.first;

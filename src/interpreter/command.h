@@ -2,7 +2,6 @@
 // What a command of the interpreter gets: its name and arguments, its output (the
 // console, a file or the next stage of a pipe), its input (piped or redirected text, or
 // the keyboard), the DOS environment, and the interpreter's helpers for DOS's prompts.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,12 +54,28 @@ class CommandContext {
 // retrying (false) or the drive is there (true).
 bool CheckDrive(CommandContext& command, char drive, bool writing);
 
-// A command's body: returns the ERRORLEVEL it leaves.
-using CommandFunction = std::function<int(CommandContext&)>;
+class CommandRun;  // session.h: the CommandContext the interpreter gives, with its session
 
-// Internal commands and the DOS utilities are registered by name (upper case, without
-// extension); they are found with or without a PATH, before any program file.
-void RegisterCommand(const std::string& name, CommandFunction function);
-const CommandFunction* FindCommand(std::string_view name);
+// The interpreter's commands are one table (command_table.cpp), one row per name (upper
+// case, without extension): its kind and its handler, which returns the ERRORLEVEL the
+// command leaves. A command line's first word is looked up in this order:
+//  1. "X:" alone changes the current drive;
+//  2. an internal command (DIR, COPY, CD, ...) by its bare name: nothing replaces it;
+//  3. a program or batch file of that name found the DOS way (current directory, then
+//     PATH; .COM, .EXE, .BAT), so that one of the user's own comes before ...
+//  4. an external command: DOS's utilities (SORT, XCOPY, ...), which are programs on DOS;
+//     they answer to "SORT", "SORT.EXE" and "C:\DOS\SORT.COM" alike;
+//  5. a host program of that name on the host's PATH; else "Bad command or file name".
+enum class CommandKind { Internal, External };
+using CommandHandler = int (*)(CommandRun&);
+struct Command {
+  std::string_view name;
+  CommandKind kind;
+  CommandHandler handler;
+};
+
+// The table's row of an upper-case name without path or extension, or nullptr.
+const Command* FindCommand(std::string_view upperName);
+bool IsInternalName(std::string_view upperName);
 
 }  // namespace vorn::interpreter

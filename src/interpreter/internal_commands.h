@@ -1,5 +1,6 @@
 #pragma once
-// The bodies of the internal commands, each returning the ERRORLEVEL it leaves.
+// The bodies of the internal commands (rows of command_table.cpp), each returning the
+// ERRORLEVEL it leaves.
 #include "interpreter/session.h"
 
 namespace vorn::interpreter {

@@ -6,14 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <new>
 
 #include "interpreter/file_copy.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "interpreter/session.h"
-#include "interpreter/utilities/utilities.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
@@ -25,13 +23,8 @@ namespace {
 // CALL nesting deeper than this is refused (chaining never nests).
 constexpr int kMaxBatchNesting = 32;
 
-void RegisterUtilitiesOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { RegisterDosUtilities(); });
-}
-
-// The utility a name stands for: "SORT", "SORT.EXE", "C:\DOS\MORE.COM".
-const CommandFunction* FindUtility(std::string_view name) {
+// The external command a name stands for: "SORT", "SORT.EXE", "C:\DOS\MORE.COM".
+const Command* FindExternalCommand(std::string_view name) {
   std::string upper = ToUpper(name);
   size_t slash = upper.find_last_of("\\:");
   if (slash != std::string::npos) upper = upper.substr(slash + 1);
@@ -41,7 +34,8 @@ const CommandFunction* FindUtility(std::string_view name) {
     if (extension != "COM" && extension != "EXE") return nullptr;
     upper = upper.substr(0, dot);
   }
-  return FindCommand(upper);
+  const Command* command = FindCommand(upper);
+  return command != nullptr && command->kind == CommandKind::External ? command : nullptr;
 }
 
 bool IsDriveOnly(std::string_view name) {
@@ -106,9 +100,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
 }  // namespace
 
 Session::Session(platform::ConsoleOutput& screen, platform::DosEnvironment environment)
-    : watchedConsole(screen, *this), console(watchedConsole), environment(std::move(environment)) {
-  RegisterUtilitiesOnce();
-}
+    : watchedConsole(screen, *this), console(watchedConsole), environment(std::move(environment)) {}
 
 int Session::runLine(std::string_view line) { return runExpanded(ExpandVariables(line, environment, nullptr)); }
 
@@ -164,10 +156,10 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
   run.callMode = callMode;
   try {
     if (IsDriveOnly(words.name)) return ChangeDrive(run, run.name[0]);  // "C: garbage": the rest is ignored
-    if (InternalCommand internal = FindInternalCommand(run.name)) return internal(run);
-    // The utilities are DOS's external programs: a program file of the same name in the
-    // current directory or on the PATH comes first, as it would on DOS.
-    const CommandFunction* utility = FindUtility(words.name);
+    // The lookup order is the one command.h describes.
+    const Command* command = FindCommand(run.name);
+    if (command != nullptr && command->kind == CommandKind::Internal) return command->handler(run);
+    const Command* external = FindExternalCommand(words.name);
     if (auto file = FindProgramFile(words.name, environment)) {
       if (file->extension == "BAT") {
         std::vector<std::string> parameters{words.name};
@@ -176,10 +168,9 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
       }
       return RunProgram(run, file->host, true);
     }
-    if (utility != nullptr) {
-      std::string base = run.name.substr(run.name.find_last_of("\\:") + 1);
-      run.name = base.substr(0, base.find('.'));
-      return (*utility)(run);
+    if (external != nullptr) {
+      run.name = external->name;
+      return external->handler(run);
     }
     if (auto host = FindHostProgram(words.name)) return RunProgram(run, *host, true);
     out.write(platform::DosErrorMessage(platform::DosError::BadCommand) + "\r\n");

@@ -80,8 +80,13 @@ std::optional<std::string> Session::readLine(size_t maxLength, bool withHistory)
       } else if (scan == kF6) {
         append(0x1A, false);
       } else if (withHistory && (scan == kUp || scan == kDown) && !history.empty()) {
+        // historyPos == history.size() means no earlier line is shown: Down from there,
+        // or from the newest line, leaves the line as it is.
         if (scan == kUp && historyPos > 0) --historyPos;
-        if (scan == kDown && historyPos + 1 < history.size()) ++historyPos;
+        if (scan == kDown) {
+          if (historyPos + 1 >= history.size()) continue;
+          ++historyPos;
+        }
         eraseAll();
         for (char c : history[historyPos].substr(0, maxLength)) append(c, true);
         templatePos = line.size();

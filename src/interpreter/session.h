@@ -81,11 +81,6 @@ class BreakWatchingConsole : public platform::ConsoleOutput {
 platform::ConsoleOutput& Underlying(platform::ConsoleOutput& out);
 bool IsScreen(platform::ConsoleOutput& out);
 
-using InternalCommand = int (*)(CommandRun&);
-// The internal command of an upper-case name, or nullptr.
-InternalCommand FindInternalCommand(std::string_view upperName);
-bool IsInternalName(std::string_view upperName);
-
 class Session {
  public:
   Session(platform::ConsoleOutput& console, platform::DosEnvironment environment);

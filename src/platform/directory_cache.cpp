@@ -1,5 +1,6 @@
 #include "platform/directory_cache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/inotify.h>
@@ -10,7 +11,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
+
+#include "platform/drive_alias_table.h"
+#include "platform/drive_internals.h"
+#include "platform/short_names.h"
 
 namespace vorn::platform {
 namespace {
@@ -182,5 +188,233 @@ void DirectoryCache::keep(const std::string& key, int wd, CachedDirectory direct
       oldest->second.second.descriptor.reset();
   }
 }
+
+// Filling the cache: what Drives reads of a directory, and how the entries events named
+// are looked at again.
+
+using namespace drive_detail;
+
+namespace {
+
+// The status of one entry of a directory as DOS sees it: links followed while they stay
+// on the drive, only files and directories (a FIFO or device would block or misbehave).
+// Its extended attributes are those of (`attributeFd`, `attributeName`).
+bool EntryStatus(int directoryFd, const std::string& name, const std::function<UniqueFd()>& openLinkTarget,
+                 struct stat& st, int& attributeFd, const char*& attributeName, UniqueFd& holder) {
+  if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    holder = openLinkTarget();
+    if (!holder || ::fstat(holder.get(), &st) != 0) return false;
+    attributeFd = holder.get();
+    attributeName = "";
+  } else {
+    attributeFd = directoryFd;
+    attributeName = name.c_str();
+  }
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// DOS names for the host names of a directory; true when a new alias was given.
+bool AssignNames(CachedDirectory& d) {
+  std::vector<std::string> names;
+  names.reserve(d.hosts.size());
+  for (const auto& [host, e] : d.hosts) names.push_back(host);
+  auto before = d.aliases;
+  std::vector<std::string> dosNames = AssignDosNames(names, d.aliases);
+  d.dosNames.clear();
+  d.upperCount.clear();
+  for (const std::string& name : names) ++d.upperCount[UpperAscii(name)];
+  bool newAlias = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    DosDirEntry& e = d.hosts[names[i]];
+    e.name = dosNames[i];
+    if (!e.name.empty()) d.dosNames[e.name] = names[i];
+    auto it = d.aliases.find(names[i]);
+    if (it != d.aliases.end()) {
+      auto old = before.find(names[i]);
+      newAlias = newAlias || old == before.end() || old->second != it->second;
+    }
+  }
+  return newAlias;
+}
+
+// Whether a name added to or removed from a directory leaves every other DOS name as it
+// was: a valid 8.3 name no other host name shares in upper case.
+bool StandsAlone(const CachedDirectory& d, const std::string& host) {
+  if (!IsShortName(host)) return false;
+  auto it = d.upperCount.find(UpperAscii(host));
+  const int others = (it == d.upperCount.end() ? 0 : it->second) - (d.hosts.count(host) ? 1 : 0);
+  return others == 0;
+}
+
+}  // namespace
+
+CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const {
+  State& state = *state_;
+  const std::string key = std::string(1, where.drive->letter) + ":" + where.relative;
+  CachedDirectory* cached = state.cache.find(key, takeEvents);
+  if (cached && !cached->reread && cached->changed.empty()) return cached;
+
+  // Entries are looked at again through the descriptor kept from the read, where there
+  // is one; a directory read whole is opened afresh.
+  const bool keptOpen = cached && !cached->reread && cached->descriptor;
+  UniqueFd opened = keptOpen ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+  if (!keptOpen && !opened) {
+    state.cache.forget(key);
+    return nullptr;
+  }
+  const int dirFd = keptOpen ? cached->descriptor.get() : opened.get();
+  auto linkTarget = [&](const std::string& name) {
+    return [&, name] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
+  };
+
+  if (cached && !cached->reread) {
+    // Only the entries events named are looked at again.
+    bool rename = false;
+    for (const std::string& name : cached->changed) {
+      struct stat st {};
+      int attributeFd = -1;
+      const char* attributeName = "";
+      UniqueFd holder;
+      const bool there = EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder);
+      auto old = cached->hosts.find(name);
+      cached->unread.erase(name);
+      if (there) {
+        DosDirEntry e = EntryOf(name, attributeFd, attributeName, st);
+        if (old != cached->hosts.end()) {
+          e.name = old->second.name;
+          old->second = std::move(e);
+        } else if (!rename && StandsAlone(*cached, name) && !cached->dosNames.count(UpperAscii(name))) {
+          e.name = UpperAscii(name);
+          cached->dosNames[e.name] = name;
+          ++cached->upperCount[e.name];
+          cached->hosts.emplace(name, std::move(e));
+        } else {
+          ++cached->upperCount[UpperAscii(name)];
+          cached->hosts.emplace(name, std::move(e));
+          rename = true;
+        }
+      } else if (old != cached->hosts.end()) {
+        const bool alone = old->second.name == UpperAscii(name) && StandsAlone(*cached, name);
+        if (!old->second.name.empty()) cached->dosNames.erase(old->second.name);
+        if (--cached->upperCount[UpperAscii(name)] == 0) cached->upperCount.erase(UpperAscii(name));
+        cached->aliases.erase(name);
+        cached->hosts.erase(old);
+        rename = rename || !alone;
+      }
+    }
+    cached->changed.clear();
+    if (rename && AssignNames(*cached)) {
+      // Written only beneath the drive: a kept descriptor may stand for a directory
+      // moved away since.
+      if (!opened) opened = openBeneath(where, O_RDONLY | O_DIRECTORY);
+      if (opened) SaveAliasTable(opened.get(), cached->aliases);
+    }
+    return cached;
+  }
+
+  // Read whole: watched first, so that nothing changed while it is read is missed.
+  const int wd = state.cache.watch(dirFd);
+  CachedDirectory fresh = readWhole(where, dirFd);
+  if (wd >= 0) {
+    fresh.descriptor = std::move(opened);
+    state.cache.keep(key, wd, std::move(fresh));
+    return state.cache.find(key);
+  }
+  state.uncached = std::move(fresh);
+  return &state.uncached;
+}
+
+CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const {
+  CachedDirectory read;
+  bool aliasTableListed = false;
+  for (const auto& [name, type] : ReadEntries(directoryFd)) {
+    if (IsOwnFile(name)) {
+      read.hasTemporaries = read.hasTemporaries || IsTemporaryName(name);
+      aliasTableListed = aliasTableListed || name == kAliasTableFile;
+      continue;
+    }
+    if (type == DT_REG) {
+      DosDirEntry e;
+      e.hostName = name;
+      read.hosts.emplace(name, std::move(e));
+      read.unread.insert(name);
+      continue;
+    }
+    if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;  // a FIFO, a device
+    struct stat st {};
+    int attributeFd = -1;
+    const char* attributeName = "";
+    UniqueFd holder;
+    const std::string& entryName = name;  // a structured binding cannot be captured everywhere
+    auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, entryName)}, O_PATH); };
+    if (!EntryStatus(directoryFd, name, linkTarget, st, attributeFd, attributeName, holder)) continue;
+    read.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
+  }
+  if (aliasTableListed) read.aliases = LoadAliasTable(directoryFd);
+  if (AssignNames(read)) SaveAliasTable(directoryFd, read.aliases);
+  return read;
+}
+
+void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only) const {
+  UniqueFd opened = d.descriptor ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+  const int dir = d.descriptor ? d.descriptor.get() : opened.get();
+  for (auto it = only ? d.unread.find(*only) : d.unread.begin(); it != d.unread.end();) {
+    const std::string& name = *it;
+    struct stat st {};
+    int attributeFd = -1;
+    const char* attributeName = "";
+    UniqueFd holder;
+    auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, name)}, O_PATH); };
+    DosDirEntry& e = d.hosts.at(name);
+    // One changed since the directory was read keeps its name; its event reads it again.
+    if (dir >= 0 && EntryStatus(dir, name, linkTarget, st, attributeFd, attributeName, holder)) {
+      DosDirEntry read = EntryOf(name, attributeFd, attributeName, st);
+      read.name = std::move(e.name);
+      e = std::move(read);
+    } else {
+      e.attributes = kAttrArchive;
+    }
+    it = d.unread.erase(it);
+    if (only) break;
+  }
+}
+
+std::vector<DosDirEntry> Drives::list(const fs::path& hostDirectory) const { return listing(hostDirectory, true); }
+
+std::vector<DosDirEntry> Drives::listing(const fs::path& hostDirectory, bool takeEvents) const {
+  std::vector<DosDirEntry> entries;
+  auto where = locate(hostDirectory);
+  CachedDirectory* d = where ? directory(*where, takeEvents) : nullptr;
+  if (!d) return entries;
+  if (!d->unread.empty()) readUnread(*where, *d);
+  entries.reserve(d->dosNames.size());
+  for (const auto& [dosName, host] : d->dosNames) entries.push_back(d->hosts.at(host));
+  return entries;
+}
+
+std::vector<std::pair<std::string, std::string>> Drives::fileNames(const fs::path& hostDirectory) const {
+  std::vector<std::pair<std::string, std::string>> names;
+  auto where = locate(hostDirectory);
+  CachedDirectory* d = where ? directory(*where) : nullptr;
+  if (!d) return names;
+  names.reserve(d->dosNames.size());
+  // Directories are never left unread: an unread entry is a plain file.
+  for (const auto& [dosName, host] : d->dosNames)
+    if (d->unread.count(host) || !(d->hosts.at(host).attributes & kAttrDirectory)) names.emplace_back(dosName, host);
+  return names;
+}
+
+std::optional<DosDirEntry> Drives::entry(const fs::path& hostDirectory, std::string_view dosName) const {
+  auto where = locate(hostDirectory);
+  CachedDirectory* d = where ? directory(*where) : nullptr;
+  if (!d) return std::nullopt;
+  auto it = d->dosNames.find(UpperAscii(dosName));
+  if (it == d->dosNames.end()) return std::nullopt;
+  if (d->unread.count(it->second)) readUnread(*where, *d, &it->second);
+  return d->hosts.at(it->second);
+}
+
+void Drives::handOverAtExit() const { state_->cache.handOverAtExit(); }
 
 }  // namespace vorn::platform

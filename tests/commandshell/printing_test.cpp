@@ -19,10 +19,11 @@ class PrintingTest : public CommandShellTest {
  protected:
   PrintingTest() {
     fs::create_directories(root / "LIST");
+    // Dates across 1999 and 2000, times across midnight and noon.
     file("B.TXT", 300, {2025, 1, 5, 10, 0, 0, 0, 0});
-    file("A.DOC", 10, {2024, 6, 1, 15, 30, 0, 0, 0});
+    file("A.DOC", 10, {2000, 6, 1, 12, 30, 0, 0, 0});
     file("C.BAT", 2000, {1999, 12, 31, 9, 15, 0, 0, 0});
-    file("D.TXT", 5, {2025, 1, 5, 8, 0, 0, 0, 0});
+    file("D.TXT", 5, {2025, 1, 5, 0, 5, 0, 0, 0});
   }
   void file(const std::string& name, size_t size, const platform::DosDateTime& when) {
     const fs::path p = root / "LIST" / name;
@@ -63,9 +64,10 @@ TEST_F(PrintingTest, EachSortKeyOrdersTheListing) {
       {1, {"DIR \\LIST|SORT/+1|MORE", "PAUSE"}, "ABCD"},
       {2, {"DIR \\LIST|SORT/+10|MORE", "PAUSE"}, "CADB"},  // equal extensions: the smaller size first
       {3, {"DIR \\LIST|SORT/+13|MORE", "PAUSE"}, "DABC"},
-      // The two-digit year sorts 1999 after 2025.
-      {4, {"DIR \\LIST|SORT/+24>VNX-S003", "RENAME VNX-S004 VNX-S003", "TYPE VNX-S003|SORT/+30|MORE", "PAUSE"}, "ADBC"},
-      {5, {"DIR \\LIST|SORT/+34>VNX-S003", "TYPE VNX-S003|SORT/+39|MORE", "PAUSE"}, "DCBA"},
+      // By four-digit year: 1999 before 2000 before 2025.
+      {4, {"DIR \\LIST|SORT/+24>VNX-S003", "RENAME VNX-S004 VNX-S003", "TYPE VNX-S003|MORE", "PAUSE"}, "CADB"},
+      // By time of day: 12:05a first, 12:30p the first of the afternoon.
+      {5, {"DIR \\LIST|SORT/+34>VNX-S003", "RENAME VNX-S004 VNX-S003", "TYPE VNX-S003|MORE", "PAUSE"}, "DCBA"},
   };
   for (const Case& c : cases) {
     g().sortKey = c.sortKey;
@@ -106,7 +108,8 @@ TEST_F(PrintingTest, PrintedFormsGoToThePrinter) {
   g().printerEcho = 1;
   g().sortKey = 5;
   runCommand(10, "C:\\LIST", "");
-  EXPECT_EQ(lines, (std::vector<std::string>{"DIR \\LIST|SORT /+34>VNX-S003", "TYPE VNX-S003|SORT /+39>PRN"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"DIR \\LIST|SORT /+34>VNX-S003", "RENAME VNX-S004 VNX-S003",
+                                             "TYPE VNX-S003>PRN"}));
   EXPECT_EQ(Order(pc.printer.output), "DCBA");
   EXPECT_EQ(pc.printer.output.back(), '\x0C');
   EXPECT_FALSE(fs::exists(root / "LIST" / "VNX-S003"));

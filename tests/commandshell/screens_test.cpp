@@ -75,9 +75,13 @@ TEST_F(ScreensTest, ScreensOneAndThreeWithTheirOptionRows) {
   EXPECT_EQ(textAt(3, 2, 25), "F01  File - Attribute    ");
   EXPECT_EQ(textAt(19, 2, 25), "F09  File - Restore      ");
   EXPECT_EQ(textAt(5, 29, 9), "ATTRIBUTE");
-  EXPECT_EQ(textAt(5, 40, 40), "\xFE" "A  Archive      \xFE" "N  Non Archive        ");
+  // Every attribute row is 40 wide and the second letters N, R and S stand in one column.
+  EXPECT_EQ(textAt(5, 40, 40), "\xFE" "A  Archive       \xFE" "N  Non Archive       ");
   EXPECT_EQ(textAt(6, 40, 40), " D  Subdirectory  \xFE" "R  Read Only         ");
-  EXPECT_EQ(textAt(7, 40, 40), "\xFE" "H  Hidden        S  System             ");
+  EXPECT_EQ(textAt(7, 40, 40), "\xFE" "H  Hidden         S  System            ");
+  EXPECT_EQ(textAt(5, 59, 1), "N");
+  EXPECT_EQ(textAt(6, 59, 1), "R");
+  EXPECT_EQ(textAt(7, 59, 1), "S");
   EXPECT_EQ(textAt(10, 28, 49), "ENTER Display Attribute  \xFE" "ALT A Change Attribute ");
   EXPECT_EQ(textAt(21, 7, 21), "File Attribute X   = ");
   EXPECT_EQ(textAt(3, 28, 8), "C:\\SHELL");

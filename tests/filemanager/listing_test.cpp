@@ -15,13 +15,13 @@ constexpr int kEnd = 79, kCtrlEnd = 117, kCtrlHome = 119;
 
 class ListingTest : public ManagerTest {
  protected:
-  // C:\DATA: four files of different names, extensions, sizes, dates and times, and a
-  // directory.
+  // C:\DATA: four files of different names, extensions, sizes, dates (across 1999 and
+  // 2000) and times (across midnight and noon), and a directory.
   void makeData() {
     file("DATA/B.TXT", 300, 2024, 3, 5, 14, 10);
-    file("DATA/A.DOC", 20, 2023, 12, 31, 9, 5);
-    file("DATA/C", 1000, 2024, 1, 15, 12, 30);
-    file("DATA/D.BAT", 5, 2024, 3, 6, 8, 0);
+    file("DATA/A.DOC", 20, 1999, 12, 31, 9, 5);
+    file("DATA/C", 1000, 2000, 1, 15, 12, 30);
+    file("DATA/D.BAT", 5, 2024, 3, 6, 0, 15);
     fs::create_directories(root / "DATA" / "SUB");
     enterDirectory("C:\\DATA");
   }
@@ -89,9 +89,10 @@ TEST_F(ListingTest, EachSortOrder) {
       {1, {"A        DOC", "B        TXT", "C           ", "D        BAT"}},
       {2, {"C           ", "D        BAT", "A        DOC", "B        TXT"}},
       {3, {"D        BAT", "A        DOC", "B        TXT", "C           "}},
+      // 1999 before 2000, and both before 2024.
       {4, {"A        DOC", "C           ", "B        TXT", "D        BAT"}},
-      // Morning before afternoon; within each, the hours compare as text.
-      {5, {"D        BAT", "A        DOC", "B        TXT", "C           "}},
+      // Times of day: 12:15a is the first hour of the morning, 12:30p of the afternoon.
+      {5, {"D        BAT", "A        DOC", "C           ", "B        TXT"}},
   };
   makeData();
   file("0PIPE123", 1);  // a file of the root that looks like a pipe's, and is not
@@ -111,8 +112,9 @@ TEST_F(ListingTest, EachSortOrder) {
   }
   // The time order shows the time in place of the date.
   EXPECT_EQ(textAt(7, 47, 33), " FILENAME EXT     SIZE    TIME   ");
-  EXPECT_EQ(textAt(9, 47, 32), " D        BAT        5    8:00a ");
-  EXPECT_EQ(textAt(12, 47, 32), " C                1000   12:30p ");
+  EXPECT_EQ(textAt(9, 47, 32), " D        BAT        5   12:15a ");
+  EXPECT_EQ(textAt(11, 47, 32), " C                1000   12:30p ");
+  EXPECT_EQ(textAt(12, 47, 32), " B        TXT      300    2:10p ");
 }
 
 TEST_F(ListingTest, AltSCyclesTheSortsAndInvalidatesTheListing) {

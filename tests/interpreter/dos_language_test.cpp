@@ -151,6 +151,16 @@ TEST_F(DosLanguage, ABatchFileOrProgramNamedLikeAUtilityComesFirst) {
   EXPECT_EQ(run("SORT <IN.TXT"), "a\r\nb\r\n");
 }
 
+TEST_F(DosLanguage, NoFileReplacesAnInternalCommandAndAUtilityAnswersToItsPath) {
+  write("IN.TXT", "b\r\na\r\n");
+  write("TYPE.BAT", "@ECHO my type\r\n");
+  write("VER.COM", "#!/bin/sh\necho my ver\n");
+  EXPECT_EQ(run("TYPE IN.TXT"), "b\r\na\r\n");
+  EXPECT_EQ(run("VER").find("my ver"), std::string::npos);
+  EXPECT_EQ(run("C:\\DOS\\SORT.COM <IN.TXT"), "a\r\nb\r\n");  // no such file: the utility
+  EXPECT_EQ(run("SORT.BAT <IN.TXT"), "Bad command or file name\r\n");
+}
+
 TEST_F(DosLanguage, CopyJoinsAsDos33Does) {
   write("A.TXT", "one\r\n");
   write("B.TXT", "two\r\n\x1a" "junk");

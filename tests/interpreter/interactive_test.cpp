@@ -7,7 +7,7 @@ namespace {
 
 using Interactive = InterpreterTest;
 
-constexpr int kF1 = 59, kF3 = 61, kUp = 72;
+constexpr int kF1 = 59, kF3 = 61, kUp = 72, kDown = 80;
 
 TEST_F(Interactive, TemplateKeysHistoryAndExit) {
   pc.keyboard.keys("ECHO hi\r");
@@ -27,6 +27,33 @@ TEST_F(Interactive, TemplateKeysHistoryAndExit) {
             "\r\nC>ECHO z\b \b\b \b\b \b\b \b\b \b\b \bECHO x\r\nx\r\n"  // Up shows each line in turn
             "\r\nC>DIR^C\r\n"
             "C>EXIT\r\n");
+}
+
+// Up and Down walk the lines entered before and never past either end: Down with nothing
+// recalled, or from the newest line, leaves the line as typed.
+TEST_F(Interactive, UpAndDownStayWithinTheHistory) {
+  struct Case {
+    std::vector<std::string> before;  // lines entered first
+    std::string arrows;               // U and D, after "ECHO X" is typed
+    std::string echoed;
+  };
+  for (const Case& c : {Case{{}, "D", "X"}, Case{{}, "UDU", "X"},
+                        Case{{"ONE"}, "D", "X"}, Case{{"ONE"}, "UD", "ONE"},
+                        Case{{"ONE"}, "UUD", "ONE"}, Case{{"ONE"}, "DDU", "ONE"},
+                        Case{{"ONE", "TWO"}, "UUD", "TWO"}, Case{{"ONE", "TWO"}, "UUUU", "ONE"},
+                        Case{{"ONE", "TWO"}, "UUUDDD", "TWO"}, Case{{"ONE", "TWO"}, "DDDU", "TWO"}}) {
+    SCOPED_TRACE(c.arrows + " after " + std::to_string(c.before.size()) + " lines");
+    console.text.clear();
+    Interpreter fresh(console);
+    for (const std::string& line : c.before) pc.keyboard.keys("ECHO " + line + "\r");
+    pc.keyboard.keys("ECHO X");
+    for (char arrow : c.arrows) pc.keyboard.extended(arrow == 'U' ? kUp : kDown);
+    pc.keyboard.keys("\r").keys("EXIT\r");
+    fresh.runInteractive();
+    const std::string tail = "\r\n" + c.echoed + "\r\n\r\nC>EXIT\r\n";
+    ASSERT_GE(console.text.size(), tail.size()) << console.text;
+    EXPECT_EQ(console.text.substr(console.text.size() - tail.size()), tail) << console.text;
+  }
 }
 
 TEST_F(Interactive, PromptCodes) {

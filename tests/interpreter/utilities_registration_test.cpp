@@ -9,7 +9,7 @@ class Registration : public UtilityTest {};
 
 TEST_F(Registration, EveryUtilityIsACommandOfTheInterpreter) {
   platform::MemoryConsole console;
-  Interpreter interpreter(console);  // registers the utilities
+  Interpreter interpreter(console);
   for (const char* name : {"SORT", "MORE", "TREE", "CHKDSK", "LABEL", "FORMAT", "DISKCOPY", "DISKCOMP", "COMP",
                            "BACKUP", "RESTORE", "RECOVER"})
     EXPECT_NE(FindCommand(name), nullptr) << name;

@@ -1,6 +1,6 @@
 #pragma once
-// The bodies of the DOS utilities; registry.cpp registers them by name. Each returns the
-// ERRORLEVEL DOS's own program leaves.
+// The bodies of the DOS utilities, the external commands of command_table.cpp. Each
+// returns the ERRORLEVEL DOS's own program leaves.
 #include "interpreter/command.h"
 
 namespace vorn::interpreter::utilities {

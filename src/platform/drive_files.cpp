@@ -1,0 +1,237 @@
+// Files and directories changed on a drive, each beneath its drive's directory; a new
+// file written aside (NewFile) and put in place when done.
+#include "platform/drives.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/drive_internals.h"
+
+namespace vorn::platform {
+using namespace drive_detail;
+
+std::optional<struct stat> Drives::status(const fs::path& host) const {
+  auto where = locate(host);
+  if (!where) return std::nullopt;
+  UniqueFd fd = openBeneath(*where, O_PATH);
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+DosError Drives::eraseAll(char letter) const {
+  const DriveConfig* d = find(letter);
+  if (!d) return DosError::InvalidDrive;
+  const int root = state_->rootOf(*d, true);
+  if (root < 0) return DosError::NotReady;
+  UniqueFd dir(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int error = !dir ? errno : RemoveContentsAt(dir.get());
+  state_->cache.clear();  // nothing of what was kept is there any more
+  return error == 0 ? DosError::None : DosErrorFromErrno(error);
+}
+
+bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
+  auto where = locate(host);
+  if (!where || where->relative.empty()) return false;
+  const int root = state_->rootOf(*where->drive, false);
+  struct stat st {};
+  // Only compared, never opened: a path through a link can at most find the same inode.
+  return root >= 0 && ::fstatat(root, where->relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
+}
+
+namespace {
+DosError Fail(DosError* error, DosError e) {
+  if (error) *error = e;
+  return e;
+}
+// A path that would leave its drive is, to DOS, one that is not there.
+int Errno() { return errno == EXDEV ? ENOENT : errno; }
+}  // namespace
+
+UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode_t mode, struct stat* status) const {
+  auto where = locate(host);
+  if (!where) return Fail(error, DosError::FileNotFound), UniqueFd();
+  // O_NONBLOCK: a FIFO swapped in is never waited for; it is refused below.
+  UniqueFd fd = openBeneath(*where, (flags & ~(O_CREAT | O_EXCL)) | O_NONBLOCK | O_NOCTTY);
+  if (!fd && errno == ENOENT && (flags & O_CREAT)) {
+    // A new file: made in its directory, never through a link of that name.
+    std::string name;
+    UniqueFd dir = openParent(*where, name);
+    if (!dir) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
+    if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
+    noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
+    fd.reset(::openat(dir.get(), name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    if (!fd) return Fail(error, DosErrorFromErrno(errno == EEXIST || errno == ELOOP ? EACCES : errno)), UniqueFd();
+  }
+  if (!fd) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return Fail(error, S_ISDIR(st.st_mode) ? DosError::AccessDenied : DosError::FileNotFound), UniqueFd();
+  ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with
+  if (error) *error = DosError::None;
+  if (status) *status = st;
+  return fd;
+}
+
+void Drives::noteWrite(const Location& directory, int directoryFd) const {
+  const std::string key = std::string(1, directory.drive->letter) + ":" + directory.relative;
+  // Only whether leftovers were seen matters here: the queued changes can wait.
+  CachedDirectory* cached = state_->cache.find(key, false);
+  if (!cached || cached->hasTemporaries) {
+    RemoveLeftTemporariesAt(directoryFd);
+    if (cached) cached->hasTemporaries = false;
+  }
+}
+
+NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error, bool inPlaceWhenNew) const {
+  NewFile file;
+  auto where = locate(target);
+  if (!where) return Fail(error, DosError::PathNotFound), NewFile();
+  if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
+  file.directory_ = openParent(*where, file.name_);
+  if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
+  noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
+  if (inPlaceWhenNew) {
+    // A name nothing holds is written in place: never through a link of that name, and
+    // a name taken by anything at all is written aside like an existing file.
+    file.fd_.reset(::openat(file.directory_.get(), file.name_.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (file.fd_) {
+      if (error) *error = DosError::None;
+      return file;
+    }
+    if (errno != EEXIST) return Fail(error, DosErrorFromErrno(errno)), NewFile();
+  }
+  struct stat st {};
+  if (::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // A link may stand for a file only while it stays on the drive and names a file.
+      UniqueFd through = openBeneath(*where, O_PATH);
+      if (!through || ::fstat(through.get(), &st) != 0) return Fail(error, DosError::AccessDenied), NewFile();
+    }
+    if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
+    if (!(st.st_mode & S_IWUSR)) return Fail(error, DosError::AccessDenied), NewFile();
+  }
+  file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
+  if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
+  if (error) *error = DosError::None;
+  return file;
+}
+
+namespace {
+// Removes a file this program made in place and gave up, unless its name was taken
+// meanwhile by another file.
+void RemoveIfStill(int directoryFd, const std::string& name, int fd) {
+  struct stat ours {}, there {};
+  if (::fstat(fd, &ours) == 0 && ::fstatat(directoryFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ours.st_dev == there.st_dev && ours.st_ino == there.st_ino)
+    ::unlinkat(directoryFd, name.c_str(), 0);
+}
+}  // namespace
+
+NewFile::~NewFile() {
+  if (!fd_) return;
+  if (temporary_.empty()) RemoveIfStill(directory_.get(), name_, fd_.get());
+  else ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+}
+
+DosError NewFile::commit(bool durable) {
+  if (!fd_) return DosError::AccessDenied;
+  DosError result = DosError::None;
+  if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
+  if (temporary_.empty()) {
+    // Written in place: a file that could not be written whole is not left behind.
+    if (result != DosError::None) RemoveIfStill(directory_.get(), name_, fd_.get());
+    if (::close(fd_.release()) != 0 && result == DosError::None) {
+      result = DosErrorFromErrno(errno);
+      ::unlinkat(directory_.get(), name_.c_str(), 0);
+    }
+    return result;
+  }
+  // The name may have been taken meanwhile by something DOS cannot see: never replace it.
+  struct stat st {};
+  if (result == DosError::None && ::fstatat(directory_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    result = DosError::AccessDenied;
+  if (result == DosError::None &&
+      ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0)
+    result = DosErrorFromErrno(errno);
+  if (result != DosError::None) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  temporary_.clear();
+  fd_.reset();
+  return result;
+}
+
+DosError Drives::rename(const fs::path& from, const fs::path& to) const {
+  auto a = locate(from), b = locate(to);
+  if (!a || !b || a->drive != b->drive) return DosError::NotSameDevice;
+  if (IsDeviceName(LastPart(b->relative))) return DosError::AccessDenied;
+  std::string fromName, toName;
+  UniqueFd fromDir = openParent(*a, fromName), toDir = openParent(*b, toName);
+  if (!fromDir || !toDir) return DosErrorFromErrno(Errno());
+  noteWrite(Location{b->drive, Parent(b->relative)}, toDir.get());
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), RENAME_NOREPLACE) == 0)
+    return DosError::None;
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno);
+#endif
+  if (::linkat(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str(), 0) != 0) return DosErrorFromErrno(errno);
+  if (::unlinkat(fromDir.get(), fromName.c_str(), 0) != 0) return DosErrorFromErrno(errno);
+  return DosError::None;
+}
+
+DosError Drives::inDirectoryOf(const fs::path& host, DosError notOnDrive,
+                               const std::function<int(int, const std::string&)>& change, bool writes) const {
+  auto where = locate(host);
+  if (!where) return notOnDrive;
+  std::string name;
+  UniqueFd dir = openParent(*where, name);
+  if (!dir) return DosErrorFromErrno(Errno());
+  if (writes) noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
+  return change(dir.get(), name) != 0 ? DosErrorFromErrno(errno) : DosError::None;
+}
+
+DosError Drives::removeFile(const fs::path& host) const {
+  return inDirectoryOf(host, DosError::FileNotFound,
+                       [](int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0); });
+}
+
+DosError Drives::makeDirectory(const fs::path& host) const {
+  if (IsDeviceName(host.filename().string())) return DosError::AccessDenied;
+  return inDirectoryOf(
+      host, DosError::PathNotFound,
+      [](int dir, const std::string& name) { return ::mkdirat(dir, name.c_str(), 0777); }, true);
+}
+
+DosError Drives::removeDirectory(const fs::path& host) const {
+  return inDirectoryOf(host, DosError::PathNotFound, [](int dir, const std::string& name) {
+    // Our own files (aliases, leftovers) go with the directory; DOS sees it empty.
+    UniqueFd inner(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inner) {
+      for (const std::string& n : EntryNamesAt(inner.get()))
+        if (IsOwnFile(n) && n != kLabelFile) ::unlinkat(inner.get(), n.c_str(), 0);
+    }
+    return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+  });
+}
+
+DosError Drives::setModifiedMs(const fs::path& host, int64_t epochMs) const {
+  auto where = locate(host);
+  if (!where) return DosError::FileNotFound;
+  UniqueFd fd = openBeneath(*where, O_PATH);
+  if (!fd) return DosErrorFromErrno(Errno());
+  struct timespec times[2];
+  times[0].tv_nsec = UTIME_OMIT;
+  int64_t secs = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
+  times[1].tv_sec = static_cast<time_t>(secs);
+  times[1].tv_nsec = static_cast<long>((epochMs - secs * 1000) * 1000000);
+  if (::utimensat(AT_FDCWD, ProcPath(fd.get()).c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
+  return DosError::None;
+}
+
+}  // namespace vorn::platform

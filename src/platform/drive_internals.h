@@ -1,0 +1,71 @@
+#pragma once
+// What the drive layer's files share and nothing outside it sees: the drives' directory
+// descriptors and directory cache (Drives::State), the helpers on relative host paths,
+// and how an entry's attributes and status become a DOS entry.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/directory_cache.h"
+#include "platform/drives.h"
+
+namespace vorn::platform {
+namespace drive_detail {
+
+inline constexpr const char* kLabelFile = ".vorn-label";
+
+char UpperLetter(char c);
+// Our own files on a drive (aliases, labels, leftovers) start with ".vorn".
+bool IsOwnFile(std::string_view name);
+// A relative host path ('/' separated, "" the root): its parent, its last part, a name in it.
+std::string Parent(const std::string& relative);
+std::string LastPart(const std::string& relative);
+std::string Join(const std::string& relative, const std::string& name);
+fs::path CanonicalOr(const fs::path& p);
+// A path that reaches the file a descriptor holds (also an O_PATH one).
+std::string ProcPath(int fd);
+// DOS attributes of an entry (an empty name: of the descriptor's own file) with status `st`.
+uint8_t AttributesOf(int fd, const char* name, const struct stat& st);
+DosDirEntry EntryOf(const std::string& hostName, int attributeFd, const char* attributeName, const struct stat& st);
+
+}  // namespace drive_detail
+
+// The drives' directory descriptors and what is known of their directories.
+struct Drives::State {
+  struct Root {
+    UniqueFd fd;
+    std::string canonical;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::map<char, Root> roots;
+  DirectoryCache cache;
+  CachedDirectory uncached;  // a directory that could not be watched, read for one look
+
+  // The descriptor of a drive's directory; with `check` (once for each DOS path
+  // resolved) opened again when the host directory was replaced; -1 when it is not there.
+  int rootOf(const DriveConfig& d, bool check) {
+    Root& r = roots[d.letter];
+    if (!check && r.fd) return r.fd.get();
+    struct stat st {};
+    if (::stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (r.fd) cache.clear();
+      r = Root{};
+      return -1;
+    }
+    if (!r.fd || r.device != st.st_dev || r.inode != st.st_ino) {
+      if (r.fd) cache.clear();
+      r.fd.reset(::open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      r.canonical = drive_detail::CanonicalOr(d.root).string();
+      r.device = st.st_dev;
+      r.inode = st.st_ino;
+    }
+    return r.fd.get();
+  }
+};
+
+}  // namespace vorn::platform
