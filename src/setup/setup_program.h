@@ -23,4 +23,18 @@ Editor UsersEditor();
 // written, 1 when it was abandoned or could not be.
 int EditSite(const std::filesystem::path& home, Dialogue& dialogue, const Editor& editor);
 
+// Where the cycle works: a PC's own site file in its home directory, or a site's shared
+// site file (whose configuration is written as a new generation) while 00.BAT goes to
+// the user's home directory.
+struct EditTarget {
+  std::filesystem::path siteFile;
+  std::filesystem::path launchHome;  // where 00.BAT is left
+  bool shared = false;
+};
+int EditSite(const EditTarget& target, Dialogue& dialogue, const Editor& editor);
+
+// Activity W on a site for a user who does not administer it: says so and goes back to
+// the menu, without an editor or a private copy.
+int RefuseSiteEdit(const std::filesystem::path& launchHome, Dialogue& dialogue);
+
 }  // namespace vorn::setup
