@@ -260,15 +260,19 @@ int RunSetupProgram(const std::vector<std::string>& args) {
     std::cerr << kUsage;
     return 2;
   }
-  const fs::path site = SiteArgument(args);
+  return RunSetupForm(form, SiteArgument(args), SiteForm::Pc);
+}
+
+int RunSetupForm(const std::string& form, const fs::path& site, SiteForm siteForm) {
   SetupOutcome outcome;
   if (form == "--check") outcome = CheckSite(site);
-  else if (form == "--compile") outcome = CompileSite(site, TerminalAsker(), TerminalConfirmation());
+  else if (form == "--compile") outcome = CompileSite(site, TerminalAsker(), TerminalConfirmation(), siteForm);
   else outcome = DecompileSite(site);
   (outcome.ok ? std::cout : std::cerr) << Problems(site, outcome);
   if (outcome.ok) {
     if (form == "--check") std::cout << site.filename().string() << ": no errors\n";
-    if (form == "--compile") std::cout << "VN5-S001 and VN5-S002 written.\n";
+    if (form == "--compile")
+      std::cout << (siteForm == SiteForm::Shared ? "The site's configuration is written.\n" : "VN5-S001 and VN5-S002 written.\n");
     if (form == "--decompile") std::cout << site.filename().string() << " written.\n";
   }
   return outcome.ok ? 0 : 1;

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "setup/setup_dialogue.h"
+#include "setup/setup_files.h"
 
 namespace vorn::setup {
 
 int RunSetupProgram(const std::vector<std::string>& args);
+// One form of the command line (--check, --compile, --decompile) on a site file: the
+// problems on standard error, the exit code (0 done, 1 not).
+int RunSetupForm(const std::string& form, const std::filesystem::path& site, SiteForm siteForm);
 
 // Edits a file in the user's editor; empty when the editor ended well, else what went
 // wrong ("The editor vi ended with exit code 1.").
