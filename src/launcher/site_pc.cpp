@@ -32,11 +32,12 @@ class FileMask {
 
 std::string Described(const fs::path& file, int error) { return file.string() + ": " + std::strerror(error); }
 
-// The demo's site file as a site starts with it: the activity log on.
+// The demo's site file as a site starts with it: the activity log on, for every launch.
 std::string SiteFileText(const std::string& demo) {
   std::string text = demo;
-  const std::string off = "activity_log = false", on = "activity_log = true ";
-  if (const size_t at = text.find(off); at != std::string::npos) text.replace(at, off.size(), on);
+  for (const auto& [off, on] : {std::pair<std::string, std::string>{"activity_log = false", "activity_log = true "},
+                                {"log_non_identified = false", "log_non_identified = true "}})
+    if (const size_t at = text.find(off); at != std::string::npos) text.replace(at, off.size(), on);
   return text;
 }
 

@@ -6,11 +6,15 @@
 #include <string>
 
 #include "input/entry_key.h"
+#include "platform/dos_error.h"
+#include "platform/pc_state.h"
+#include "services/command_interpreter.h"
 #include "services/dos_files.h"
 #include "services/site_files.h"
 #include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/access.h"
+#include "shell/launch.h"
 #include "shell/shell_state.h"
 #include "shell/text_table.h"
 
@@ -104,6 +108,22 @@ void WriteLog() {
   AppendLine(record, field);
   s.logFlag = 1;
   RewriteFlagFile();
+}
+
+void EndLogin() {
+  ShellState& s = g();
+  try {
+    if (s.optionTable[7] == "Y") {
+      if (s.optionTable[8] == "2") AppendPeriodEnd();
+      s.logFlag = 0;
+      RewriteFlagFile();
+    }
+    services::WriteDosFile(kLaunchBatch, "");
+  } catch (const platform::DosException&) {
+    // The login ends all the same.
+  }
+  platform::pcState().loginEnded = 1;
+  services::EndProgram(0);
 }
 
 }  // namespace vorn::shell
