@@ -16,13 +16,16 @@
 #include "services/dos_operations.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/key_input.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/events.h"
+#include "shellcore/key_input.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
+using namespace input;
 
 using namespace vorn::services;
 
@@ -121,6 +124,9 @@ void DosCommandShell() {
     s.extendedKey = 0;
     s.sharedStatus = 0;
     Locate(s.cursorRow, s.cursorColumn, s.screenBlanked == 0);
+    // Before the wait too: what a screen change or a run did to Caps Lock shows at once;
+    // a change during the wait ends it (the keyboard reports no key), and shows next.
+    ShowCapsIndicator();
     // As typed: the field editor upper-cases what it takes, the typing line keeps case.
     s.keyText = ReadKeyAsTyped();
     ShowCapsIndicator();
@@ -192,4 +198,4 @@ void DosCommandShell() {
   }
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -5,10 +5,13 @@
 #include "commandshell/run_support.h"
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "services/typed_text.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -202,14 +205,6 @@ void RemoveDirectoryStep(Parse& p) {
   if (int e = RemoveDirectory(l.path); e != 0) TrapFailure(e);
 }
 
-// A character that could end the name and start a redirection, a pipe or a second
-// command on the line the shell builds, or ("%") bring in a variable's text there.
-bool HoldsCommandCharacter(const std::string& text) {
-  for (unsigned char ch : text)
-    if (ch < ' ' || ch == '|' || ch == '<' || ch == '>' || ch == '%') return true;
-  return false;
-}
-
 }  // namespace
 
 std::string DefaultDrive() { return g().defaultPath.substr(0, 2); }
@@ -228,7 +223,7 @@ void ParseEntryLine(int f) {
   EntryLine& l = p.line;
   s.sharedStatus = 0;
   l.text = TrimBlanks(s.textTable[f == 1 ? kFirstEntryLine : kSecondEntryLine]);
-  if (HoldsCommandCharacter(l.text)) return Fail(p, 1);
+  if (!services::FitsCommandLine(l.text)) return Fail(p, 1);
   if (l.text.size() == 2 && c > 8 && l.text[1] == ':') l.text += "\\";
   if (l.text.size() > 2 && c > 16 && l.text[1] == ':' && l.text[2] != '\\') l.text.insert(2, "\\");
   l.drive.clear();
@@ -259,4 +254,4 @@ void ParseEntryLine(int f) {
   if (c == 12) RemoveDirectoryStep(p);
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

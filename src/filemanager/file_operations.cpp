@@ -12,12 +12,15 @@
 #include "services/dos_services.h"
 #include "services/keys.h"
 #include "services/screen_block.h"
+#include "services/typed_text.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/key_input.h"
-#include "shell/screen_services.h"
+#include "shellcore/events.h"
+#include "shellcore/key_input.h"
+#include "shellcore/screen_services.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
 namespace {
 
 constexpr int kEscape = 27;
@@ -241,7 +244,7 @@ void ExecuteOperation() {
   std::string target;
   if (m.fileOperation != kDelete) {
     target = Trimmed(s.textTable[kTargetEntry]);
-    if (target.empty()) {
+    if (target.empty() || !services::FitsCommandLine(target)) {
       ShowBlinkingMessage(kPathError);
       ErrorBeep();
       m.skipClick = 1;
@@ -280,4 +283,4 @@ void ExecuteOperation() {
   RearmIdleTimer();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

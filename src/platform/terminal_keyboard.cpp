@@ -91,11 +91,14 @@ bool TerminalKeyboard::endOfInput() const { return ended_ && KeyBufferEmpty(pcSt
 std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
   const int64_t deadline = Deadline(timeoutMs);
   PcState& state = pcState();
+  // A timed wait ends when Caps Lock changes: the caller's screen can show it at once.
+  const uint8_t flagsBefore = state.keyboardFlags;
+  const auto flagsChanged = [&] { return timeoutMs != kWaitForever && state.keyboardFlags != flagsBefore; };
   for (;;) {
     const bool ready = !screenReady_ || screenReady_();
     if (ready)
       if (std::optional<std::string> key = PopKey(state)) return key;
-    if (ended_) return std::nullopt;
+    if (ended_ || flagsChanged()) return std::nullopt;
     take(decoder_.flush(NowMs()));
     if (ready && !KeyBufferEmpty(state)) continue;
     // A held Esc is resolved when the Esc delay is over: not later, even when the caller

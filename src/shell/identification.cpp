@@ -6,11 +6,14 @@
 #include "services/keys.h"
 #include "services/video.h"
 #include "shell/access.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace input;
 namespace {
 
 constexpr int kCodeWidth = 14;
@@ -49,7 +52,9 @@ void EnterIdentification() {
     if (click) KeyClick();
     click = false;
     ReadEntryKey();
-    if (s.extendedKey == services::scan::kF1 && s.functionKeysOff == 0) {
+    // The idle timer blanks the screen without switching the function keys off: F1 on a
+    // blank screen, however it was blanked, only wakes it.
+    if (s.extendedKey == services::scan::kF1 && s.functionKeysOff == 0 && s.screenBlanked == 0) {
       ToggleDefault();
       continue;
     }

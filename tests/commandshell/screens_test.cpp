@@ -5,10 +5,14 @@
 
 #include "command_shell_fixture.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shellcore;
+using namespace shell::testing;
+using namespace shell;
 namespace {
 
 constexpr int kAltH = 35, kAltS = 31, kAltC = 46, kPgUp = 73, kPgDn = 81, kPgUpKey = 73;
@@ -159,6 +163,12 @@ TEST_F(ScreensTest, CapsIndicatorOnScreenTwoOnly) {
   ResetShellState();
   ASSERT_TRUE(runShell(1));
   EXPECT_EQ(textAt(1, 1, 5), "     ");
+  // PgUp onto screen 2 shows it before any further key.
+  ResetShellState();
+  ext(kPgUp);
+  EXPECT_FALSE(runShell(3, false));
+  EXPECT_EQ(g().utilityScreen, 2);
+  EXPECT_EQ(textAt(1, 1, 5), "\x04" "CAPS");
 }
 
 TEST_F(ScreensTest, SortKeyCyclesOnScreenTwoAndIsRefusedElsewhere) {
@@ -260,4 +270,4 @@ TEST_F(ScreensTest, UtilitiesDispatchOpensTheShellAndComesBackToXsMenu) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

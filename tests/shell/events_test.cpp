@@ -5,12 +5,14 @@
 
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/events.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 using EventsTest = ShellTest;
@@ -162,6 +164,13 @@ TEST_F(EventsTest, FunctionKeysReportTheirNumberOnlyWhenSwitchedOnAndAllowed) {
   EXPECT_EQ(g().functionKeyPressed, 9);
   g().functionKeysOff = 1;
   FunctionKeyTrap(2);
+  EXPECT_EQ(g().functionKeyPressed, 9);
+  // Blanked by the idle timer, which leaves the keys on: the key only wakes the screen.
+  g().functionKeysOff = 0;
+  g().idleMinutes = 1;
+  for (int i = 0; i < 61; ++i) TimerTick();
+  ASSERT_EQ(g().screenBlanked, 1);
+  FunctionKeyTrap(4);
   EXPECT_EQ(g().functionKeyPressed, 9);
 }
 

@@ -1,13 +1,13 @@
-#include "shell/events.h"
+#include "shellcore/events.h"
 
 #include "platform/pc_state.h"
 #include "services/keys.h"
 #include "services/screen_block.h"
 #include "services/video.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 using namespace vorn::services;
 
@@ -70,7 +70,8 @@ void ToggleBlank() {
 
 void FunctionKeyTrap(int key) {
   auto& s = g();
-  if (s.functionKeysOff != 0) return;
+  // A screen the idle timer blanked has the keys still on: the key only wakes it.
+  if (s.functionKeysOff != 0 || s.screenBlanked != 0) return;
   if (key >= 1 && key <= 8) s.functionKeyPressed = key;
   // F9 belongs to the third screen of the DOS command shell only.
   if (key == 9 && s.utilityScreen == 3) s.functionKeyPressed = 9;
@@ -113,4 +114,4 @@ void SetUpFunctionKeyTraps() { Traps().onFunctionKey = FunctionKeyTrap; }
 
 void SetFunctionKeyTraps(bool on) { Traps().functionKeysOn = on; }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore
