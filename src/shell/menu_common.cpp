@@ -2,7 +2,7 @@
 
 #include "platform/site.h"
 #include "services/screen_block.h"
-#include "shell/key_input.h"
+#include "shellcore/key_input.h"
 #include "shell/access.h"
 #include "shell/launch.h"
 #include "shellcore/screen_services.h"
