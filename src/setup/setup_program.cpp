@@ -254,11 +254,11 @@ int RunSetupProgram(const std::vector<std::string>& args) {
   const std::string& form = args[0];
   if (form == "--help" || form == "-h") {
     std::cout << kHelp;
-    return 0;
+    return kSetupDone;
   }
   if (args.size() > 2 || (form != "--compile" && form != "--decompile" && form != "--check")) {
     std::cerr << kUsage;
-    return 2;
+    return kSetupBadUsage;
   }
   return RunSetupForm(form, SiteArgument(args), SiteForm::Pc);
 }
@@ -275,7 +275,7 @@ int RunSetupForm(const std::string& form, const fs::path& site, SiteForm siteFor
       std::cout << (siteForm == SiteForm::Shared ? "The site's configuration is written.\n" : "VN5-S001 and VN5-S002 written.\n");
     if (form == "--decompile") std::cout << site.filename().string() << " written.\n";
   }
-  return outcome.ok ? 0 : 1;
+  return outcome.ok ? kSetupDone : kSetupFailed;
 }
 
 }  // namespace vorn::setup
