@@ -282,9 +282,9 @@ bool AssignNames(CachedDirectory& d) {
 }
 
 // Whether a name added to or removed from a directory leaves every other DOS name as it
-// was: a valid 8.3 name no other host name shares in upper case.
+// was: a name that shows as itself, which no other host name shares in upper case.
 bool StandsAlone(const CachedDirectory& d, const std::string& host) {
-  if (!IsShortName(host)) return false;
+  if (!ShowsAsItself(host)) return false;
   auto it = d.upperCount.find(UpperAscii(host));
   const int others = (it == d.upperCount.end() ? 0 : it->second) - (d.hosts.count(host) ? 1 : 0);
   return others == 0;

@@ -165,7 +165,7 @@ class Drives {
 
   // A host file name for a new file named by DOS: upper case, as DOS would store it.
   static std::string HostNameForNew(std::string_view dosName);
-  // Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3), with or
+  // Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3, CLOCK$), with or
   // without an extension: such a name never becomes a file or directory.
   static bool IsDeviceName(std::string_view name);
   // Whether a name is a valid DOS 8.3 name (no wildcards).
