@@ -129,7 +129,7 @@ class PrivateCopy {
     if (!parent_ || !::mkdtemp(pattern.data())) return;
     directory_ = pattern;
     platform::CatchEndingSignals(nullptr);
-    removedAtEnding_.emplace(parent_.get(), directory_.filename().string());
+    removedAtEnding_.emplace(parent_.get(), directory_.filename().string(), platform::RemovedAtEnding::Kind::Directory);
   }
   ~PrivateCopy() {
     removedAtEnding_.reset();
