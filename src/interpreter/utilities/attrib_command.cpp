@@ -2,7 +2,7 @@
 // same attribute services the menu shell uses.
 #include <set>
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/short_names.h"
@@ -55,7 +55,7 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
       services::WriteAttributes(dosPath, attributes);
     }
     if (attributes < 0) {
-      ctx.printLine(DosErrorMessage(DosError::AccessDeniedNamed) + dosPath);
+      ctx.printLine(Message(Msg::AccessDeniedNamed, {dosPath}));
       run.level = 1;
     } else if (!change.any()) {
       ctx.printLine(ListingLine(attributes, dosPath));
