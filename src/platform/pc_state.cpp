@@ -81,6 +81,7 @@ void SanitizePcState(PcState& s) {
   s.keyBuffer.head %= kKeyBufferSlots;
   s.keyBuffer.tail %= kKeyBufferSlots;
   s.shownValid = s.shownValid ? 1 : 0;
+  if (s.titleCaps > 2) s.titleCaps = 0;
   s.breakChecking = s.breakChecking ? 1 : 0;
   s.verifyWrites = s.verifyWrites ? 1 : 0;
 }

@@ -21,6 +21,9 @@ struct TerminalCapabilities {
   std::string bold;
   std::string clearScreen;
   bool sixteenColours = true;     // bright foregrounds as colours 8-15, else bold
+  // The window title (empty where the terminal has none we know of): the text goes
+  // between titleStart and titleEnd; saveTitle and restoreTitle keep the user's own.
+  std::string titleStart, titleEnd, saveTitle, restoreTitle;
   std::vector<std::string> moveTo;       // cup for every cell, row-major (kRows x kColumns)
   std::array<std::string, 16> foreground;  // by ANSI colour number
   std::array<std::string, 8> background;
@@ -76,6 +79,7 @@ class TerminalDisplay : public Display {
     bool bold = false, blink = false, known = false;
   };
   void checkSize(PcState& state);
+  std::string capsTitle(PcState& state);
   std::string noticeFrame();
   void setAttribute(std::string& out, uint8_t attr);
   void moveCursor(std::string& out, int row0, int column0);

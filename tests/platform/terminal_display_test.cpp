@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/pc_state.h"
 
 namespace vorn::platform {
@@ -201,6 +202,43 @@ TEST(TerminalDisplay, ChildContinuesFromTheSharedShownFrame) {
   EXPECT_LT(update.size(), 30u) << "the child must not repaint everything";
   emulator.feed(update);
   ExpectScreenShown(emulator, state.screen);
+}
+
+// The PC's Caps Lock shows in the terminal's title, and only when it changes; the user's
+// own title is kept and comes back at the end. A terminal without a title gets none.
+TEST(TerminalDisplay, CapsLockShowsInTheTitle) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  auto drain = [&] {
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n > 0) bytes.assign(buffer, static_cast<size_t>(n));
+    return bytes;
+  };
+  PcState state;
+  ResetPcState(state);
+  const TerminalCapabilities caps = TerminalCapabilities::Xterm();
+  TerminalDisplay display(caps, -1, pipeFds[1]);
+  display.present(state);
+  EXPECT_NE(drain().find("\x1b]2;DOS VORN\x07"), std::string::npos);
+  state.keyboardFlags |= kCapsLockFlag;  // switched by a key: nothing else changed
+  display.settle(state);
+  EXPECT_EQ(drain(), "\x1b]2;DOS VORN - CAPS\x07");
+  state.screen.cells[0][0].ch = 'x';
+  display.present(state);
+  EXPECT_EQ(drain().find("\x1b]2;"), std::string::npos);  // unchanged: not sent again
+  EXPECT_NE(TerminalRestoreBytes(caps).find(caps.restoreTitle), std::string::npos);
+  EXPECT_FALSE(caps.restoreTitle.empty());
+
+  TerminalCapabilities plain = caps;
+  plain.titleStart = plain.titleEnd = plain.saveTitle = plain.restoreTitle = "";
+  ResetPcState(state);
+  TerminalDisplay console(plain, -1, pipeFds[1]);
+  console.present(state);
+  EXPECT_EQ(drain().find("\x1b]2;"), std::string::npos);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
 }
 
 TEST(TerminalDisplay, TooSmallTerminalGetsANoticeThenAFullRepaint) {
