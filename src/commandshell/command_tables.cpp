@@ -181,7 +181,7 @@ int NoteLine(int command, int line) { return kNoteLines[command][line - 1]; }
 // The field editor needs the entry-line codes in the shell state; they are loaded with
 // the field slots when the utilities are prepared.
 void LoadCommandShellTables() {
-  for (int n = 1; n <= kCommands; ++n) g().entryLineCode[n] = kEntryLineCodes[n];
+  for (int n = 1; n <= kCommands; ++n) shellState().entryLineCode[n] = kEntryLineCodes[n];
 }
 
 }  // namespace vorn::commandshell

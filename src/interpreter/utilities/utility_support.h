@@ -21,8 +21,6 @@ namespace vorn::interpreter::utilities {
 
 namespace fs = std::filesystem;
 
-platform::Drives& DrivesOfPc();
-
 std::string Upper(std::string_view text);
 
 struct Arguments {
@@ -48,7 +46,7 @@ char DriveOfPath(std::string_view dosPath);
 // Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
 void PrintBreak(CommandContext& ctx);
 
-// A utility run as a sequence of steps (BACKUP, RESTORE): a step that ends the command
+// A utility run as a sequence of steps (BACKUP, RESTORE, XCOPY): a step that ends the command
 // returns stop(level, why), which prints why and keeps the ERRORLEVEL it leaves.
 class StepwiseRun {
  protected:
