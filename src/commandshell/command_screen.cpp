@@ -44,7 +44,7 @@ void DrawItems() {
   for (int i = 1; i <= items; ++i) {
     PrintIn(HeaderColours, ItemRow(i), 2, "F0" + std::to_string(i));
     const int command = 8 * s.utilityScreen - 8 + i;
-    if (i > 1) PrintIn(TextColours, ItemRow(i), 5, " " + Tables().names[command]);
+    if (i > 1) PrintIn(TextColours, ItemRow(i), 5, " " + Tables().commands[command].name);
   }
   ShowCommandName(8 * s.utilityScreen - 7, true);
 }
@@ -174,7 +174,7 @@ void ShowCommandName(int command, bool selected) {
     HeaderColours();
   else
     TextColours();
-  PrintAt(ItemRow(ItemOf(command)), 6, Tables().names[command]);
+  PrintAt(ItemRow(ItemOf(command)), 6, Tables().commands[command].name);
 }
 
 void DrawCommandScreen() {
@@ -266,13 +266,13 @@ void ShowCommandPanel() {
   }
   PrintIn(HeaderColours, 5, 29, c == 17 ? "ATTRIBUTE" : "PARAMETER");
   const int optionRows = s.utilityScreen == 2 ? 1 : s.utilityScreen == 1 ? 6 : 4;
-  for (int line = 1; line <= optionRows; ++line) PrintAt(4 + line, 40, Tables().optionTexts[OptionLine(c, line)]);
+  for (int line = 1; line <= optionRows; ++line) PrintAt(4 + line, 40, Tables().optionTexts[Tables().commands[c].optionLines[line - 1]]);
   if (c == 16) PrintIn(EntryColours, 7, 28, "     Line Number 001     ");
   if (c >= 9 && c <= 15) PrintIn(TextColours, 7, 28, std::string(25, ' '));
   DrawMessageRow();
   HeaderColours();
-  for (int line = 1; line <= 4; ++line) PrintAt(13 + line, 40, Tables().noteTexts[NoteLine(c, line)]);
-  PrintIn(EntryColours, 19, 28, Tables().prompts[c]);
+  for (int line = 1; line <= 4; ++line) PrintAt(13 + line, 40, Tables().noteTexts[Tables().commands[c].noteLines[line - 1]]);
+  PrintIn(EntryColours, 19, 28, Tables().commands[c].prompt);
   SetUpEntryLines(c);
   DrawSyntaxHints(c);
   PlaceEntryCursor(c);
