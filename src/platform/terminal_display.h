@@ -90,7 +90,8 @@ class TerminalDisplay : public Display {
   bool monochrome() const override { return caps_.monochrome; }
 
   static constexpr const char* kTooSmallNotice =
-      "DOS VORN needs a terminal of at least 80 columns and 25 rows - please enlarge this window";
+      "DOS VORN needs a terminal of at least 80 columns and 25 rows - please enlarge this window, "
+      "or press Ctrl+C to leave DOS VORN";
 
  private:
   struct Pen {
