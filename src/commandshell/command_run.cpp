@@ -31,16 +31,17 @@ void Parse(int f) {
 }
 
 // A screen-1 command line whose start failed: the screen comes back with message 5.
-void RunScreenOneLine(const std::string& line) {
-  if (RunLine(line)) {
-    RunPause();
-    return;
-  }
+[[noreturn]] void ScreenOneLineFailed() {
   auto& t = cs();
   RestoreShellScreen();
   t.errorNumber = 5;
   t.afterAction = 9;
   throw RunEnded{};
+}
+
+void RunScreenOneLine(const std::string& line) {
+  if (!RunLine(line)) ScreenOneLineFailed();
+  RunPause();
 }
 
 void RunWithPause(const std::string& line) {
@@ -85,10 +86,12 @@ void Tree() {
 void DiskCheck() {
   auto& s = S();
   const std::string line = "CHKDSK " + Line(2).drive + Line(2).path + cs().commandSwitches;
+  // A start that fails shows its message once, when the shell screen is back.
+  SelectTrap(Trap::Silent);
   if (s.printerEcho == 1) {
     ShowBanner(s.generatingPrintLinesText);
     HiddenCursorAt(1, 1);
-    if (!RunLine(line + ">PRN")) RunScreenOneLine(line);
+    if (!RunLine(line + ">PRN")) ScreenOneLineFailed();
     FormFeed();
   } else {
     RunScreenOneLine(line);

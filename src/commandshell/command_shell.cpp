@@ -120,6 +120,9 @@ void DosCommandShell() {
     s.extendedKey = 0;
     s.sharedStatus = 0;
     Locate(s.cursorRow, s.cursorColumn, s.screenBlanked == 0);
+    // Before the wait too: what a screen change or a run did to Caps Lock shows at once;
+    // a change during the wait ends it (the keyboard reports no key), and shows next.
+    ShowCapsIndicator();
     // As typed: the field editor upper-cases what it takes, the typing line keeps case.
     s.keyText = ReadKeyAsTyped();
     ShowCapsIndicator();

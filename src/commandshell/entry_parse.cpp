@@ -5,6 +5,7 @@
 #include "commandshell/run_support.h"
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
+#include "services/typed_text.h"
 #include "shell/shell_state.h"
 #include "shell/text_table.h"
 
@@ -202,14 +203,6 @@ void RemoveDirectoryStep(Parse& p) {
   if (int e = RemoveDirectory(l.path); e != 0) TrapFailure(e);
 }
 
-// A character that could end the name and start a redirection, a pipe or a second
-// command on the line the shell builds, or ("%") bring in a variable's text there.
-bool HoldsCommandCharacter(const std::string& text) {
-  for (unsigned char ch : text)
-    if (ch < ' ' || ch == '|' || ch == '<' || ch == '>' || ch == '%') return true;
-  return false;
-}
-
 }  // namespace
 
 std::string DefaultDrive() { return g().defaultPath.substr(0, 2); }
@@ -228,7 +221,7 @@ void ParseEntryLine(int f) {
   EntryLine& l = p.line;
   s.sharedStatus = 0;
   l.text = TrimBlanks(s.textTable[f == 1 ? kFirstEntryLine : kSecondEntryLine]);
-  if (HoldsCommandCharacter(l.text)) return Fail(p, 1);
+  if (!services::FitsCommandLine(l.text)) return Fail(p, 1);
   if (l.text.size() == 2 && c > 8 && l.text[1] == ':') l.text += "\\";
   if (l.text.size() > 2 && c > 16 && l.text[1] == ':' && l.text[2] != '\\') l.text.insert(2, "\\");
   l.drive.clear();

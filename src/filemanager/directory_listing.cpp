@@ -12,6 +12,7 @@
 #include "services/keys.h"
 #include "services/listing_files.h"
 #include "services/text_fields.h"
+#include "services/typed_text.h"
 #include "services/video.h"
 #include "shell/events.h"
 #include "shell/screen_services.h"
@@ -95,6 +96,7 @@ int LoadListing() {
 
   std::string command = "DIR " + Trimmed(s.defaultPath);
   const std::string name = Trimmed(s.textTable[kNameEntry]);
+  if (!services::FitsCommandLine(name)) return kPathError;
   if (!name.empty()) command += (command.back() == '\\' ? "" : "\\") + name;
 
   // Whatever the interpreter writes to the screen lands in invisible cells.
@@ -137,7 +139,8 @@ int LoadListing() {
 // Makes the directory of the path entry current; gives the error status (0 when none).
 int ChangeToPathEntry() {
   const std::string typed = Trimmed(g().textTable[kPathEntry]);
-  if (typed.empty()) return kPathError;
+  // The directory made current here is the one the DIR line names.
+  if (typed.empty() || !services::FitsCommandLine(typed)) return kPathError;
   std::string directory = typed;
   if (typed.size() > 1 && typed[1] == ':') {
     const char letter = static_cast<char>(typed[0]);

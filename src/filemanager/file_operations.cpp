@@ -12,6 +12,7 @@
 #include "services/dos_services.h"
 #include "services/keys.h"
 #include "services/screen_block.h"
+#include "services/typed_text.h"
 #include "services/video.h"
 #include "shell/events.h"
 #include "shell/key_input.h"
@@ -241,7 +242,7 @@ void ExecuteOperation() {
   std::string target;
   if (m.fileOperation != kDelete) {
     target = Trimmed(s.textTable[kTargetEntry]);
-    if (target.empty()) {
+    if (target.empty() || !services::FitsCommandLine(target)) {
       ShowBlinkingMessage(kPathError);
       ErrorBeep();
       m.skipClick = 1;

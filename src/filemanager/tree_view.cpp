@@ -10,6 +10,7 @@
 #include "services/command_interpreter.h"
 #include "services/dos_files.h"
 #include "services/dos_services.h"
+#include "services/typed_text.h"
 #include "services/video.h"
 #include "shell/screen_services.h"
 
@@ -47,6 +48,17 @@ int LoadTreeFile(const std::string& name, int base, bool treeFile) {
   for (int k = 1; k <= kMaxTreeLines; ++k)
     g().textTable[base + k] = k <= static_cast<int>(lines.size()) ? lines[k - 1] : std::string();
   return static_cast<int>(lines.size());
+}
+
+// A picked path becomes the path entry and then the directory of the DIR line: a line of
+// a corrupt or hand-made path file that is not a full path of the drive, fit for a
+// command line, is dropped (the path entry stays blank on it, as past the last path).
+void DropForeignPaths(char drive, int count) {
+  const std::string root = std::string(1, drive) + ":\\";
+  for (int k = 1; k <= count; ++k) {
+    std::string& path = g().textTable[kTreePathBase + k];
+    if (path.rfind(root, 0) != 0 || !services::FitsCommandLine(path)) path.clear();
+  }
 }
 
 bool IsDriveLetter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -87,7 +99,8 @@ void LoadTree(char drive, bool builderRan) {
   ShowBlinkingMessage(kLoadingTree);
   m.treeLineCount = LoadTreeFile(treeFile, kTreeLineBase, true);
   m.treeLine = m.treeLineCount > 0 ? 1 : 0;
-  LoadTreeFile(pathFile, kTreePathBase, false);
+  const int pathCount = LoadTreeFile(pathFile, kTreePathBase, false);
+  DropForeignPaths(drive, pathCount);
   services::SetColours(s.headerForeground, s.headerBackground);
   PrintAt(7, 18, std::string(1, drive));
   ShowIdleMessage();
@@ -96,7 +109,10 @@ void LoadTree(char drive, bool builderRan) {
 
 void StartTree(bool build) {
   ShellState& s = g();
+  // The tree on screen goes before a new one is had: a key that fails leaves no tree of
+  // another drive or another time standing as if it were the drive's.
   InvalidateListing();
+  if (fm().treeBlanked == 0) BlankTreeWindow();
   char drive = s.textTable[kPathEntry].empty() ? ' ' : s.textTable[kPathEntry][0];
   if (!build && drive == ' ' && !s.systemPath.empty()) drive = s.systemPath[0];
   if (!IsDriveLetter(drive)) return ShowBlinkingMessage(kDriveError);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/messages.h"
 #include "platform/console.h"
 #include "platform/dos_environment.h"
 #include "platform/dos_error.h"

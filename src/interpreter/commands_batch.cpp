@@ -87,7 +87,7 @@ int CommandGoto(CommandRun& run) {
   while (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
   std::string label = NextWord(rest);
   if (label.empty() || !run.session.gotoLabel(label)) {
-    run.printLine("Label not found");
+    run.printLine(Message(Msg::LabelNotFound));
     run.session.batches.pop_back();
     return 1;
   }
@@ -131,7 +131,7 @@ int CommandIf(CommandRun& run) {
 int CommandFor(CommandRun& run) {
   const std::string syntaxError = platform::DosErrorMessage(platform::DosError::SyntaxError);
   Session& session = run.session;
-  if (session.inFor) return run.fail("FOR cannot be nested");
+  if (session.inFor) return run.fail(Message(Msg::ForCannotBeNested));
   // Keywords may be apart by any of DOS's separators: "FOR,%%A;IN=(X Y),DO ECHO %%A".
   std::string_view rest = run.tail;
   std::string variable = NextWord(rest);

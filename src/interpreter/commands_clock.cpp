@@ -64,13 +64,13 @@ bool ParseTime(std::string_view text, platform::DosDateTime& when) {
 
 // Shows the current value, then takes the new one from the tail or the keyboard until it
 // is valid (an empty entry keeps the clock as it is).
-int SetClock(CommandRun& run, const char* current, const char* ask, const std::string& invalid,
+int SetClock(CommandRun& run, Msg current, Msg ask, std::string_view invalid,
              bool (*parse)(std::string_view, platform::DosDateTime&), std::string (*show)(const platform::DosDateTime&)) {
   std::string entry = Trim(run.tail);
-  if (entry.empty()) run.printLine(std::string(current) + show(platform::DosNow()));
+  if (entry.empty()) run.printLine(Message(current, {show(platform::DosNow())}));
   while (true) {
     if (entry.empty()) {
-      run.print(ask);
+      run.print(Message(ask));
       std::optional<std::string> typed = run.readLine(127);
       if (!typed) return 1;
       entry = Trim(*typed);
@@ -89,12 +89,12 @@ int SetClock(CommandRun& run, const char* current, const char* ask, const std::s
 }  // namespace
 
 int CommandDate(CommandRun& run) {
-  return SetClock(run, "Current date is ", "Enter new date (mm-dd-yy): ",
+  return SetClock(run, Msg::CurrentDate, Msg::EnterNewDate,
                   platform::DosErrorMessage(platform::DosError::InvalidDate), ParseDate, DosDateText);
 }
 
 int CommandTime(CommandRun& run) {
-  return SetClock(run, "Current time is ", "Enter new time: ", "Invalid time", ParseTime, DosTimeText);
+  return SetClock(run, Msg::CurrentTime, Msg::EnterNewTime, Message(Msg::InvalidTime), ParseTime, DosTimeText);
 }
 
 }  // namespace vorn::interpreter

@@ -12,7 +12,7 @@ namespace vorn::interpreter {
 int CommandEcho(CommandRun& run) {
   std::string word = ToUpper(Trim(run.tail));
   if (word.empty()) {
-    run.printLine(run.session.echoOn ? "ECHO is on" : "ECHO is off");
+    run.printLine(Message(run.session.echoOn ? Msg::EchoIsOn : Msg::EchoIsOff));
   } else if (word == "ON" || word == "OFF") {
     run.session.echoOn = word == "ON";
   } else {
@@ -35,7 +35,7 @@ int CommandCls(CommandRun& run) {
 }
 
 int CommandPause(CommandRun& run) {
-  run.print(platform::DosErrorMessage(platform::DosError::StrikeAKey));
+  run.print(Message(Msg::StrikeAKey));
   std::optional<std::string> key = run.readKey();
   if (!key) return 1;
   run.printLine();
@@ -52,17 +52,17 @@ int CommandExit(CommandRun& run) {
 
 int CommandVer(CommandRun& run) {
   run.printLine();
-  run.printLine("VORN-DOS Version 3.30");  // the prompt's own line end gives the blank after it
+  run.printLine(Message(Msg::Version));  // the prompt's own line end gives the blank after it
   return run.session.errorLevel;
 }
 
 namespace {
 
 // BREAK and VERIFY: ON or OFF sets the switch, no word shows it.
-int OnOffSwitch(CommandRun& run, uint8_t& state, platform::DosError onText, platform::DosError offText) {
+int OnOffSwitch(CommandRun& run, uint8_t& state, Msg onText, Msg offText) {
   std::string word = run.args.size() == 1 ? ToUpper(run.args[0]) : std::string();
   if (run.args.empty()) {
-    run.printLine(platform::DosErrorMessage(state ? onText : offText));
+    run.printLine(Message(state ? onText : offText));
   } else if (word == "ON" || word == "OFF") {
     state = word == "ON";
   } else {
@@ -74,13 +74,11 @@ int OnOffSwitch(CommandRun& run, uint8_t& state, platform::DosError onText, plat
 }  // namespace
 
 int CommandBreak(CommandRun& run) {
-  return OnOffSwitch(run, platform::pcState().breakChecking, platform::DosError::BreakIsOn,
-                     platform::DosError::BreakIsOff);
+  return OnOffSwitch(run, platform::pcState().breakChecking, Msg::BreakIsOn, Msg::BreakIsOff);
 }
 
 int CommandVerify(CommandRun& run) {
-  return OnOffSwitch(run, platform::pcState().verifyWrites, platform::DosError::VerifyIsOn,
-                     platform::DosError::VerifyIsOff);
+  return OnOffSwitch(run, platform::pcState().verifyWrites, Msg::VerifyIsOn, Msg::VerifyIsOff);
 }
 
 int CommandCtty(CommandRun& run) {

@@ -57,7 +57,7 @@ void StreamOpenFile(int fd, bool ascii, Sink&& sink) {
   while (true) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw CopyFailure{"Read fault error reading drive"};
+    if (n < 0) throw CopyFailure{std::string(Message(Msg::CopyReadFault))};
     if (n == 0) return;
     std::string_view chunk(buffer, static_cast<size_t>(n));
     size_t eof = ascii ? chunk.find('\x1a') : std::string_view::npos;
@@ -123,7 +123,7 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
     struct timespec times[2] = {like->st_atim, like->st_mtim};
     ::futimens(file.fd(), times);  // COPY keeps the file's date and time
   }
-  if (verify && !check(file.fd())) throw CopyFailure{"Verify error"};
+  if (verify && !check(file.fd())) throw CopyFailure{std::string(Message(Msg::VerifyError))};
   // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
   if (file.commit(false) != platform::DosError::None)
     throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
@@ -178,7 +178,7 @@ void WriteDevice(CommandRun& run, const std::string& device, const std::string& 
   } else if (device == "PRN" || device == "LPT1") {
     PrinterOutput printer;
     printer.write(data);
-    if (!printer.ok()) throw CopyFailure{"Write fault error writing device PRN"};
+    if (!printer.ok()) throw CopyFailure{std::string(Message(Msg::PrinterWriteFault))};
   }
 }
 
@@ -217,7 +217,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 std::string FilesCopiedLine(int count) {
   char number[16];
   std::snprintf(number, sizeof number, "%9d", count);
-  return number + platform::DosErrorMessage(platform::DosError::FilesCopied);
+  return Message(Msg::FilesCopied, {number});
 }
 
 std::optional<std::string> ReadFileForCopy(const fs::path& host, bool ascii, std::string& error) {
@@ -360,7 +360,7 @@ int CommandCopy(CommandRun& run) {
         bool exists = false;
         fs::path target = targetFor(source, &exists);
         if (exists && !source.host.empty() && SameFile(source.host, target))
-          throw CopyFailure{"File cannot be copied onto itself"};
+          throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
         WriteTarget(run, target, {&source}, destination && destination->ascii && asciiGiven ? "\x1a" : "", true, verify);
         ++copied;
       }

@@ -30,7 +30,7 @@ class PagedOutput {
     run_.printLine(text);
     if (!paged_ || ++lines_ < kLinesPerScreen) return true;
     lines_ = 0;
-    run_.print(platform::DosErrorMessage(platform::DosError::StrikeAKey));
+    run_.print(Message(Msg::StrikeAKey));
     if (!run_.readKey()) return false;
     run_.printLine();
     return true;
@@ -75,11 +75,11 @@ int CommandDir(CommandRun& run) {
     // The heading names the directory asked for, even when there is no such directory.
     std::string asked = fileSpec.directory.dosPath;
     if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);
-    out.line(" Directory of  " + asked);
+    out.line(Message(Msg::DirectoryOf, {asked}));
     out.line("");
     return run.fail(platform::DosError::FileNotFound);
   }
-  if (!out.line(" Directory of  " + fileSpec.directory.dosPath) || !out.line("")) return 1;
+  if (!out.line(Message(Msg::DirectoryOf, {fileSpec.directory.dosPath})) || !out.line("")) return 1;
 
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, true);
   const bool root = fileSpec.directory.name.empty();

@@ -64,12 +64,11 @@ int CommandRd(CommandRun& run) {
   auto resolved = OneDirectoryArgument(run);
   if (!resolved) return 1;
   const platform::ResolvedPath& path = *resolved;
-  // DOS shows this message on two lines.
-  constexpr const char* kRefused = "Invalid path, not directory,\r\nor directory not empty";
+  const std::string_view kRefused = Message(Msg::CannotRemoveDirectory);
   if (path.error != platform::DosError::None || !path.exists || path.name.empty() ||
       !(TheDrives().attributes(path.host) & platform::kAttrDirectory))
     return run.fail(kRefused);
-  if (path.dosPath == CurrentPathOf(path.drive)) return run.fail("Attempt to remove current directory - " + path.dosPath);
+  if (path.dosPath == CurrentPathOf(path.drive)) return run.fail(Message(Msg::RemovingCurrentDirectory, {path.dosPath}));
   if (!TheDrives().list(path.host).empty() || TheDrives().removeDirectory(path.host) != platform::DosError::None)
     return run.fail(kRefused);
   return 0;

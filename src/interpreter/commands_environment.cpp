@@ -18,7 +18,7 @@ int CommandPath(CommandRun& run) {
   std::string value = Operand(run);
   if (Trim(run.tail).empty()) {
     std::optional<std::string> path = run.environment().get("PATH");
-    run.printLine(path ? "PATH=" + *path : std::string("No Path"));
+    run.printLine(path ? Message(Msg::PathIs, {*path}) : Message(Msg::NoPath));
     return run.session.errorLevel;
   }
   if (value == ";" || value.empty()) {

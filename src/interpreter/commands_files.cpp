@@ -69,7 +69,7 @@ int CommandErase(CommandRun& run) {
   if (fileSpec.error != platform::DosError::None) return run.fail(fileSpec.error);
   if (IsAllFiles(fileSpec.pattern)) {
     while (true) {
-      run.print("Are you sure (Y/N)?");
+      run.print(Message(Msg::AreYouSure));
       std::optional<std::string> answer = run.readLine(127);
       if (!answer) return 1;
       std::string reply = ToUpper(Trim(*answer));
@@ -98,7 +98,7 @@ int CommandRename(CommandRun& run) {
   if (!CheckDrive(run, DriveOf(names[0]), true)) return 1;
   FileSpec fileSpec = ResolveFileSpec(names[0], false);
   if (fileSpec.error == platform::DosError::InvalidDrive) return run.fail(fileSpec.error);
-  constexpr const char* kRefused = "Duplicate file name or File not found";
+  const std::string_view kRefused = Message(Msg::DuplicateOrNotFound);
   std::vector<platform::DosDirEntry> entries = MatchEntries(fileSpec, false);
   if (entries.empty() || fileSpec.wholeDirectory) return run.fail(kRefused);
   int level = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "interpreter/messages.h"
 #include "platform/clock.h"
 
 namespace vorn::interpreter {
@@ -25,14 +26,15 @@ std::string DirEntryLine(std::string_view dosName, bool directory, uint64_t size
   SplitName(dosName, base, extension);
   platform::DosDateTime t = platform::LocalFromEpochMs(modifiedMs);
   int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  char sizeField[32];
-  if (directory)
-    std::snprintf(sizeField, sizeof sizeField, " <DIR>   ");
-  else
-    std::snprintf(sizeField, sizeof sizeField, "%9llu", static_cast<unsigned long long>(size));
+  std::string sizeField(Message(Msg::DirDirectoryField));
+  if (!directory) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%9llu", static_cast<unsigned long long>(size));
+    sizeField = digits;
+  }
   char line[128];
   std::snprintf(line, sizeof line, "%-8s %-3s%s  %02d-%02d-%02d  %2d:%02d%c", base.c_str(), extension.c_str(),
-                sizeField, t.month, t.day, ((t.year % 100) + 100) % 100, hour12, t.minute, t.hour < 12 ? 'a' : 'p');
+                sizeField.c_str(), t.month, t.day, ((t.year % 100) + 100) % 100, hour12, t.minute, t.hour < 12 ? 'a' : 'p');
   return line;
 }
 
@@ -45,10 +47,10 @@ std::string DirWideName(std::string_view dosName) {
 }
 
 std::string DirSummaryLine(uint64_t count, uint64_t bytesFree) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%9llu File(s) %9llu bytes free", static_cast<unsigned long long>(count),
-                static_cast<unsigned long long>(bytesFree));
-  return line;
+  char countField[24], freeField[24];
+  std::snprintf(countField, sizeof countField, "%9llu", static_cast<unsigned long long>(count));
+  std::snprintf(freeField, sizeof freeField, "%9llu", static_cast<unsigned long long>(bytesFree));
+  return Message(Msg::DirSummary, {countField, freeField});
 }
 
 }  // namespace vorn::interpreter

@@ -45,8 +45,9 @@ char DriveOf(std::string_view dosPath) {
 
 std::string VolumeLine(char drive) {
   std::string label = platform::machine().drives->label(drive);
-  if (label.empty()) return std::string(" Volume in drive ") + drive + " has no label";
-  return std::string(" Volume in drive ") + drive + " is " + label;
+  const std::string letter(1, drive);
+  // DIR and VOL indent it by one place; LABEL does not.
+  return " " + (label.empty() ? Message(Msg::VolumeHasNoLabel, {letter}) : Message(Msg::VolumeIs, {letter, label}));
 }
 
 bool CheckDrive(CommandContext& run, char drive, bool writing) {
@@ -56,7 +57,7 @@ bool CheckDrive(CommandContext& run, char drive, bool writing) {
     return false;
   }
   while (!drives.ready(drive)) {
-    if (run.criticalError("Not ready", writing, drive) != 'R') return false;
+    if (run.criticalError(platform::DosErrorMessage(platform::DosError::NotReady), writing, drive) != 'R') return false;
   }
   return true;
 }

@@ -136,7 +136,7 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
     if (redirected && !redirected->ok()) {
       const bool printer = dynamic_cast<PrinterOutput*>(redirected.get()) != nullptr;
-      console.write(printer ? std::string("Write fault error writing device PRN\r\n")
+      console.write(printer ? std::string(Message(Msg::PrinterWriteFault)) + "\r\n"
                             : platform::DosErrorMessage(platform::DosError::DiskFull) + "\r\n");
     }
     if (!last) piped = std::move(toNextStage.text);
@@ -290,7 +290,7 @@ bool Session::gotoLabel(std::string_view label) {
 
 bool Session::askTerminateBatch() {
   while (true) {
-    console.write("Terminate batch job (Y/N)? ");
+    console.write(Message(Msg::TerminateBatchJob));
     std::optional<std::string> key = readKey();
     platform::pcState().breakRequested = 0;
     if (!key) return true;
@@ -309,7 +309,7 @@ void Session::runBatchFrames(size_t baseDepth) {
     bool missing = false;
     std::optional<std::string> line = nextBatchLine(frame, missing);
     if (missing) {
-      console.write("Batch file missing\r\n");
+      console.write(std::string(Message(Msg::BatchFileMissing)) + "\r\n");
       batches.pop_back();
       continue;
     }
@@ -460,10 +460,10 @@ bool CommandRun::breakPressed() {
 
 char CommandRun::criticalError(std::string_view what, bool writing, char drive) {
   platform::ConsoleOutput& screen = session.console;
-  screen.write(std::string(what) + (writing ? " error writing drive " : " error reading drive ") +
-               std::string(1, drive) + "\r\n");
+  screen.write(Message(writing ? Msg::ErrorWritingDrive : Msg::ErrorReadingDrive, {what, std::string(1, drive)}) +
+               "\r\n");
   while (true) {
-    screen.write("Abort, Retry, Fail?");
+    screen.write(Message(Msg::AbortRetryFail));
     std::optional<std::string> key = session.readKey();
     if (!key) {  // Ctrl+C, or no key can come: as Abort
       screen.write("\r\n");

@@ -146,7 +146,7 @@ std::optional<std::string> TakeCommandLine(std::string_view& tail) {
 
 int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments) {
   const bool onDrive = platform::machine().drives->dosPathOf(program).has_value();
-  if (onDrive && !LooksExecutable(program)) return run.fail("EXEC failure");
+  if (onDrive && !LooksExecutable(program)) return run.fail(Message(Msg::ExecFailure));
   fs::path executable = platform::ResolveProgram(program);
   const bool own = platform::IsOwnProgram(executable);
 
@@ -194,7 +194,7 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
     out.write(platform::Utf8ToCp437(text));  // host programs speak UTF-8
   }
   if (code < 0) {
-    run.printLine("EXEC failure");
+    run.printLine(Message(Msg::ExecFailure));
     return run.session.errorLevel;
   }
   return code & 0xFF;

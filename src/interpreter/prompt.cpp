@@ -33,7 +33,7 @@ std::string Session::promptText() {
       case 'E': out += '\x1b'; break;
       case 'D': out += DosDateText(platform::DosNow()); break;
       case 'T': out += DosTimeText(platform::DosNow()); break;
-      case 'V': out += "VORN-DOS Version 3.30"; break;
+      case 'V': out += Message(Msg::Version); break;
       default: break;  // unknown codes show nothing, as in DOS
     }
   }

@@ -64,6 +64,5 @@ int main(int argc, char** argv) {
   }
   if (onTerminal && platform::machine().display) platform::machine().display->present(platform::pcState());
   std::fflush(stdout);
-  platform::machine().drives->handOverAtExit();
   return exitCode & 0xFF;
 }

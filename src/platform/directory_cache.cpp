@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/drive_alias_table.h"
 #include "platform/drive_internals.h"
@@ -38,38 +40,74 @@ bool IsBelow(const std::string& key, const std::string& top) {
   return key.size() > top.size() && key.compare(0, top.size(), top) == 0 && key[top.size()] == '/';
 }
 
+// Inotify instances with watches of caches that are gone, kept for the hand-over at the
+// process's end instead of being closed on the spot (which would wait, see below); past
+// a few, one is closed and the wait taken.
+constexpr size_t kMaxParkedInstances = 8;
+
+// What the process hands over when it ends: the caches that made an inotify instance
+// and the instances parked. Never destroyed: it is looked at after main.
+struct AtExit {
+  std::vector<const DirectoryCache*> caches;
+  std::vector<UniqueFd> parked;
+};
+AtExit& ToHandOver() {
+  static auto* handOver = new AtExit;
+  return *handOver;
+}
+
+// Closing an inotify instance that holds watches makes the kernel wait a grace period
+// (milliseconds), and whoever waits for the process would wait with it. So when the
+// process ends, a child of its own that holds nothing but copies of the instances and
+// a pipe from this process keeps them until this process has gone, and takes that wait
+// on itself. Every way out of a program but _exit passes here.
+void HandOverWatchesAtExit() {
+  std::vector<int> keep;
+  for (const DirectoryCache* cache : ToHandOver().caches)
+    if (int fd = cache->watchesDescriptor(); fd >= 0) keep.push_back(fd);
+  for (const UniqueFd& fd : ToHandOver().parked) keep.push_back(fd.get());
+  if (keep.empty()) return;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  keep.push_back(ends[0]);
+  std::sort(keep.begin(), keep.end());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Nothing but the watches and the pipe: no terminal or output pipe is held open.
+    unsigned from = 0;
+    for (int fd : keep) {
+      if (static_cast<unsigned>(fd) > from) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
+      from = static_cast<unsigned>(fd) + 1;
+    }
+    ::close_range(from, ~0U, 0);
+    char byte;
+    while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);  // the pipe's far end closed: the process that started it is gone
+  }
+  ::close(ends[0]);
+  // ends[1] stays open until this process ends; a failed fork leaves things as they were.
+}
+
 }  // namespace
 
 DirectoryCache::DirectoryCache() = default;
 
-DirectoryCache::~DirectoryCache() = default;
+DirectoryCache::~DirectoryCache() {
+  auto& handOver = ToHandOver();
+  std::erase(handOver.caches, this);
+  if (watchesDescriptor() < 0) return;
+  if (handOver.parked.size() >= kMaxParkedInstances) handOver.parked.erase(handOver.parked.begin());
+  handOver.parked.push_back(std::move(inotify_));
+}
+
+int DirectoryCache::watchesDescriptor() const { return inotify_ && !keysOfWatch_.empty() ? inotify_.get() : -1; }
 
 void DirectoryCache::clear() {
   for (auto& [wd, keys] : keysOfWatch_) ::inotify_rm_watch(inotify_.get(), wd);
   keysOfWatch_.clear();
   directories_.clear();
   keptDescriptors_.clear();
-}
-
-void DirectoryCache::handOverAtExit() {
-  if (!inotify_ || keysOfWatch_.empty()) return;
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return;
-  const int keep = inotify_.get(), wait = ends[0];
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Nothing but the watches and the pipe: no terminal or output pipe is held open.
-    const unsigned low = static_cast<unsigned>(std::min(keep, wait)), high = static_cast<unsigned>(std::max(keep, wait));
-    if (low > 0) ::close_range(0, low - 1, 0);
-    if (high > low + 1) ::close_range(low + 1, high - 1, 0);
-    ::close_range(high + 1, ~0U, 0);
-    char byte;
-    while (::read(wait, &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::_exit(0);  // the pipe's far end closed: the process that started it is gone
-  }
-  ::close(ends[0]);
-  // ends[1] stays open until this process ends; a failed fork leaves things as they were.
 }
 
 void DirectoryCache::forgetWatch(int wd) {
@@ -159,6 +197,11 @@ int DirectoryCache::watch(int directoryFd) {
   if (!inotify_ && !triedInotify_) {
     triedInotify_ = true;
     inotify_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (inotify_) {
+      static const bool handedOverAtExit = std::atexit(HandOverWatchesAtExit) == 0;
+      (void)handedOverAtExit;
+      ToHandOver().caches.push_back(this);
+    }
   }
   if (!inotify_) return -1;
   if (directories_.size() >= kMaxDirectories) clear();
@@ -239,9 +282,9 @@ bool AssignNames(CachedDirectory& d) {
 }
 
 // Whether a name added to or removed from a directory leaves every other DOS name as it
-// was: a valid 8.3 name no other host name shares in upper case.
+// was: a name that shows as itself, which no other host name shares in upper case.
 bool StandsAlone(const CachedDirectory& d, const std::string& host) {
-  if (!IsShortName(host)) return false;
+  if (!ShowsAsItself(host)) return false;
   auto it = d.upperCount.find(UpperAscii(host));
   const int others = (it == d.upperCount.end() ? 0 : it->second) - (d.hosts.count(host) ? 1 : 0);
   return others == 0;
@@ -414,7 +457,5 @@ std::optional<DosDirEntry> Drives::entry(const fs::path& hostDirectory, std::str
   if (d->unread.count(it->second)) readUnread(*where, *d, &it->second);
   return d->hosts.at(it->second);
 }
-
-void Drives::handOverAtExit() const { state_->cache.handOverAtExit(); }
 
 }  // namespace vorn::platform

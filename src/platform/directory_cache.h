@@ -63,11 +63,10 @@ class DirectoryCache {
   // Forgets a directory and everything below it.
   void forget(const std::string& key);
   void clear();
-  // For a process about to end: closing an inotify instance that holds watches makes
-  // the kernel wait a grace period (milliseconds), and whoever waits for the process
-  // would wait with it. A child of its own, holding nothing else, keeps a copy of the
-  // descriptor until this process has ended and so takes that wait on itself.
-  void handOverAtExit();
+  // Its inotify instance while it holds watches, else -1: what the process hands over
+  // when it ends (directory_cache.cpp), so that no program waits on closing it; a cache
+  // that goes before leaves its instance for that hand-over.
+  int watchesDescriptor() const;
 
  private:
   void takeEvents();

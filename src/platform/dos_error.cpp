@@ -31,32 +31,9 @@ std::string DosErrorMessage(DosError e) {
     case DosError::FileCreationError: return "File creation error";
     case DosError::InvalidDevice: return "Invalid device";
     case DosError::MustSpecifyOnOrOff: return "Must specify ON or OFF";
-    case DosError::BreakIsOn: return "BREAK is on";
-    case DosError::BreakIsOff: return "BREAK is off";
-    case DosError::VerifyIsOn: return "VERIFY is on";
-    case DosError::VerifyIsOff: return "VERIFY is off";
     case DosError::DestinationLost: return "Content of destination lost before copy";
     case DosError::CannotCopyOntoItself: return "File cannot be copied onto itself";
-    case DosError::FilesCopied: return " File(s) copied";
-    case DosError::FileNotFoundNamed: return "File not found - ";
-    case DosError::FindSyntaxError: return "FIND: Syntax error";
-    case DosError::FindInvalidNumberOfParameters: return "FIND: Invalid number of parameters";
-    case DosError::FindInvalidParameter: return "FIND: Invalid Parameter ";
-    case DosError::FindFileNotFound: return "FIND: File not found ";
-    case DosError::FindReadError: return "FIND: Read error in ";
-    case DosError::XcopyReading: return "Reading source file(s)...";
-    case DosError::XcopyCyclicCopy: return "Cannot perform a cyclic copy";
-    case DosError::XcopyReservedDevice: return "Cannot XCOPY to a reserved device";
-    case DosError::XcopyFileOrDirectory:
-      return "Does %s specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)?";
-    case DosError::XcopyPressAnyKey: return "Press any key to begin copying file(s)";
     case DosError::UnableToCreateDirectory: return "Unable to create directory";
-    case DosError::AskYesNo: return " (Y/N)?";
-    case DosError::AccessDeniedNamed: return "Access denied - ";
-    case DosError::PrintQueueEmpty: return "PRINT queue is empty";
-    case DosError::PrintBeingPrinted: return " is currently being printed";
-    case DosError::PrintDeviceOffline: return "Errors on list device indicate that it\r\nmay be off-line. Please check it.";
-    case DosError::PrintFilesCanceled: return "All files canceled by operator";
     case DosError::BadCommand: return "Bad command or file name";
     case DosError::InsufficientMemory: return "Insufficient memory";
     case DosError::InvalidDirectory: return "Invalid directory";
@@ -64,8 +41,6 @@ std::string DosErrorMessage(DosError e) {
     case DosError::InvalidDate: return "Invalid date";
     case DosError::InvalidLabelCharacters: return "Invalid characters in volume label";
     case DosError::SameDrives: return "Source and target drives are the same";
-    case DosError::StrikeAKey: return "Strike a key when ready . . . ";
-    case DosError::CopyProcessEnded: return "Copy process ended";
     case DosError::FormatFailure: return "Format failure";
   }
   return "General failure";

@@ -25,7 +25,8 @@ enum class DosError : int {
   FileExists = 80,
   InputPastEnd = 62,  // BASIC's "Input past end of file"
 
-  // The messages of DOS's commands and utilities themselves, numbered past DOS's errors.
+  // The errors DOS's commands and utilities report themselves, numbered past DOS's own.
+  // Their other texts (reports, questions) are in the interpreter's message table.
   SyntaxError = 0x100,
   InvalidParameter,
   InvalidNumberOfParameters,
@@ -33,31 +34,9 @@ enum class DosError : int {
   FileCreationError,
   InvalidDevice,
   MustSpecifyOnOrOff,
-  BreakIsOn,
-  BreakIsOff,
-  VerifyIsOn,
-  VerifyIsOff,
   DestinationLost,
   CannotCopyOntoItself,
-  FilesCopied,  // after the count
-  FileNotFoundNamed,  // before the name
-  FindSyntaxError,
-  FindInvalidNumberOfParameters,
-  FindInvalidParameter,  // before the switch
-  FindFileNotFound,      // before the name
-  FindReadError,         // before the name
-  XcopyReading,
-  XcopyCyclicCopy,
-  XcopyReservedDevice,
-  XcopyFileOrDirectory,  // "%s" stands for the target's name
-  XcopyPressAnyKey,
   UnableToCreateDirectory,
-  AskYesNo,              // after the name
-  AccessDeniedNamed,     // before the name
-  PrintQueueEmpty,
-  PrintBeingPrinted,     // after the name
-  PrintDeviceOffline,
-  PrintFilesCanceled,
   BadCommand,
   InsufficientMemory,
   InvalidDirectory,
@@ -65,8 +44,6 @@ enum class DosError : int {
   InvalidDate,
   InvalidLabelCharacters,
   SameDrives,
-  StrikeAKey,
-  CopyProcessEnded,
   FormatFailure,
 };
 

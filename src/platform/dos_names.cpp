@@ -20,14 +20,7 @@ std::string Drives::HostNameForNew(std::string_view dosName) {
 
 bool Drives::IsValid83(std::string_view name) { return IsShortName(name); }
 
-bool Drives::IsDeviceName(std::string_view name) {
-  std::string base = UpperAscii(name.substr(0, name.find('.')));
-  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  for (const char* device : kDevices)
-    if (base == device) return true;
-  return false;
-}
+bool Drives::IsDeviceName(std::string_view name) { return platform::IsDeviceName(name); }
 
 namespace {
 

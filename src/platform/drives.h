@@ -152,9 +152,6 @@ class Drives {
   // Removes everything in a drive, its label and our own files too (a diskette made
   // empty), beneath its root and never through a link; the first failure.
   DosError eraseAll(char letter) const;
-  // Called by a program about to end, so that its directory watches do not hold up
-  // whoever waits for it.
-  void handOverAtExit() const;
   // Whether `host` still names the file whose status `opened` is (the same inode, not
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
@@ -168,7 +165,7 @@ class Drives {
 
   // A host file name for a new file named by DOS: upper case, as DOS would store it.
   static std::string HostNameForNew(std::string_view dosName);
-  // Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3), with or
+  // Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3, CLOCK$), with or
   // without an extension: such a name never becomes a file or directory.
   static bool IsDeviceName(std::string_view name);
   // Whether a name is a valid DOS 8.3 name (no wildcards).

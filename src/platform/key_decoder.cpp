@@ -18,29 +18,34 @@ enum NamedKey { kUp, kDown, kRight, kLeft, kHome, kEnd, kIns, kDel, kPgUp, kPgDn
 struct ScanCodes {
   int plain, shift, ctrl, alt;
 };
+// F1 to F10: each form of F2 to F10 follows F1's in steps of one.
+constexpr ScanCodes FunctionKey(int n) {
+  return {scan::kF1 + n, scan::kShiftF1 + n, scan::kCtrlF1 + n, scan::kAltF1 + n};
+}
 constexpr ScanCodes kNamedKeys[] = {
-    {72, 72, 141, 152},   // Up
-    {80, 80, 145, 160},   // Down
-    {77, 77, 116, 157},   // Right
-    {75, 75, 115, 155},   // Left
-    {71, 71, 119, 151},   // Home
-    {79, 79, 117, 159},   // End
-    {82, 82, 146, 162},   // Ins
-    {83, 83, 147, 163},   // Del
-    {73, 73, 132, 153},   // PgUp
-    {81, 81, 118, 161},   // PgDn
-    {59, 84, 94, 104},    // F1 (F2 to F10 follow in steps of one)
-    {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
-    {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111}, {67, 92, 102, 112},
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
+    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns},
+    {scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel},
+    {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},
+    {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
+    FunctionKey(0), FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4),
+    FunctionKey(5), FunctionKey(6), FunctionKey(7), FunctionKey(8), FunctionKey(9),
+    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
 };
 constexpr int kNamedKeyCount = sizeof kNamedKeys / sizeof kNamedKeys[0];
 
 // PC scan codes of the letter keys, a to z.
-constexpr int kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr int kLetterScanCodes[26] = {
+    scan::kAltA, scan::kAltB, scan::kAltC, scan::kAltD, scan::kAltE, scan::kAltF, scan::kAltG,
+    scan::kAltH, scan::kAltI, scan::kAltJ, scan::kAltK, scan::kAltL, scan::kAltM, scan::kAltN,
+    scan::kAltO, scan::kAltP, scan::kAltQ, scan::kAltR, scan::kAltS, scan::kAltT, scan::kAltU,
+    scan::kAltV, scan::kAltW, scan::kAltX, scan::kAltY, scan::kAltZ};
 
 // xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4).
 void EmitNamed(int key, int modifierParam, bool alt, std::vector<std::string>& out) {
@@ -54,10 +59,10 @@ void EmitNamed(int key, int modifierParam, bool alt, std::vector<std::string>& o
 std::optional<int> AltScanCode(unsigned char c) {
   if (c >= 'a' && c <= 'z') return kLetterScanCodes[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetterScanCodes[c - 'A'];
-  if (c >= '1' && c <= '9') return 120 + (c - '1');
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
+  if (c >= '1' && c <= '9') return scan::kAlt1 + (c - '1');
+  if (c == '0') return scan::kAlt0;
+  if (c == '-') return scan::kAltMinus;
+  if (c == '=') return scan::kAltEquals;
   return std::nullopt;
 }
 
@@ -190,7 +195,7 @@ KeyDecoder::Parse KeyDecoder::decodeOne(std::vector<std::string>& out, size_t& u
     case '\r': out.emplace_back("\r"); break;
     case '\n': if (!afterCr) out.emplace_back("\r"); break;
     case 127: case 8: out.emplace_back("\b"); break;
-    case 0: out.push_back(ExtendedKey(3)); break;  // Ctrl+@, as the PC gives it
+    case 0: out.push_back(ExtendedKey(scan::kCtrlAt)); break;  // as the PC gives it
     default: out.emplace_back(1, static_cast<char>(c)); break;
   }
   return Parse::Complete;
@@ -208,7 +213,7 @@ KeyDecoder::Parse KeyDecoder::decodeEscape(std::vector<std::string>& out, size_t
   if (next == 'O') {
     if (held_.size() == 2) {
       if (!timedOut) return Parse::NeedMore;
-      out.push_back(ExtendedKey(kLetterScanCodes['o' - 'a']));  // Alt+Shift+O
+      out.push_back(ExtendedKey(scan::kAltO));  // Alt+Shift+O
       used = 2;
       return Parse::Complete;
     }
@@ -274,7 +279,7 @@ KeyDecoder::Parse KeyDecoder::decodeCsi(size_t start, bool alt, std::vector<std:
   if (final == '~') {
     EmitNamed(TildeKey(first), modifier, alt, out);
   } else if (final == 'Z') {
-    out.push_back(ExtendedKey(15));  // Shift+Tab
+    out.push_back(ExtendedKey(scan::kShiftTab));
   } else {
     EmitNamed(LetterKey(final), modifier, alt, out);
   }

@@ -12,18 +12,32 @@
 
 namespace vorn::platform {
 
-// The PC scan codes the programs act on, named once.
+// The PC scan codes, named once: the programs act on them, the key decoder gives them.
 namespace scan {
+inline constexpr int kCtrlAt = 3;  // Ctrl+@: the NUL character typed
 inline constexpr int kShiftTab = 15;
-inline constexpr int kAltE = 18, kAltR = 19, kAltP = 25, kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltH = 35,
-                     kAltL = 38, kAltC = 46, kAltB = 48, kAltM = 50;
+// Alt with a letter gives that letter key's scan code.
+inline constexpr int kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT = 20, kAltY = 21, kAltU = 22, kAltI = 23,
+                     kAltO = 24, kAltP = 25;
+inline constexpr int kAltA = 30, kAltS = 31, kAltD = 32, kAltF = 33, kAltG = 34, kAltH = 35, kAltJ = 36, kAltK = 37,
+                     kAltL = 38;
+inline constexpr int kAltZ = 44, kAltX = 45, kAltC = 46, kAltV = 47, kAltB = 48, kAltN = 49, kAltM = 50;
 inline constexpr int kCapsLock = 58;  // never a key: the BIOS toggles its flag
 inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
                      kF10 = 68;
 inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
                      kIns = 82, kDel = 83;
-inline constexpr int kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132;
-inline constexpr int kF11 = 133, kF12 = 134;
+// F1 with Shift, Ctrl or Alt; F2 to F10 follow each in steps of one, as after kF1.
+inline constexpr int kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
+inline constexpr int kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119;
+// Alt with the top row: Alt+1 to Alt+9 follow in steps of one, then Alt+0, Alt+- and Alt+=.
+inline constexpr int kAlt1 = 120, kAlt0 = 129, kAltMinus = 130, kAltEquals = 131;
+inline constexpr int kCtrlPgUp = 132;
+inline constexpr int kF11 = 133, kF12 = 134, kShiftF11 = 135, kShiftF12 = 136, kCtrlF11 = 137, kCtrlF12 = 138,
+                     kAltF11 = 139, kAltF12 = 140;
+inline constexpr int kCtrlUp = 141, kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147;
+inline constexpr int kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltRight = 157, kAltEnd = 159,
+                     kAltDown = 160, kAltPgDn = 161, kAltIns = 162, kAltDel = 163;
 }  // namespace scan
 
 inline std::string ExtendedKey(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }

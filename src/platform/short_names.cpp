@@ -34,6 +34,15 @@ bool IsShortName(std::string_view name) {
   return true;
 }
 
+bool IsDeviceName(std::string_view name) {
+  const std::string base = UpperAscii(name.substr(0, name.find('.')));
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
+}
+
+bool ShowsAsItself(std::string_view hostName) { return IsShortName(hostName) && !IsDeviceName(hostName); }
+
 std::string TruncateTo83(std::string_view name) {
   std::string upper = UpperAscii(name);
   size_t dot = upper.find('.');
@@ -98,11 +107,11 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostName
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
 
-  // Valid 8.3 names first: they are what DOS would show anyway.
+  // Names that show as themselves first: they are what DOS would show anyway.
   std::set<std::string> taken;
   std::unordered_map<std::string, size_t> naturalOwner;
   for (size_t i : order) {
-    if (!IsShortName(hostNames[i])) continue;
+    if (!ShowsAsItself(hostNames[i])) continue;
     std::string upper = UpperAscii(hostNames[i]);
     auto [it, inserted] = naturalOwner.emplace(upper, i);
     if (!inserted && hostNames[i] == upper && hostNames[it->second] != upper) it->second = i;
@@ -119,7 +128,7 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostName
     auto it = remembered.find(hostNames[i]);
     if (it == remembered.end()) continue;
     const std::string& alias = it->second;
-    if (IsShortName(alias) && UpperAscii(alias) == alias && !taken.count(alias)) {
+    if (ShowsAsItself(alias) && UpperAscii(alias) == alias && !taken.count(alias)) {
       result[i] = alias;
       taken.insert(alias);
       kept[hostNames[i]] = alias;

@@ -14,6 +14,12 @@ std::string UpperAscii(std::string_view text);
 bool IsDosNameChar(unsigned char c);
 // "NAME.EXT" with 1-8 name characters and 0-3 extension characters (either case).
 bool IsShortName(std::string_view name);
+// Whether a name is one of DOS's devices (CON, PRN, AUX, NUL, COM1-4, LPT1-3, CLOCK$),
+// with or without an extension (either case).
+bool IsDeviceName(std::string_view name);
+// Whether DOS can show a host name as it is: a valid 8.3 name that names no device
+// (a host file "con.txt" is reached by an alias; CON.TXT is the console).
+bool ShowsAsItself(std::string_view hostName);
 // A DOS name cut the way DOS cuts what it is given: upper case, 8 name characters, the
 // first 3 characters after the first dot (wildcards and other characters kept).
 std::string TruncateTo83(std::string_view name);
@@ -29,7 +35,7 @@ AliasParts AliasPartsOf(std::string_view hostName);
 // "BASE~N.EXT" with the base cut so that the whole name part fits in 8 characters.
 std::string MakeAlias(const AliasParts& parts, int n);
 
-// DOS names for the host names of one directory. A valid 8.3 name is shown upper-cased
+// DOS names for the host names of one directory. A name that shows as itself is upper-cased
 // as it is (on a clash the exact upper-case spelling, else the first by host order, keeps
 // it); the others get aliases. `remembered` (host name -> alias) keeps earlier aliases:
 // they are reused while free, names that are gone are forgotten and new aliases take

@@ -134,6 +134,9 @@ bool TerminalKeyboard::endOfInput() const { return ended_ && KeyBufferEmpty(pcSt
 std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
   const int64_t deadline = Deadline(timeoutMs);
   PcState& state = pcState();
+  // A timed wait ends when Caps Lock changes: the caller's screen can show it at once.
+  const uint8_t flagsBefore = state.keyboardFlags;
+  const auto flagsChanged = [&] { return timeoutMs != kWaitForever && state.keyboardFlags != flagsBefore; };
   for (;;) {
     // Everything the terminal has goes into the decoder and the typed-ahead queue, so no
     // sequence is cut; while the screen cannot be seen the keys wait there.
@@ -141,7 +144,7 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
     const bool ready = !screenReady_ || screenReady_();
     if (ready)
       if (std::optional<std::string> key = PopKey(state)) return key;
-    if (ended_) return std::nullopt;
+    if (ended_ || flagsChanged()) return std::nullopt;
     // A held Esc is resolved when the Esc delay is over and no byte followed it: not
     // later, even when the caller would wait longer, and not earlier, even when the caller
     // would not wait. Bytes still with the terminal continue it, however late.

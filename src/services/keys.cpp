@@ -14,8 +14,6 @@ using platform::machine;
 // The longest a read without a pending key waits: the key loops look at nothing else
 // than keys and the one-second timer, so an idle menu wakes once a second.
 constexpr int kIdleWaitMs = 1000;
-// Waits that take events (Pause) look at the keyboard this often.
-constexpr int kEventSliceMs = 25;
 
 int64_t gNextTickMs = 0;
 std::deque<std::string> gPending;  // keys read while only events were being taken
@@ -96,22 +94,31 @@ std::string ReadKeyNoWait() {
 
 void WaitTakingEvents(int ms) {
   auto& clock = *machine().clock;
-  int64_t end = clock.monotonicMs() + ms;
+  auto& keyboard = *machine().keyboard;
+  const int64_t end = clock.monotonicMs() + ms;
   for (;;) {
     TakeTimer();
-    int64_t left = end - clock.monotonicMs();
-    if (left <= 0) break;
-    int slice = static_cast<int>(std::min<int64_t>(left, kEventSliceMs));
+    const int64_t now = clock.monotonicMs();
+    if (now >= end) break;
+    // One wait until the deadline or the timer's next tick, whichever comes first; a key
+    // ends it early (queued, or its trap taken) and the wait goes on for what is left.
+    int64_t until = end;
+    if (Traps().timerOn && gNextTickMs) until = std::clamp<int64_t>(gNextTickMs, now + 1, end);
+    const int wait = static_cast<int>(until - now);
     Flush();
-    auto key = machine().keyboard->readKey(0);
-    if (key) {
-      if (IsTrappedKey(*key))
-        TakeKeyTrap(*key);
-      else
-        gPending.push_back(*key);
+    if (keyboard.endOfInput()) {
+      clock.sleepMs(wait);
       continue;
     }
-    clock.sleepMs(slice);
+    auto key = keyboard.readKey(clock.hostWaitMs(wait));
+    if (!key) {
+      if (clock.monotonicMs() == now) clock.sleepMs(1);  // a keyboard that gave up at once
+      continue;
+    }
+    if (IsTrappedKey(*key))
+      TakeKeyTrap(*key);
+    else
+      gPending.push_back(*key);
   }
 }
 

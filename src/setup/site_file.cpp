@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/diagnostic_text.h"
 #include "services/password_scrambler.h"
+#include "setup/toml_guard.h"
 
 namespace vorn::setup {
 namespace {
@@ -581,60 +582,11 @@ SiteConfig DefaultSite() {
   return site;
 }
 
-namespace {
-
-// Where a character beyond ASCII stands outside texts and comments, which TOML does not
-// allow (keys are ASCII): {line, column}, or {0, 0}. The parser is spared such text, as
-// some of its character tests are not sound for every character there.
-std::pair<int, int> ForeignCharacterOutsideTexts(std::string_view text) {
-  int line = 1, column = 0;
-  std::string_view closing;  // what ends the text or comment we are in; empty: outside
-  bool escapes = false;      // a backslash escapes the next character (basic strings)
-  char last = '\n';          // the last character outside texts other than a blank
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
-    if (c == '\n') {
-      ++line;
-      column = 0;
-      if (closing == "\n" || closing == "\"" || closing == "'") closing = {};
-      last = '\n';
-      continue;
-    }
-    if (!closing.empty()) {
-      if (escapes && c == '\\') {
-        ++i;
-        continue;
-      }
-      if (text.substr(i, closing.size()) == closing) {
-        i += closing.size() - 1;
-        closing = {};
-      }
-      continue;
-    }
-    if (static_cast<unsigned char>(c) >= 0x80) return {line, column};
-    // A quote opens a text only where a key or a value begins.
-    const bool opening = std::string_view("\n=[{,.").find(last) != std::string_view::npos;
-    if (c != ' ' && c != '\t') last = c;
-    if (c == '#') closing = "\n";
-    else if ((c == '"' || c == '\'') && opening) {
-      const bool multiLine = text.substr(i, 3) == std::string(3, c);
-      closing = c == '"' ? (multiLine ? "\"\"\"" : "\"") : (multiLine ? "'''" : "'");
-      escapes = c == '"';
-      if (multiLine) i += 2;
-    }
-  }
-  return {0, 0};
-}
-
-}  // namespace
-
 SiteParseResult ParseSiteFile(std::string_view text) {
   SiteParseResult result;
   result.config = DefaultSite();
-  if (const auto [line, column] = ForeignCharacterOutsideTexts(text); line > 0) {
-    result.errors.push_back({line, "a character beyond ASCII outside quotes: names and values other than texts are "
-                                   "plain ASCII, and texts go in quotes", column});
+  if (const SparedCharacter spared = CharacterTheParserIsSpared(text); spared.line > 0) {
+    result.errors.push_back({spared.line, spared.message, spared.column});
     return result;
   }
   toml::table root;

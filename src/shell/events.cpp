@@ -70,7 +70,8 @@ void ToggleBlank() {
 
 void FunctionKeyTrap(int key) {
   auto& s = g();
-  if (s.functionKeysOff != 0) return;
+  // A screen the idle timer blanked has the keys still on: the key only wakes it.
+  if (s.functionKeysOff != 0 || s.screenBlanked != 0) return;
   if (key >= 1 && key <= 8) s.functionKeyPressed = key;
   // F9 belongs to the third screen of the DOS command shell only.
   if (key == 9 && s.utilityScreen == 3) s.functionKeyPressed = 9;

@@ -49,7 +49,9 @@ void EnterIdentification() {
     if (click) KeyClick();
     click = false;
     ReadEntryKey();
-    if (s.extendedKey == services::scan::kF1 && s.functionKeysOff == 0) {
+    // The idle timer blanks the screen without switching the function keys off: F1 on a
+    // blank screen, however it was blanked, only wakes it.
+    if (s.extendedKey == services::scan::kF1 && s.functionKeysOff == 0 && s.screenBlanked == 0) {
       ToggleDefault();
       continue;
     }

@@ -1,6 +1,7 @@
 #include "shell/screen_services.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/machine.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 // Pause waits in slices this short so that the header clock and the traps stay current.
-constexpr int kPauseSliceMs = 10;
 // The error beep's tone and gap last 0.125 seconds each.
 constexpr double kBeepTicks = 2.275;
 constexpr double kInaudibleHz = 32767;
@@ -141,10 +141,12 @@ void ErrorBeep() {
 
 void Pause() {
   const double seconds = g().pauseSeconds;
+  // One wait until the deadline (a key wakes it only to be queued).
+  const auto waitSeconds = [](double left) { WaitTakingEvents(std::max(1, static_cast<int>(std::lround(left * 1000)))); };
   // A pause that would run past midnight first waits until midnight has passed.
   double start = SecondsSinceMidnight();
   while (start + seconds > kSecondsPerDay) {
-    WaitTakingEvents(kPauseSliceMs);
+    waitSeconds(kSecondsPerDay - start);
     start = SecondsSinceMidnight();
   }
   for (;;) {
@@ -152,7 +154,7 @@ void Pause() {
     // The clock can never reach 86400 itself: a pause ending exactly at midnight ends
     // when the clock turns over, instead of waiting for ever.
     if (now >= start + seconds || now < start) return;
-    WaitTakingEvents(kPauseSliceMs);
+    waitSeconds(start + seconds - now);
   }
 }
 

@@ -198,10 +198,24 @@ TEST_F(CommandsTest, DevicesThatFailGiveTheNotReadyMessageAndTheScreenBack) {
 }
 
 TEST_F(CommandsTest, ACommandLineThatCannotStartIsReportedOnScreenOneOnly) {
-  services::SetCommandLineRunner([](const std::string&, bool) { return false; });
-  runCommand(1, "", "C:");
-  EXPECT_EQ(messageRow(), "DRIVE: Not Ready Error");
-  EXPECT_NE(textAt(1, 1, 80).find("DOS COMMAND SHELL"), std::string::npos);
+  std::vector<std::string> tried;
+  services::SetCommandLineRunner([&](const std::string& line, bool) {
+    tried.push_back(line);
+    return false;
+  });
+  // Disk - Check, on the screen and printed: the line runs under the silent trap (one
+  // beep, the run's own), the printed form does not fall back to the screen form.
+  for (const int printing : {0, 1}) {
+    g().printerEcho = printing;
+    tried.clear();
+    pc.speaker.errorSignals = 0;
+    runCommand(1, "", "C:");
+    EXPECT_EQ(tried, std::vector<std::string>{printing ? "CHKDSK C:>PRN" : "CHKDSK C:"}) << printing;
+    EXPECT_EQ(messageRow(), "DRIVE: Not Ready Error") << printing;
+    EXPECT_EQ(pc.speaker.errorSignals, 1) << printing;
+    EXPECT_NE(textAt(1, 1, 80).find("DOS COMMAND SHELL"), std::string::npos) << printing;
+  }
+  g().printerEcho = 0;
   startPath = "C:\\DATA";
   runCommand(20, "LETTER.TXT", "A:");
   EXPECT_EQ(messageRow(), "Depress ALT C to View, Tag, and Copy FILES");  // silent on screen 3

@@ -159,6 +159,12 @@ TEST_F(ScreensTest, CapsIndicatorOnScreenTwoOnly) {
   ResetShellState();
   ASSERT_TRUE(runShell(1));
   EXPECT_EQ(textAt(1, 1, 5), "     ");
+  // PgUp onto screen 2 shows it before any further key.
+  ResetShellState();
+  ext(kPgUp);
+  EXPECT_FALSE(runShell(3, false));
+  EXPECT_EQ(g().utilityScreen, 2);
+  EXPECT_EQ(textAt(1, 1, 5), "\x04" "CAPS");
 }
 
 TEST_F(ScreensTest, SortKeyCyclesOnScreenTwoAndIsRefusedElsewhere) {

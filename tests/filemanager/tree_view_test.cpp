@@ -4,6 +4,7 @@
 
 #include "filemanager/manager_state.h"
 #include "manager_fixture.h"
+#include "services/command_interpreter.h"
 
 namespace vorn::shell::testing {
 namespace {
@@ -126,6 +127,26 @@ TEST_F(TreeViewTest, ABuilderThatLeavesNoFilesIsStartedOnce) {
     EXPECT_EQ(message(), "                    DRIVE:PATH Error                    ") << k;
     EXPECT_EQ(fm().treeLineCount, 0) << k;
   }
+}
+
+// A new tree that cannot be had takes the old one off the screen: what the window showed
+// is no longer the drive's tree.
+TEST_F(TreeViewTest, AFailedNewTreeBlanksTheOldOne) {
+  writeHostFile(root / "VN5-CP21", "C:\\\r\nC:\\DOS\r\n");
+  writeHostFile(root / "VN5-CT21", "ROOT\r\n\xc0\xc4\xc4\xc4" "DOS\r\n");
+  // The builder runs and leaves no files (a full disk, say).
+  services::SetCommandLineRunner([&](const std::string& line, bool) {
+    if (line.find("VN5-R021") != std::string::npos) {
+      fs::remove(root / "VN5-CP21");
+      fs::remove(root / "VN5-CT21");
+    }
+    return true;
+  });
+  runManager({key(kF2), key(kCtrlPgDn), key(kF3)});
+  services::SetCommandLineRunner(nullptr);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(message(), "                    DRIVE:PATH Error                    ");
+  for (int r = 8; r <= 19; ++r) EXPECT_EQ(textAt(r, 2, 44), std::string(44, ' ')) << r;
 }
 
 TEST_F(TreeViewTest, BrokenTreeFilesLoadWhatFits) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -80,6 +81,25 @@ TEST(KeyBuffer, KeysTypedAheadWaitForTheNextProgram) {
   std::string read;
   for (int i = 0; i < 6; ++i) read += interpreter.readKey(1000).value_or("?");
   EXPECT_EQ(read, "5VOL\r" + ExtendedKey(scan::kUp));
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// Caps Lock switched while a program waits for a key ends a timed wait at once, so that
+// its indicator can follow; a wait without a limit goes on to the next key.
+TEST(KeyBuffer, CapsLockSwitchedEndsATimedWait) {
+  ResetPcState(pcState());
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "\x1b[24~", 5), 5);  // F12
+  TerminalKeyboard keyboard(pipeFds[0]);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(keyboard.readKey(60000), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // not the timeout
+  EXPECT_EQ(pcState().keyboardFlags & kCaps, kCaps);
+  ASSERT_EQ(::write(pipeFds[1], "\x1b[24~b", 6), 6);
+  EXPECT_EQ(keyboard.readKey(kWaitForever), "b");
+  EXPECT_EQ(pcState().keyboardFlags & kCaps, 0);
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }

@@ -197,6 +197,9 @@ TEST(SiteFile, ErrorTextsNameTheSettingAndWhatItExpects) {
       {"[activity.A]\ntitle = Caf\xC3\xA9\n", 6, 12,
        "a character beyond ASCII outside quotes: names and values other than texts are plain ASCII, and texts go in "
        "quotes"},
+      {"[activity.A]\ntitle = \"caf\\\xC3\xA9\"\n", 6, 13,
+       "a backslash before a character beyond ASCII: in double quotes a backslash starts an escape (write DOS paths "
+       "in single quotes, like 'C:\\WORK')"},
       {"# caf\xC3\xA9 'x\n[activity.A]\ntitle = 'caf\xC3\xA9 \xE2\x82\xAC'\n", 7, 9,
        "title holds a character the PC cannot show (U+20AC)"},
       {"just words\n", 5, 6,
@@ -209,6 +212,44 @@ TEST(SiteFile, ErrorTextsNameTheSettingAndWhatItExpects) {
     EXPECT_EQ(parsed.errors[0].line, c.line) << c.more;
     EXPECT_EQ(parsed.errors[0].column, c.column) << c.more;
     EXPECT_EQ(parsed.errors[0].message, c.message);
+  }
+}
+
+// The TOML parser tests characters beyond ASCII for blanks with a function that is not
+// sound for most of them (undefined behaviour under UBSan) wherever it skips blanks or
+// looks for the end of a value: such text is refused before the parser sees it, and
+// texts in quotes keep every PC character.
+TEST(SiteFile, CharactersBeyondAsciiThatTheParserMustNotSeeAreRefused) {
+  struct Case {
+    std::string text;
+    int line, column;  // 0: the file passes the guard
+    const char* message;
+  };
+  const char* const escaped = "a backslash before a character beyond ASCII";
+  const char* const outside = "a character beyond ASCII outside quotes";
+  const Case cases[] = {
+      {"\"\"\"\\\xC3\x92\\\\efiU", 1, 4, escaped},   // the 12 bytes found by fuzzing
+      {"-=-=\"\"\"a\xEF\xBB\x9F", 1, 9, outside},           // quotes inside a bare value open no text
+      {"x = \"\\\xC3\x92\"\n", 1, 6, escaped},
+      {"x = \"\"\"a\\\n  \xC3\xA9\"\"\"\n", 2, 3, outside},  // after a backslash that ends a line
+      {"x = \"a\"\xC3\xA9\n", 1, 8, outside},                // right after a text
+      {"x = 1 '\xC3\xA9'\n", 1, 8, outside},                  // after a value, a quote opens nothing
+      {"x = [1, \"a\",\n \"\xC3\xA9\" ]\n", 0, 0, ""},
+      {"x = { a = '\xC3\xA9', b = \"\xC3\xA9\" }\n", 0, 0, ""},
+      {"[\"\xC3\xA9\"]\n'\xC3\xA9' = \"\"\"\xC3\xA9\n\xC3\xA9\"\"\" # \xC3\xA9\n", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const SiteParseResult parsed = ParseSiteFile(c.text);
+    const bool refused = !parsed.errors.empty() && parsed.errors[0].message.rfind("a ", 0) == 0 &&
+                         parsed.errors[0].message.find("beyond ASCII") != std::string::npos;
+    if (c.line == 0) {
+      EXPECT_FALSE(refused) << c.text << ": " << (parsed.errors.empty() ? "" : parsed.errors[0].message);
+      continue;
+    }
+    ASSERT_EQ(parsed.errors.size(), 1u) << c.text;
+    EXPECT_EQ(parsed.errors[0].message.rfind(c.message, 0), 0u) << c.text << ": " << parsed.errors[0].message;
+    EXPECT_EQ(parsed.errors[0].line, c.line) << c.text;
+    EXPECT_EQ(parsed.errors[0].column, c.column) << c.text;
   }
 }
 

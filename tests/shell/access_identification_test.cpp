@@ -5,6 +5,7 @@
 #include "input/entry_setup.h"
 #include "platform/keyboard.h"
 #include "shell/access.h"
+#include "shell/events.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
@@ -123,13 +124,28 @@ TEST_F(IdentificationTest, EscapeAfterTypingCancels) {
   EXPECT_EQ(g().insertMode, 0);
 }
 
+// Blanked by F10 or by the idle timer (which leaves the function keys on), F1 only
+// brings the screen back: the default code is not fetched behind the blank screen.
 TEST_F(IdentificationTest, F1OnBlankedScreenOnlyRestoresIt) {
-  open("1", "N");
-  pc.keyboard.extended(kF10).extended(kF1);
-  EXPECT_FALSE(run());
-  EXPECT_EQ(code(), k14Blanks);
-  EXPECT_EQ(g().screenBlanked, 0);
-  EXPECT_EQ(textAt(4, 2, 23), "Activity Identification");
+  for (const bool byTimer : {false, true}) {
+    ResetShellState();
+    open("1", "N");
+    if (byTimer) {
+      g().idleMinutes = 1;
+      for (int i = 0; i < 61; ++i) TimerTick();
+      ASSERT_EQ(g().screenBlanked, 1);
+      ASSERT_EQ(g().functionKeysOff, 0);
+    } else {
+      pc.keyboard.extended(kF10);
+    }
+    pc.keyboard.extended(kF1);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(code(), k14Blanks) << byTimer;
+    EXPECT_EQ(g().defaultToggle, 0) << byTimer;
+    EXPECT_EQ(g().screenBlanked, 0) << byTimer;
+    EXPECT_EQ(textAt(4, 2, 23), "Activity Identification") << byTimer;
+    EXPECT_EQ(textAt(4, 40, 14), k14Blanks) << byTimer;
+  }
 }
 
 }  // namespace

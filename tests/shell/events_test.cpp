@@ -163,6 +163,13 @@ TEST_F(EventsTest, FunctionKeysReportTheirNumberOnlyWhenSwitchedOnAndAllowed) {
   g().functionKeysOff = 1;
   FunctionKeyTrap(2);
   EXPECT_EQ(g().functionKeyPressed, 9);
+  // Blanked by the idle timer, which leaves the keys on: the key only wakes the screen.
+  g().functionKeysOff = 0;
+  g().idleMinutes = 1;
+  for (int i = 0; i < 61; ++i) TimerTick();
+  ASSERT_EQ(g().screenBlanked, 1);
+  FunctionKeyTrap(4);
+  EXPECT_EQ(g().functionKeyPressed, 9);
 }
 
 }  // namespace

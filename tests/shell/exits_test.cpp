@@ -121,7 +121,7 @@ TEST_F(ExitsTest, WithoutConfigurationTheSetUpProgramTakesOver) {
     fs::remove(shellDir() / "VN5-B010.EXE");
     if (!c.configuration.empty()) writeHostFile(shellDir() / "VN5-S001", c.configuration);
     if (c.setUpPresent) writeHostFile(shellDir() / "VN5-B010.EXE", "");
-    pc.keyboard.wait(500);
+    pc.keyboard.wait(1500);  // the title's pause
     const int64_t before = pc.clock.monotonicMs();
     EXPECT_EQ(StartUp(), Stage::EndProgram) << c.name;
     EXPECT_GE(pc.clock.monotonicMs() - before, 1490) << c.name;  // the DOS clock counts hundredths
@@ -146,7 +146,7 @@ TEST_F(ExitsTest, StartUpShowsTheTitleAndSetsPasswordsAndTimer) {
         c.masterPassword == std::string(8, ' ') ? c.masterPassword : services::ScramblePassword(c.masterPassword);
     site.options[6] = c.idleMinutes;
     writeConfig(site);
-    pc.keyboard.wait(500);
+    pc.keyboard.wait(1500);  // the title's pause
     EXPECT_EQ(StartUp(), Stage::MainMenuDraw);
     EXPECT_EQ(textAt(2, 33, 22), "D O S   V O R N   (TM)");
     EXPECT_EQ(attrAt(2, 1), attr(15, 1));

@@ -127,13 +127,17 @@ TEST_F(ScreenServicesTest, ErrorBeepSoundsThreeTonesAndGapsAndLeavesEntryColours
 }
 
 TEST_F(ScreenServicesTest, PauseWaitsItsTimeAndRunsPastMidnightFirst) {
-  pc.keyboard.wait(1000);
+  // The pause is one wait for the keyboard: the script's 200 ms go at once.
+  pc.keyboard.wait(200);
   pc.clock.set(At(8, 0, 0));
   g().pauseSeconds = 0.2;
   Pause();
   const double waited = services::SecondsSinceMidnight() - 8 * 3600;
   EXPECT_GE(waited, 0.2);
   EXPECT_LT(waited, 0.25);
+  EXPECT_TRUE(pc.keyboard.empty());
+
+  pc.keyboard.wait(2500);
 
   pc.clock.set(At(23, 59, 59));
   g().pauseSeconds = 1.5;

@@ -55,7 +55,7 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
       services::WriteAttributes(dosPath, attributes);
     }
     if (attributes < 0) {
-      ctx.printLine(DosErrorMessage(DosError::AccessDeniedNamed) + dosPath);
+      ctx.printLine(Message(Msg::AccessDeniedNamed, {dosPath}));
       run.level = 1;
     } else if (!change.any()) {
       ctx.printLine(ListingLine(attributes, dosPath));

@@ -116,7 +116,7 @@ int RunBackup(CommandContext& ctx) {
       [&](const TreeEntry&) { return recurse; });
   if (files.empty()) {
     ctx.printLine();
-    ctx.printLine("Warning! No files were found to back up");
+    ctx.printLine(Message(Msg::NoFilesToBackUp));
     return 1;
   }
 
@@ -125,14 +125,14 @@ int RunBackup(CommandContext& ctx) {
   bool adding = args.has("A");
   ctx.printLine();
   if (adding) {
-    ctx.printLine("Insert last backup diskette in drive " + targetText);
+    ctx.printLine(Message(Msg::InsertLastBackupDiskette, {targetText}));
   } else {
-    ctx.printLine("Insert backup diskette 01 in drive " + targetText);
+    ctx.printLine(Message(Msg::InsertBackupDiskette, {targetText}));
     ctx.printLine();
     if (drives.removable(*target))
-      ctx.printLine("Warning! Files in the target drive " + targetText + "\\ root directory will be erased");
+      ctx.printLine(Message(Msg::TargetRootWillBeErased, {targetText}));
     else
-      ctx.printLine("Warning! Files in the target drive " + setDir + " directory will be erased");
+      ctx.printLine(Message(Msg::TargetDirectoryWillBeErased, {setDir}));
   }
   if (!WaitForAnyKey(ctx)) {
     PrintBreak(ctx);
@@ -163,7 +163,7 @@ int RunBackup(CommandContext& ctx) {
       auto text = ReadDriveFile(controlPath.host);
       auto existing = text ? DecodeControl(*text) : std::nullopt;
       if (!existing) {
-        ctx.printLine("Last backup diskette not inserted");
+        ctx.printLine(Message(Msg::LastBackupDisketteNotInserted));
         return 4;
       }
       set = *existing;
@@ -177,8 +177,8 @@ int RunBackup(CommandContext& ctx) {
   set.sourceDrive = source;
 
   ctx.printLine();
-  ctx.printLine("*** Backing up files to drive " + targetText + " ***");
-  ctx.printLine("Diskette Number: 01");
+  ctx.printLine(Message(Msg::BackingUpFiles, {targetText}));
+  ctx.printLine(Message(Msg::BackupDisketteNumber));
   ctx.printLine();
   // The set is readable by no one the files it holds were closed to.
   mode_t setMode = 0666;
@@ -206,7 +206,7 @@ int RunBackup(CommandContext& ctx) {
     }
     if (error != platform::DosError::None) {
       // An unreadable file is left out; the others still go.
-      ctx.printLine(f.file.dosPath + " - " + platform::DosErrorMessage(error));
+      ctx.printLine(Message(Msg::NamedError, {f.file.dosPath, platform::DosErrorMessage(error)}));
       offset += written;
       level = std::max(level, 2);
       continue;

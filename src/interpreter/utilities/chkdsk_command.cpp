@@ -31,10 +31,11 @@ std::string VolumeLine(const std::string& label, const fs::path& root) {
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   auto d = platform::LocalFromEpochMs(HostModifiedMs(root));
   int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "Volume %-11s created %s %d, %d %d:%02d%c", label.c_str(),
-                kMonths[(d.month + 11) % 12], d.day, d.year, hour12, d.minute, d.hour < 12 ? 'a' : 'p');
-  return buf;
+  char name[16], when[48];
+  std::snprintf(name, sizeof name, "%-11s", label.c_str());
+  std::snprintf(when, sizeof when, "%s %d, %d %d:%02d%c", kMonths[(d.month + 11) % 12], d.day, d.year, hour12,
+                d.minute, d.hour < 12 ? 'a' : 'p');
+  return Message(Msg::VolumeCreated, {name, when});
 }
 
 }  // namespace
@@ -79,18 +80,18 @@ int RunChkdsk(CommandContext& ctx) {
     ctx.printLine();
   }
   if (args.has("F")) {
-    ctx.printLine("No errors found");
+    ctx.printLine(Message(Msg::NoErrorsFound));
     ctx.printLine();
   }
   DiskCount count;
-  if (listAll) ctx.printLine("Directory " + driveText + "\\");
+  if (listAll) ctx.printLine(Message(Msg::ChkdskDirectory, {driveText + "\\"}));
   bool completed = WalkTree(root, "\\", [&](const TreeEntry& t) {
     if (ctx.breakPressed()) return false;
     const auto& e = t.entry;
     if (e.attributes & platform::kAttrDirectory) {
       ++count.directories;
       count.directoryBytes += HostDirectorySize(t.host);
-      if (listAll) ctx.printLine("Directory " + driveText + t.dosPath);
+      if (listAll) ctx.printLine(Message(Msg::ChkdskDirectory, {driveText + t.dosPath}));
     } else {
       if (e.attributes & platform::kAttrHidden) {
         ++count.hiddenFiles;
@@ -112,15 +113,17 @@ int RunChkdsk(CommandContext& ctx) {
   // The drive's own size and free space, not clamped to what older DOS programs count
   // (a number too wide for its column pushes it left).
   auto space = drives.freeSpace(drive);
-  auto line = [&](uint64_t bytes, const std::string& what) { ctx.printLine(RightAligned(bytes, 9) + " bytes " + what); };
-  line(space.hostTotalBytes, "total disk space");
-  if (count.hiddenFiles) line(count.hiddenBytes, "in " + std::to_string(count.hiddenFiles) + " hidden files");
-  if (count.directories) line(count.directoryBytes, "in " + std::to_string(count.directories) + " directories");
-  line(count.userBytes, "in " + std::to_string(count.userFiles) + " user files");
-  line(space.hostFreeBytes, "available on disk");
+  auto line = [&](Msg what, uint64_t bytes, uint64_t count = 0) {
+    ctx.printLine(Message(what, {RightAligned(bytes, 9), std::to_string(count)}));
+  };
+  line(Msg::BytesTotalDiskSpace, space.hostTotalBytes);
+  if (count.hiddenFiles) line(Msg::BytesInHiddenFiles, count.hiddenBytes, count.hiddenFiles);
+  if (count.directories) line(Msg::BytesInDirectories, count.directoryBytes, count.directories);
+  line(Msg::BytesInUserFiles, count.userBytes, count.userFiles);
+  line(Msg::BytesAvailableOnDisk, space.hostFreeBytes);
   ctx.printLine();
-  line(kTotalMemory, "total memory");
-  line(kTotalMemory - kResidentMemory, "free");
+  line(Msg::BytesTotalMemory, kTotalMemory);
+  line(Msg::BytesFree, kTotalMemory - kResidentMemory);
 
   if (fileSpec) {
     ctx.printLine();
@@ -128,7 +131,7 @@ int RunChkdsk(CommandContext& ctx) {
       ctx.printLine(platform::DosErrorMessage(platform::DosError::FileNotFound));
       return 1;
     }
-    ctx.printLine("All specified file(s) are contiguous");
+    ctx.printLine(Message(Msg::AllContiguous));
   }
   return 0;
 }

@@ -29,12 +29,12 @@ struct FilePair {
 bool ComparePair(CommandContext& ctx, const FilePair& pair) {
   auto& drives = DrivesOfPc();
   ctx.printLine();
-  ctx.printLine(pair.firstDos + " and " + pair.secondDos);
+  ctx.printLine(Message(Msg::CompPair, {pair.firstDos, pair.secondDos}));
   ctx.printLine();
   auto second = drives.resolve(pair.secondDos);
   if (second.error != platform::DosError::None || !second.exists ||
       (drives.attributes(second.host) & platform::kAttrDirectory)) {
-    ctx.printLine(pair.secondDos + " - File not found");
+    ctx.printLine(Message(Msg::NameFileNotFound, {pair.secondDos}));
     return false;
   }
   platform::DosError error1{}, error2{};
@@ -46,7 +46,7 @@ bool ComparePair(CommandContext& ctx, const FilePair& pair) {
     return false;
   }
   if (st1.st_size != st2.st_size) {
-    ctx.printLine("Files are different sizes");
+    ctx.printLine(Message(Msg::FilesDifferentSizes));
     return false;
   }
   int mismatches = 0;
@@ -59,19 +59,19 @@ bool ComparePair(CommandContext& ctx, const FilePair& pair) {
     for (ssize_t i = 0; i < n && mismatches < kMaxMismatches; ++i) {
       if (ba[i] == bb[i]) continue;
       ++mismatches;
-      ctx.printLine("Compare error at OFFSET " + Hex(offset + i));
-      ctx.printLine("file1 = " + Hex(static_cast<unsigned char>(ba[i]), 2));
-      ctx.printLine("file2 = " + Hex(static_cast<unsigned char>(bb[i]), 2));
+      ctx.printLine(Message(Msg::CompareErrorAtOffset, {Hex(offset + i)}));
+      ctx.printLine(Message(Msg::CompFirstByte, {Hex(static_cast<unsigned char>(ba[i]), 2)}));
+      ctx.printLine(Message(Msg::CompSecondByte, {Hex(static_cast<unsigned char>(bb[i]), 2)}));
       ctx.printLine();
     }
     offset += static_cast<uint64_t>(n);
   }
   if (mismatches >= kMaxMismatches) {
-    ctx.printLine("10 Mismatches - ending compare");
+    ctx.printLine(Message(Msg::TenMismatches));
     return false;
   }
   if (mismatches > 0) return false;
-  ctx.printLine("Files compare OK");
+  ctx.printLine(Message(Msg::FilesCompareOk));
   return true;
 }
 
@@ -92,7 +92,7 @@ bool CompareNames(CommandContext& ctx, const std::string& firstSpec, const std::
   auto matches = drives.find(pattern, 0);
   if (matches.empty()) {
     ctx.printLine();
-    ctx.printLine(pattern + " - File not found");
+    ctx.printLine(Message(Msg::NameFileNotFound, {pattern}));
     return false;
   }
   std::string firstParent = ParentOf(pattern);
@@ -150,12 +150,12 @@ int RunComp(CommandContext& ctx) {
   bool allSame = true;
   for (;;) {
     if (names.empty()) {
-      auto n = Ask(ctx, "Enter primary file name");
+      auto n = Ask(ctx, Message(Msg::EnterPrimaryFileName));
       if (!n) return 1;
       names.push_back(*n);
     }
     if (names.size() == 1) {
-      auto n = Ask(ctx, "Enter 2nd file name or drive id");
+      auto n = Ask(ctx, Message(Msg::EnterSecondFileName));
       if (!n) return 1;
       names.push_back(*n);
     }
@@ -168,7 +168,7 @@ int RunComp(CommandContext& ctx) {
     }
     if (ctx.breakPressed()) return 1;
     ctx.printLine();
-    char again = AskYesNo(ctx, "Compare more files (Y/N)? ");
+    char again = AskYesNo(ctx, Message(Msg::CompareMoreFiles));
     if (again != 'Y') return allSame ? 0 : 1;
     names.clear();
   }

@@ -80,7 +80,7 @@ TreeResult CompareDriveTrees(char first, char second, const std::function<bool()
   auto& drives = DrivesOfPc();
   std::string secondText = std::string(1, second) + ":";
   std::string firstText = std::string(1, first) + ":";
-  if (drives.label(first) != drives.label(second)) differences.push_back({0, "", "volume labels differ"});
+  if (drives.label(first) != drives.label(second)) differences.push_back({0, "", std::string(Message(Msg::LabelsDiffer))});
   Collected a = Collect(drives.find(first)->root, stop);
   if (a.stopped) return TreeResult::Stopped;
   Collected b = Collect(drives.find(second)->root, stop);
@@ -98,23 +98,23 @@ TreeResult CompareDriveTrees(char first, char second, const std::function<bool()
     auto ib = b.entries.find(path);
     std::string what;
     if (ib == b.entries.end()) {
-      what = "missing on drive " + secondText;
+      what = Message(Msg::MissingOnDrive, {secondText});
     } else if (ia == a.entries.end()) {
-      what = "missing on drive " + firstText;
+      what = Message(Msg::MissingOnDrive, {firstText});
     } else {
       const auto& ea = ia->second.entry;
       const auto& eb = ib->second.entry;
       bool dirA = ea.attributes & platform::kAttrDirectory, dirB = eb.attributes & platform::kAttrDirectory;
       if (dirA != dirB)
-        what = dirA ? "a directory on drive " + firstText + " only" : "a directory on drive " + secondText + " only";
+        what = Message(Msg::DirectoryOnOneDrive, {dirA ? firstText : secondText});
       else if (ea.attributes != eb.attributes)
-        what = "attributes differ";
+        what = Message(Msg::AttributesDiffer);
       else if (!dirA && ea.size != eb.size)
-        what = "sizes differ";
+        what = Message(Msg::SizesDiffer);
       else if (!dirA && ea.modifiedMs / 2000 != eb.modifiedMs / 2000)
-        what = "dates differ";
+        what = Message(Msg::DatesDiffer);
       else if (!dirA && !SameBytes(ia->second.host, ib->second.host))
-        what = "contents differ";
+        what = Message(Msg::ContentsDiffer);
     }
     if (!what.empty()) differences.push_back({pos, path, what});
   }

@@ -45,8 +45,7 @@ int RunDiskcopy(CommandContext& ctx) {
   auto& drives = DrivesOfPc();
   if (!drives.removable(target)) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-    ctx.printLine("Specified drive does not exist");
-    ctx.printLine("or is non-removable");
+    ctx.printLine(Message(Msg::DriveNotRemovable));
     return 4;
   }
   if (source == target) {
@@ -56,23 +55,22 @@ int RunDiskcopy(CommandContext& ctx) {
   fs::path sourceRoot = drives.find(source)->root, targetRoot = drives.find(target)->root;
   char inner = DriveInside(targetRoot, target);
   if (PathWithin(sourceRoot, targetRoot) || PathWithin(targetRoot, sourceRoot) || inner) {
-    ctx.printLine(std::string("DISKCOPY refuses drive ") + target + ": it overlaps drive " +
-                  (inner ? inner : source) + ":");
+    ctx.printLine(Message(Msg::DiskcopyRefusesOverlap, {std::string(1, target), std::string(1, inner ? inner : source)}));
     return 4;
   }
 
   for (;;) {
     ctx.printLine();
-    ctx.printLine(std::string("Insert SOURCE diskette in drive ") + source + ":");
+    ctx.printLine(Message(Msg::InsertSourceDiskette, {std::string(1, source)}));
     ctx.printLine();
-    ctx.printLine(std::string("Insert TARGET diskette in drive ") + target + ":");
+    ctx.printLine(Message(Msg::InsertTargetDiskette, {std::string(1, target)}));
     ctx.printLine();
     if (!WaitForAnyKey(ctx)) {
       PrintBreak(ctx);
       return 2;
     }
     if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, target, true)) {
-      ctx.printLine(platform::DosErrorMessage(platform::DosError::CopyProcessEnded));
+      ctx.printLine(Message(Msg::CopyProcessEnded));
       return 3;
     }
     ctx.printLine();
@@ -84,11 +82,11 @@ int RunDiskcopy(CommandContext& ctx) {
     }
     if (result == TreeResult::Failed) {
       ctx.printLine(platform::DosErrorMessage(error));
-      ctx.printLine("Target diskette may be unusable");
-      ctx.printLine(platform::DosErrorMessage(platform::DosError::CopyProcessEnded));
+      ctx.printLine(Message(Msg::TargetMayBeUnusable));
+      ctx.printLine(Message(Msg::CopyProcessEnded));
       return 3;
     }
-    char again = AskYesNo(ctx, "Copy another diskette (Y/N)? ");
+    char again = AskYesNo(ctx, Message(Msg::CopyAnotherDiskette));
     if (again == 0) {
       PrintBreak(ctx);
       return 2;
@@ -110,16 +108,16 @@ int RunDiskcomp(CommandContext& ctx) {
   int level = 0;
   for (;;) {
     ctx.printLine();
-    ctx.printLine(std::string("Insert FIRST diskette in drive ") + first + ":");
+    ctx.printLine(Message(Msg::InsertFirstDiskette, {std::string(1, first)}));
     ctx.printLine();
-    ctx.printLine(std::string("Insert SECOND diskette in drive ") + second + ":");
+    ctx.printLine(Message(Msg::InsertSecondDiskette, {std::string(1, second)}));
     ctx.printLine();
     if (!WaitForAnyKey(ctx)) {
       PrintBreak(ctx);
       return 2;
     }
     if (!CheckDrive(ctx, first, false) || !CheckDrive(ctx, second, false)) {
-      ctx.printLine("Compare process ended");
+      ctx.printLine(Message(Msg::CompareProcessEnded));
       return 3;
     }
     ctx.printLine();
@@ -129,14 +127,13 @@ int RunDiskcomp(CommandContext& ctx) {
       return 2;
     }
     for (const auto& d : differences) {
-      ctx.printLine("Compare error on side " + std::to_string(d.position % 2) + ", track " +
-                    std::to_string(d.position / 2));
-      ctx.printLine("  " + (d.dosPath.empty() ? std::string("Volume label") : d.dosPath) + ": " + d.what);
+      ctx.printLine(Message(Msg::CompareErrorOnSide, {std::to_string(d.position % 2), std::to_string(d.position / 2)}));
+      ctx.printLine(Message(Msg::DifferenceIn, {d.dosPath.empty() ? Message(Msg::VolumeLabel) : d.dosPath, d.what}));
     }
-    if (differences.empty()) ctx.printLine("Compare OK");
+    if (differences.empty()) ctx.printLine(Message(Msg::CompareOk));
     level = differences.empty() ? 0 : 1;
     ctx.printLine();
-    char again = AskYesNo(ctx, "Compare another diskette (Y/N) ?");
+    char again = AskYesNo(ctx, Message(Msg::CompareAnotherDiskette));
     if (again == 0) {
       PrintBreak(ctx);
       return 2;

@@ -39,7 +39,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
       else if (sw == "/C") request.count = true;
       else if (sw == "/N") request.numbers = true;
       else {
-        ctx.printLine(DosErrorMessage(DosError::FindInvalidParameter) + sw);
+        ctx.printLine(Message(Msg::FindInvalidParameter, {sw}));
         return std::nullopt;
       }
     } else if (rest.front() == '"' && !request.text) {
@@ -60,7 +60,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
         text += rest[i++];
       }
       if (!closed) {
-        ctx.printLine(DosErrorMessage(DosError::FindSyntaxError));
+        ctx.printLine(Message(Msg::FindSyntaxError));
         return std::nullopt;
       }
       request.text = text;
@@ -69,7 +69,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
       size_t end = 0;
       while (end < rest.size() && !IsFindSeparator(rest[end]) && rest[end] != '/') ++end;
       if (!request.text) {
-        ctx.printLine(DosErrorMessage(DosError::FindSyntaxError));
+        ctx.printLine(Message(Msg::FindSyntaxError));
         return std::nullopt;
       }
       request.files.emplace_back(rest.substr(0, end));
@@ -77,7 +77,7 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
     }
   }
   if (!request.text) {
-    ctx.printLine(DosErrorMessage(DosError::FindInvalidNumberOfParameters));
+    ctx.printLine(Message(Msg::FindInvalidNumberOfParameters));
     return std::nullopt;
   }
   return request;
@@ -106,7 +106,8 @@ void SearchText(CommandContext& ctx, const FindRequest& request, std::string_vie
   }
   if (heading) {
     ctx.printLine();
-    ctx.printLine("---------- " + *heading + (request.count ? ": " + std::to_string(found) : ""));
+    ctx.printLine(request.count ? Message(Msg::FindHeadingCount, {*heading, std::to_string(found)})
+                                : Message(Msg::FindHeading, {*heading}));
   } else if (request.count) {
     ctx.printLine(std::to_string(found));
   }
@@ -134,14 +135,14 @@ int RunFind(CommandContext& ctx) {
     platform::ResolvedPath path = DrivesOfPc().resolve(name);
     std::error_code ec;
     if (path.error != DosError::None || !path.exists || !fs::is_regular_file(path.host, ec)) {
-      ctx.printLine(DosErrorMessage(DosError::FindFileNotFound) + shown);
+      ctx.printLine(Message(Msg::FindFileNotFound, {shown}));
       level = 2;
       continue;
     }
     std::string error;
     std::optional<std::string> text = ReadFileForCopy(path.host, false, error);
     if (!text) {
-      ctx.printLine(DosErrorMessage(DosError::FindReadError) + shown);
+      ctx.printLine(Message(Msg::FindReadError, {shown}));
       level = 2;
       continue;
     }

@@ -46,7 +46,7 @@ int RunFormat(CommandContext& ctx) {
   Arguments args = SplitArguments(ctx);
   if (!SwitchesAllowed(ctx, args, {"S", "V", "1", "4", "8", "B"})) return 4;
   if (args.params.empty()) {
-    ctx.printLine("Drive letter must be specified");
+    ctx.printLine(Message(Msg::DriveLetterRequired));
     return 4;
   }
   auto driveParam = DriveOnly(args.params[0]);
@@ -55,7 +55,7 @@ int RunFormat(CommandContext& ctx) {
     return 4;
   }
   if ((args.has("B") && args.has("S")) || (args.has("V") && args.has("8"))) {
-    ctx.printLine("Parameters not compatible");
+    ctx.printLine(Message(Msg::ParametersNotCompatible));
     return 4;
   }
   auto& drives = DrivesOfPc();
@@ -66,18 +66,18 @@ int RunFormat(CommandContext& ctx) {
     return 4;
   }
   if (!drives.removable(drive)) {
-    ctx.printLine("FORMAT refuses drive " + driveText + " it is not a removable drive");
+    ctx.printLine(Message(Msg::FormatRefusesFixedDrive, {driveText}));
     return 4;
   }
   fs::path root = drives.find(drive)->root;
   if (char inner = DriveInside(root, drive)) {
-    ctx.printLine("FORMAT refuses drive " + driveText + " it holds drive " + std::string(1, inner) + ":");
+    ctx.printLine(Message(Msg::FormatRefusesOuterDrive, {driveText, std::string(1, inner)}));
     return 4;
   }
 
   for (;;) {
-    ctx.printLine("Insert new diskette for drive " + driveText);
-    ctx.print("and strike ENTER when ready");
+    ctx.printLine(Message(Msg::InsertNewDiskette, {driveText}));
+    ctx.print(Message(Msg::StrikeEnterWhenReady));
     bool go = WaitForEnter(ctx);
     ctx.printLine();
     if (!go) {
@@ -96,16 +96,16 @@ int RunFormat(CommandContext& ctx) {
       ctx.printLine(platform::DosErrorMessage(platform::DosError::FormatFailure));
       return 4;
     }
-    ctx.printLine("Format complete");
+    ctx.printLine(Message(Msg::FormatComplete));
     uint64_t systemBytes = 0;
     if (args.has("S")) {
       error = TransferSystem(drive, root, systemBytes);
       if (error != platform::DosError::None) {
         ctx.printLine(platform::DosErrorMessage(error));
-        ctx.printLine("System transfer failed");
+        ctx.printLine(Message(Msg::SystemTransferFailed));
         return 4;
       }
-      ctx.printLine("System transferred");
+      ctx.printLine(Message(Msg::SystemTransferred));
     }
     if (args.has("V")) {
       ctx.printLine();
@@ -119,11 +119,11 @@ int RunFormat(CommandContext& ctx) {
     }
     auto space = drives.freeSpace(drive);
     ctx.printLine();
-    ctx.printLine(RightAligned(space.totalBytes, 9) + " bytes total disk space");
-    if (args.has("S")) ctx.printLine(RightAligned(systemBytes, 9) + " bytes used by system");
-    ctx.printLine(RightAligned(space.freeBytes, 9) + " bytes available on disk");
+    ctx.printLine(Message(Msg::BytesTotalDiskSpace, {RightAligned(space.totalBytes, 9)}));
+    if (args.has("S")) ctx.printLine(Message(Msg::BytesUsedBySystem, {RightAligned(systemBytes, 9)}));
+    ctx.printLine(Message(Msg::BytesAvailableOnDisk, {RightAligned(space.freeBytes, 9)}));
     ctx.printLine();
-    char again = AskYesNo(ctx, "Format another (Y/N)?");
+    char again = AskYesNo(ctx, Message(Msg::FormatAnother));
     if (again == 0) {
       PrintBreak(ctx);
       return 3;

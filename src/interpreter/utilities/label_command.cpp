@@ -49,10 +49,8 @@ int RunLabel(CommandContext& ctx) {
 
   std::string current = drives.label(drive);
   ctx.printLine();
-  if (current.empty())
-    ctx.printLine(std::string("Volume in drive ") + drive + " has no label");
-  else
-    ctx.printLine(std::string("Volume in drive ") + drive + " is " + current);
+  const std::string letter(1, drive);
+  ctx.printLine(current.empty() ? Message(Msg::VolumeHasNoLabel, {letter}) : Message(Msg::VolumeIs, {letter, current}));
   ctx.printLine();
   auto label = AskVolumeLabel(ctx);
   if (!label) {
@@ -61,7 +59,7 @@ int RunLabel(CommandContext& ctx) {
   }
   if (label->empty()) {
     if (current.empty()) return 0;
-    char answer = AskYesNo(ctx, "Delete current volume label (Y/N)? ");
+    char answer = AskYesNo(ctx, Message(Msg::DeleteVolumeLabel));
     if (answer == 0) {
       PrintBreak(ctx);
       return 1;

@@ -29,7 +29,7 @@ int RunMore(CommandContext& ctx) {
     ctx.print(chunk);
     chunk.clear();
     if (ctx.breakPressed()) return false;  // Ctrl+C seen (and shown) on the way out
-    ctx.print("-- More --");
+    ctx.print(Message(Msg::More));
     auto key = ctx.readKey();
     if (!key) {
       // A Ctrl+C there has already been echoed as "^C" by the key read; no more keys

@@ -74,7 +74,7 @@ int RunPrint(CommandContext& ctx) {
     FileSpec fileSpec = ResolveFileSpec(word, false);
     std::vector<platform::DosDirEntry> entries = fileSpec.wholeDirectory ? std::vector<platform::DosDirEntry>{} : MatchEntries(fileSpec, false);
     if (fileSpec.error != DosError::None || entries.empty()) {
-      ctx.printLine(DosErrorMessage(DosError::FileNotFoundNamed) + Upper(word));
+      ctx.printLine(Message(Msg::FileNotFoundNamed, {Upper(word)}));
       level = 1;
       continue;
     }
@@ -87,18 +87,18 @@ int RunPrint(CommandContext& ctx) {
       std::string error;
       std::optional<std::string> text = ReadFileForCopy(fileSpec.directory.host / entry.hostName, false, error);
       if (!text) {
-        ctx.printLine(DosErrorMessage(DosError::AccessDeniedNamed) + dosPath);
+        ctx.printLine(Message(Msg::AccessDeniedNamed, {dosPath}));
         level = 1;
         continue;
       }
       if (printer == nullptr || !printer->ready() || !printer->print(PrinterText(*text))) {
-        ctx.printLine(DosErrorMessage(DosError::PrintDeviceOffline));
+        ctx.printLine(Message(Msg::PrintDeviceOffline));
         return 1;
       }
-      ctx.printLine("    " + dosPath + DosErrorMessage(DosError::PrintBeingPrinted));
+      ctx.printLine(Message(Msg::PrintBeingPrinted, {dosPath}));
     }
   }
-  ctx.printLine(DosErrorMessage(DosError::PrintQueueEmpty));
+  ctx.printLine(Message(Msg::PrintQueueEmpty));
   return level;
 }
 

@@ -20,8 +20,8 @@ int RunRecover(CommandContext& ctx) {
   if (!CheckDrive(ctx, drive, false)) return 1;
 
   ctx.printLine();
-  ctx.printLine("Press any key to begin recovery of the");
-  if (!WaitForAnyKey(ctx, std::string("file(s) on drive ") + drive + ": ")) {
+  ctx.printLine(Message(Msg::BeginRecovery));
+  if (!WaitForAnyKey(ctx, Message(Msg::RecoveryDrive, {std::string(1, drive)}))) {
     PrintBreak(ctx);
     return 1;
   }
@@ -37,7 +37,7 @@ int RunRecover(CommandContext& ctx) {
       PrintBreak(ctx);
       return 1;
     }
-    ctx.printLine(std::to_string(files) + " file(s) recovered");
+    ctx.printLine(Message(Msg::FilesRecovered, {std::to_string(files)}));
     return 0;
   }
   platform::DosError error = platform::DosError::None;
@@ -49,7 +49,7 @@ int RunRecover(CommandContext& ctx) {
   }
   for (const auto& m : matches) {
     std::string bytes = std::to_string(m.size);
-    ctx.printLine(bytes + " of " + bytes + " bytes recovered");
+    ctx.printLine(Message(Msg::BytesRecovered, {bytes, bytes}));
   }
   return 0;
 }

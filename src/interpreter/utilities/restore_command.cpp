@@ -202,7 +202,7 @@ int RunRestore(CommandContext& ctx) {
   }
   std::string sourceText = std::string(1, *source) + ":";
   ctx.printLine();
-  ctx.printLine("Insert backup diskette 01 in drive " + sourceText);
+  ctx.printLine(Message(Msg::InsertBackupDiskette, {sourceText}));
   if (!WaitForAnyKey(ctx)) {
     PrintBreak(ctx);
     return 3;
@@ -220,15 +220,15 @@ int RunRestore(CommandContext& ctx) {
   struct stat dataStatus {};
   if (!set || !data || ::fstat(data.get(), &dataStatus) != 0) {
     ctx.printLine();
-    ctx.printLine("Source does not contain backup files");
+    ctx.printLine(Message(Msg::NoBackupFiles));
     return 1;
   }
 
   ctx.printLine();
-  ctx.printLine("*** Files were backed up " + DosDateLong(set->dateMs) + " ***");
+  ctx.printLine(Message(Msg::FilesBackedUpOn, {DosDateLong(set->dateMs)}));
   ctx.printLine();
-  ctx.printLine("*** Restoring files from drive " + sourceText + " ***");
-  ctx.printLine("Diskette: 01");
+  ctx.printLine(Message(Msg::RestoringFiles, {sourceText}));
+  ctx.printLine(Message(Msg::RestoreDisketteNumber));
   ctx.printLine();
 
   // The newest copy of each path, in the order the set first names them.
@@ -257,16 +257,16 @@ int RunRestore(CommandContext& ctx) {
     if (args.has("N") && present) continue;
     if (args.has("M") && present && !(presentAttributes & platform::kAttrArchive)) continue;
     if (args.has("P") && present && !(presentAttributes & platform::kAttrDirectory)) {
-      std::string why;
+      std::string_view why;
       if (presentAttributes & platform::kAttrReadOnly)
-        why = "is a read-only file";
+        why = Message(Msg::IsReadOnlyFile);
       else if (drives.entry(existing.host.parent_path(), existing.name)->modifiedMs / 2000 > r.modifiedMs / 2000)
-        why = "was changed after it was backed up";
+        why = Message(Msg::ChangedAfterBackup);
       if (!why.empty()) {
         ctx.printLine();
-        ctx.printLine("Warning! File " + FileName(r.dosPath));
+        ctx.printLine(Message(Msg::WarningFile, {FileName(r.dosPath)}));
         ctx.printLine(why);
-        char answer = AskYesNo(ctx, "Replace the file (Y/N)? ");
+        char answer = AskYesNo(ctx, Message(Msg::ReplaceTheFile));
         if (answer == 0) {
           PrintBreak(ctx);
           return 3;
@@ -284,7 +284,7 @@ int RunRestore(CommandContext& ctx) {
       error = WriteRecord(data.get(), static_cast<uint64_t>(dataStatus.st_size), r, *host);
     }
     if (error != platform::DosError::None) {
-      ctx.printLine(r.dosPath + " - " + platform::DosErrorMessage(error));
+      ctx.printLine(Message(Msg::NamedError, {r.dosPath, platform::DosErrorMessage(error)}));
       level = 4;
       continue;
     }
@@ -292,7 +292,7 @@ int RunRestore(CommandContext& ctx) {
     drives.setAttributes(*host, r.attributes & ~platform::kAttrDirectory);
   }
   if (restored == 0) {
-    ctx.printLine("Warning! No files were found to restore");
+    ctx.printLine(Message(Msg::NoFilesToRestore));
     return 1;
   }
   return level;

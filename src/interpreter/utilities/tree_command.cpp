@@ -15,7 +15,7 @@ bool Shown(const platform::DosDirEntry& e) {
 void PrintDirectoryBlock(CommandContext& ctx, const std::string& dosPath, const fs::path& host, bool withFiles) {
   auto entries = SortedEntries(host);
   ctx.printLine();
-  ctx.printLine("Path: " + dosPath);
+  ctx.printLine(Message(Msg::TreePath, {dosPath}));
   ctx.printLine();
   auto printList = [&](std::string_view title, bool directories) {
     bool first = true;
@@ -24,12 +24,12 @@ void PrintDirectoryBlock(CommandContext& ctx, const std::string& dosPath, const 
       ctx.printLine((first ? std::string(title) : std::string(kIndent)) + e.name);
       first = false;
     }
-    if (first) ctx.printLine(std::string(title) + "None");
+    if (first) ctx.printLine(std::string(title) + std::string(Message(Msg::TreeNone)));
   };
-  printList("Sub-directories:  ", true);
+  printList(Message(Msg::TreeSubdirectories), true);
   if (withFiles) {
     ctx.printLine();
-    printList("Files:            ", false);
+    printList(Message(Msg::TreeFiles), false);
   }
 }
 
@@ -58,7 +58,7 @@ int RunTree(CommandContext& ctx) {
   fs::path root = drives.find(drive)->root;
 
   ctx.printLine();
-  ctx.printLine("                        DIRECTORY PATH LISTING");
+  ctx.printLine(Message(Msg::TreeHeading));
   PrintDirectoryBlock(ctx, "\\", root, withFiles);
   bool completed = WalkTree(root, "\\", [&](const TreeEntry& t) {
     if (ctx.breakPressed()) return false;

@@ -288,7 +288,7 @@ bool ValidVolumeLabel(std::string_view label) {
 
 std::optional<std::string> AskVolumeLabel(CommandContext& ctx) {
   for (;;) {
-    ctx.print("Volume label (11 characters, ENTER for none)? ");
+    ctx.print(Message(Msg::AskVolumeLabel));
     auto line = ctx.readLine(11);  // echoed with its line end
     if (!line) {
       ctx.printLine();

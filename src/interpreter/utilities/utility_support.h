@@ -48,7 +48,7 @@ char DriveOfPath(std::string_view dosPath);
 // Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
 void PrintBreak(CommandContext& ctx);
 // Shows the prompt and waits for any key; false when Ctrl+C ended the wait.
-bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt = "Strike any key when ready . . . ");
+bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt = Message(Msg::StrikeAnyKey));
 // Waits for Enter (other keys are ignored, as FORMAT does); false on Ctrl+C.
 bool WaitForEnter(CommandContext& ctx);
 // Asks a Y/N question until Y or N is typed: 'Y', 'N', or 0 on Ctrl+C.

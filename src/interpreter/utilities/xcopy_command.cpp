@@ -108,10 +108,10 @@ class Xcopy {
     shownPrefix_ = shownPrefix;
     target_ = target;
     targetIsFile_ = targetIsFile;
-    ctx_.printLine(DosErrorMessage(DosError::XcopyReading));
+    ctx_.printLine(Message(Msg::XcopyReading));
     if (!collect(source.directory, source.pattern, "") || !flush()) return level_ == kStopped ? level_ : finish();
     if (found_ == 0) {
-      ctx_.printLine(DosErrorMessage(DosError::FileNotFoundNamed) + shownPrefix + source.pattern);
+      ctx_.printLine(Message(Msg::FileNotFoundNamed, {shownPrefix + source.pattern}));
       level_ = kNoFiles;
     }
     return finish();
@@ -123,8 +123,8 @@ class Xcopy {
   }
 
  private:
-  bool stop(int level, std::optional<DosError> message = std::nullopt, const std::string& detail = {}) {
-    if (message) ctx_.printLine(DosErrorMessage(*message) + detail);
+  bool stop(int level, std::string_view message = {}) {
+    if (!message.empty()) ctx_.printLine(message);
     level_ = level;
     return false;
   }
@@ -153,7 +153,7 @@ class Xcopy {
       ++found_;
       const std::string shown = shownPrefix_ + JoinRelativePath(relative, entry.name);
       if (options_.confirm) {
-        char answer = AskYesNo(ctx_, shown + DosErrorMessage(DosError::AskYesNo));
+        char answer = AskYesNo(ctx_, Message(Msg::XcopyConfirm, {shown}));
         if (answer == 0) return stop(kStopped);
         if (answer == 'N') continue;
       } else {
@@ -162,7 +162,7 @@ class Xcopy {
       PendingFile file{relative, entry.name, JoinDosPath(directory.dosPath, entry.name), directory.host / entry.hostName, {}};
       std::string error;
       std::optional<std::string> data = ReadFileForCopy(file.sourceHost, false, error);
-      if (!data) return stop(kWriteError, DosError::AccessDeniedNamed, file.sourceDosPath);
+      if (!data) return stop(kWriteError, Message(Msg::AccessDeniedNamed, {file.sourceDosPath}));
       if (pendingBytes_ > 0 && pendingBytes_ + data->size() > kReadBudget && !flush()) return false;
       pendingBytes_ += data->size();
       file.data = std::move(*data);
@@ -184,7 +184,7 @@ class Xcopy {
     if (known != directories_.end()) return known->second;
     std::optional<platform::ResolvedPath> made = MakeDirectories(JoinRelativePath(target_, relative));
     if (!made) {
-      stop(kWriteError, DosError::UnableToCreateDirectory);
+      stop(kWriteError, DosErrorMessage(DosError::UnableToCreateDirectory));
       return std::nullopt;
     }
     directories_.emplace(relative, *made);
@@ -203,14 +203,14 @@ class Xcopy {
         std::string parent = split == std::string::npos ? "" : target_.substr(0, split + 1);
         std::string name = platform::TruncateTo83(target_.substr(parent.size()));
         std::optional<platform::ResolvedPath> directory = parent.empty() ? DrivesOfPc().resolve(".") : MakeDirectories(parent);
-        if (!directory || !IsDirectory(*directory)) return stop(kWriteError, DosError::UnableToCreateDirectory);
+        if (!directory || !IsDirectory(*directory)) return stop(kWriteError, DosErrorMessage(DosError::UnableToCreateDirectory));
         host = HostPathFor(*directory, name, nullptr);
       } else {
         std::optional<platform::ResolvedPath> directory = ensureTargetDirectory(file.relativeDirectory);
         if (!directory) return false;
         host = HostPathFor(*directory, file.name, nullptr);
       }
-      if (SameFile(host, file.sourceHost)) return stop(kWriteError, DosError::CannotCopyOntoItself);
+      if (SameFile(host, file.sourceHost)) return stop(kWriteError, DosErrorMessage(DosError::CannotCopyOntoItself));
       std::string error = WriteCopiedFile(host, file.data, &file.sourceHost, options_.verify);
       if (!error.empty()) {
         ctx_.printLine(error);
@@ -242,9 +242,7 @@ class Xcopy {
 
 // Asks whether a target that does not exist is a file or a directory: 'F', 'D' or 0.
 char AskFileOrDirectory(CommandContext& ctx, const std::string& target) {
-  std::string question = DosErrorMessage(DosError::XcopyFileOrDirectory);
-  question.replace(question.find("%s"), 2, target);
-  ctx.print(question);
+  ctx.print(Message(Msg::XcopyFileOrDirectory, {target}));
   for (;;) {
     std::optional<std::string> key = ctx.readKey();
     if (!key) {
@@ -287,7 +285,7 @@ int RunXcopy(CommandContext& ctx) {
   const std::string& sourceText = args.params[0];
   std::string targetText = args.params.size() > 1 ? args.params[1] : "";
   if (DeviceName(sourceText) || (!targetText.empty() && DeviceName(targetText))) {
-    ctx.printLine(DosErrorMessage(DosError::XcopyReservedDevice));
+    ctx.printLine(Message(Msg::XcopyReservedDevice));
     return kSetupError;
   }
   if (!CheckDrive(ctx, DriveOfPath(sourceText), false)) return kSetupError;
@@ -295,7 +293,7 @@ int RunXcopy(CommandContext& ctx) {
   FileSpec source = ResolveFileSpec(sourceText, false);
   if (source.error != DosError::None) {
     ctx.printLine(source.error == DosError::PathNotFound
-                      ? DosErrorMessage(DosError::FileNotFoundNamed) + Upper(sourceText)
+                      ? Message(Msg::FileNotFoundNamed, {Upper(sourceText)})
                       : DosErrorMessage(source.error));
     return kSetupError;
   }
@@ -330,11 +328,11 @@ int RunXcopy(CommandContext& ctx) {
   if (options.subdirectories && !targetIsFile) {
     platform::ResolvedPath reach = DeepestResolvable(targetText);
     if (reach.error == DosError::None && PathWithin(reach.host, source.directory.host)) {
-      ctx.printLine(DosErrorMessage(DosError::XcopyCyclicCopy));
+      ctx.printLine(Message(Msg::XcopyCyclicCopy));
       return kSetupError;
     }
   }
-  if (options.wait && !WaitForAnyKey(ctx, DosErrorMessage(DosError::XcopyPressAnyKey))) return kStopped;
+  if (options.wait && !WaitForAnyKey(ctx, Message(Msg::XcopyPressAnyKey))) return kStopped;
   return Xcopy(ctx, options).run(source, shownPrefix, targetText, targetIsFile);
 }
 

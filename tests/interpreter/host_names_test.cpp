@@ -1,0 +1,66 @@
+// Host files DOS cannot take by their own names: names of DOS devices, which reach the
+// files only by aliases, through every command that lists, reads, copies or backs up.
+#include <sys/stat.h>
+
+#include "interpreter_fixture.h"
+
+namespace vorn::interpreter::testing {
+namespace {
+
+class HostNames : public InterpreterTest {
+ protected:
+  // Host names of devices, each with the alias it must show as; a plain file on each side.
+  struct Named {
+    const char* host;
+    const char* alias;
+  };
+  static constexpr Named kDeviceNamed[] = {
+      {"con.txt", "CON~1.TXT"}, {"aux.txt", "AUX~1.TXT"}, {"nul", "NUL~1"},       {"PRN", "PRN~1"},
+      {"com1.bat", "COM1~1.BAT"}, {"lpt1", "LPT1~1"},     {"clock$", "CLOCK$~1"},
+  };
+  void writeDeviceNamed(const std::string& directory) {
+    write(directory + "/aaa.txt", "first");
+    for (const Named& n : kDeviceNamed) write(directory + "/" + n.host, std::string("file ") + n.host);
+    write(directory + "/zzz.txt", "last");
+  }
+  static constexpr size_t kFileCount = std::size(kDeviceNamed) + 2;
+  static std::string Copied(size_t n) {
+    std::string count = std::to_string(n);
+    return std::string(9 - count.size(), ' ') + count + " File(s) copied\r\n";
+  }
+};
+
+TEST_F(HostNames, DeviceNamedFilesShowUnderAliasesAndTheDevicesStayDevices) {
+  writeDeviceNamed("N");
+  const std::string dir = run("DIR C:\\N");
+  for (const Named& n : kDeviceNamed) {
+    std::string alias = n.alias;
+    size_t dot = alias.find('.');
+    std::string base = alias.substr(0, dot), ext = dot == std::string::npos ? "" : alias.substr(dot + 1);
+    EXPECT_NE(dir.find("\r\n" + base + std::string(9 - base.size(), ' ') + ext), std::string::npos) << n.host << dir;
+    // The file is read by its alias; its device name reaches the device.
+    EXPECT_EQ(run(std::string("TYPE C:\\N\\") + n.alias), std::string("file ") + n.host) << n.host;
+  }
+  EXPECT_EQ(dir.find("CON      TXT"), std::string::npos) << dir;
+  EXPECT_EQ(run("TYPE C:\\N\\AUX.TXT"), "");
+  EXPECT_EQ(run("TYPE C:\\N\\NUL"), "");
+  // One made while the directory is known is named the same way.
+  write("N/lpt2.txt", "new");
+  EXPECT_EQ(run("TYPE C:\\N\\LPT2~1.TXT"), "new");
+}
+
+TEST_F(HostNames, CopyAndXcopyTakeEveryDeviceNamedFile) {
+  writeDeviceNamed("N");
+  run("MD C:\\OUT");
+  const std::string copy = run("COPY C:\\N\\*.* C:\\OUT");
+  EXPECT_NE(copy.find(Copied(kFileCount)), std::string::npos) << copy;
+  const std::string xcopy = run("XCOPY C:\\N C:\\X\\");
+  EXPECT_NE(xcopy.find(Copied(kFileCount)), std::string::npos) << xcopy;
+  for (const char* target : {"OUT", "X"})
+    for (const Named& n : kDeviceNamed) EXPECT_EQ(read(std::string(target) + "/" + n.alias), std::string("file ") + n.host);
+  EXPECT_EQ(read("OUT/ZZZ.TXT"), "last");
+  EXPECT_EQ(read("X/ZZZ.TXT"), "last");
+}
+
+}  // namespace
+}  // namespace vorn::interpreter::testing
