@@ -13,12 +13,12 @@
 #include "platform/dos_error.h"
 #include "platform/machine.h"
 #include "shell/access.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   fuzz::PcOnDrive pc;
-  shell::ResetShellState();
+  shellcore::ResetShellState();
   fuzz::WriteDriveFile("VN5-S002", data, size);
 
   try {
@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::DosException&) {
     return 0;  // the shell's general error path: a message, then back to DOS
   }
-  const auto& table = shell::g().textTable;
+  const auto& table = shellcore::g().textTable;
   for (int k = 0, activity = 1; activity <= 24; ++activity)
     for (int item = 0; item <= 8; ++item) {
       k += item == 0 ? 5 : 4;
       if (table[k].size() != 8) abort();
     }
-  if (shell::g().passwordsLoaded != 1) abort();
+  if (shellcore::g().passwordsLoaded != 1) abort();
   return 0;
 }

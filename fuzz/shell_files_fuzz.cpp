@@ -14,14 +14,14 @@
 #include "platform/machine.h"
 #include "shell/configuration.h"
 #include "shell/launch.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   fuzz::PcOnDrive pc;
 
-  shell::ResetShellState();
-  auto& s = shell::g();
+  shellcore::ResetShellState();
+  auto& s = shellcore::g();
   std::filesystem::remove(fuzz::DriveRoot() / "00.BAT");
   fuzz::WriteDriveFile("A0.BAT", data, size);
   s.workFileName = "A0.BAT";
@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines == 0 || lines > 61) abort();
   }
 
-  shell::ResetShellState();
+  shellcore::ResetShellState();
   fuzz::WriteDriveFile("VN5-S001", data, size);
   try {
     shell::LoadConfiguration();
   } catch (const platform::DosException&) {
   }
-  if (shell::g().masterPassword.size() != 8 && !shell::g().masterPassword.empty()) abort();
+  if (shellcore::g().masterPassword.size() != 8 && !shellcore::g().masterPassword.empty()) abort();
   return 0;
 }

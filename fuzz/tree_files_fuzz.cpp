@@ -13,16 +13,16 @@
 #include "fuzz_drive.h"
 #include "platform/keyboard.h"
 #include "services/keys.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/utilities.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorn;
   if (size == 0) return 0;
   fuzz::PcOnDrive pc;
-  shell::ResetShellState();
+  shellcore::ResetShellState();
   services::ResetKeys();
-  auto& s = shell::g();
+  auto& s = shellcore::g();
   s.systemPath = "C:\\SYS\\";
   s.homeDirectory = "C:\\";
   s.selectedItem = 4;
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc.keyboard.key("\x1b");
   pc.keyboard.wait(60 * 1000);
   try {
-    shell::FileManager();
+    filemanager::FileManager();
   } catch (const platform::ScriptEnded&) {
     abort();  // Escape must end it
   }
-  const shell::ManagerState& m = shell::fm();
+  const filemanager::ManagerState& m = filemanager::fm();
   if (m.treeLineCount < 0 || m.treeLineCount > 250) abort();
   if (m.treeLine < 0 || m.treeLine > m.treeLineCount) abort();
-  if (s.textTable[shell::kPathEntry].size() != 56) abort();
+  if (s.textTable[shellcore::kPathEntry].size() != 56) abort();
   return 0;
 }

@@ -12,10 +12,12 @@
 #include "services/dos_services.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -298,4 +300,4 @@ void TemporaryDosExit() {
   s.blankingSuspended = 0;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

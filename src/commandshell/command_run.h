@@ -1,7 +1,7 @@
 #pragma once
 // Running the selected command of the DOS command shell (Enter, or Alt A with the
 // set-attributes request) and the temporary exit to DOS (Alt E).
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 // Checks the entry lines, runs the command or does its work, shows the result or the
 // error on row 12 and puts the drive and directory back in order. True when the next
@@ -9,4 +9,4 @@ namespace vorn::shell {
 bool RunSelectedCommand();
 void TemporaryDosExit();
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -3,12 +3,14 @@
 #include "commandshell/command_shell_state.h"
 #include "commandshell/command_tables.h"
 #include "services/video.h"
-#include "shell/highlight_colour.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/highlight_colour.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -337,4 +339,4 @@ void ShowBanner(const std::string& text) {
   PrintAt(1, 1, std::string(14, ' ') + Padded(0, text) + std::string(14, ' '));
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -3,7 +3,7 @@
 // the selected command, the message row and the default path on row 3.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 // Colours of the command shell's screens.
 void HeaderColours();
@@ -32,4 +32,4 @@ void ShowBanner(const std::string& text);
 // Name of command n at its row, column 6 (header colours when selected).
 void ShowCommandName(int command, bool selected);
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

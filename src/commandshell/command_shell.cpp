@@ -15,13 +15,16 @@
 #include "services/dos_operations.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/key_input.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/events.h"
+#include "shellcore/key_input.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
+using namespace input;
 
 using namespace vorn::services;
 
@@ -189,4 +192,4 @@ void DosCommandShell() {
   }
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

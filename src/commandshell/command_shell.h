@@ -4,8 +4,8 @@
 // names the screen and defaultPath the drive and directory to start in; on return
 // extendedKey is 32, 46, 48 or 50 (Alt D, C, B, M) when the file manager is to take
 // over, else 0 (Esc: the current drive and directory are homeDirectory again).
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 void DosCommandShell();
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 // What a failed operation means for the command shell (the trap in force).
 enum class Trap {
@@ -50,4 +50,4 @@ struct CommandShellState {
 
 CommandShellState& cs();
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

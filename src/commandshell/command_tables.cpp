@@ -1,9 +1,10 @@
 #include "commandshell/command_tables.h"
 
-#include "shell/shell_state.h"
-#include "shell/utilities.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 namespace {
 
 constexpr std::array<int, kCommands + 1> kEntryLineCodes = {0, 2, 4, 4, 2, 2, 2, 2, 2, 2, 1, 2, 1, 3,
@@ -183,4 +184,4 @@ void LoadCommandShellTables() {
   for (int n = 1; n <= kCommands; ++n) g().entryLineCode[n] = kEntryLineCodes[n];
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 inline constexpr int kCommands = 25;
 
@@ -24,6 +24,9 @@ struct CommandTables {
 
 // Filled once, on the first use.
 const CommandTables& Tables();
+// The DOS command shell's number tables (entry-line codes, note and option lines), loaded
+// when the shell prepares its utilities.
+void LoadCommandShellTables();
 
 // Six option-text numbers and four note-text numbers per command.
 int OptionLine(int command, int line);  // line 1 to 6
@@ -32,4 +35,4 @@ int NoteLine(int command, int line);    // line 1 to 4
 // A text with `leading` blanks in front, padded with blanks (or cut) to `width`.
 std::string Padded(int leading, const std::string& text, int width = 52);
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

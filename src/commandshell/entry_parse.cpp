@@ -6,10 +6,12 @@
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
 #include "services/typed_text.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -252,4 +254,4 @@ void ParseEntryLine(int f) {
   if (c == 12) RemoveDirectoryStep(p);
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

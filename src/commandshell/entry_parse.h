@@ -5,7 +5,7 @@
 // sharedStatus: 0 accepted, else the number of the message to show.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 void ParseEntryLine(int line);
 
@@ -15,4 +15,4 @@ std::string DefaultDirectory();
 // Without leading and trailing blanks.
 std::string TrimBlanks(const std::string& text);
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -2,10 +2,12 @@
 
 #include "commandshell/command_screen.h"
 #include "services/dos_operations.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 namespace {
 
 constexpr int kShownByTrap = 5;
@@ -52,4 +54,4 @@ void TrapFailure(int dosError) {
   }
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

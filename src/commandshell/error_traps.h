@@ -5,7 +5,7 @@
 // message), and the shell goes on with the next step.
 #include "commandshell/command_shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 void SelectTrap(Trap trap);
 void RemoveTrap();
@@ -13,4 +13,4 @@ void RemoveTrap();
 // device failure turns the directory traps' status into 5).
 void TrapFailure(int dosError);
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

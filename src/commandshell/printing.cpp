@@ -12,11 +12,13 @@
 #include "services/dos_services.h"
 #include "services/listing_files.h"
 #include "services/video.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -200,4 +202,4 @@ void PipeFileCleanUp() {
   RemoveTrap();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

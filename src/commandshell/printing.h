@@ -3,7 +3,7 @@
 // of its listing commands, and the typewriter of Type - Keyboard.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 void TogglePrinterEcho();  // Alt P
 void PrinterFormFeed();    // Alt F
@@ -20,4 +20,4 @@ bool PrintTypedLine();
 // After a sorted listing: the shell screen back, work files left behind removed.
 void PipeFileCleanUp();
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

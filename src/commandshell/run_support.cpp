@@ -8,9 +8,11 @@
 #include "services/dos_services.h"
 #include "services/screen_block.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -112,4 +114,4 @@ bool RunLine(const std::string& line) {
 
 void RunPause() { RunCommandLine("PAUSE"); }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -3,7 +3,7 @@
 // back in order, the screen handed to DOS and taken back, command lines run.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 struct EntryLine;
 
@@ -39,4 +39,4 @@ bool RunLine(const std::string& line);
 // Runs "PAUSE": the screen stays until a key.
 void RunPause();
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -18,10 +18,12 @@
 #include "services/dos_operations.h"
 #include "services/dos_services.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -194,4 +196,4 @@ void MoveFiles() {
   RunPause();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

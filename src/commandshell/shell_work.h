@@ -4,7 +4,7 @@
 // lines; a failure ends the run with its message (Fail).
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 void FreeSpace();        // Disk - Space: the result on row 12
 void SetDate();          // System - Date from line 2, read back
@@ -18,4 +18,4 @@ void MoveFiles();        // File - Move: the copy, then the sources that arrived
 // than 999,999,999 bytes the kilobytes with a "K" (so that the row keeps its width).
 std::string SpaceText(double bytes);
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

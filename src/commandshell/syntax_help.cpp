@@ -8,11 +8,13 @@
 #include "services/keys.h"
 #include "services/screen_block.h"
 #include "services/video.h"
-#include "shell/key_input.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/key_input.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::commandshell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 
@@ -138,4 +140,4 @@ void ShowSyntaxHelp() {
   s.blankingSuspended = 0;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::commandshell {
 
 inline constexpr int kHelpRecordLength = 188;
 inline constexpr int kHelpLineLength = 47;
@@ -18,4 +18,4 @@ std::optional<std::array<std::string, 4>> ReadHelpRecord(int command);
 // the record is printed at the cursor instead. sharedStatus 1: no help file.
 void ShowSyntaxHelp();
 
-}  // namespace vorn::shell
+}  // namespace vorn::commandshell

@@ -14,10 +14,12 @@
 #include "services/text_fields.h"
 #include "services/typed_text.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/screen_services.h"
+#include "shellcore/events.h"
+#include "shellcore/screen_services.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
 namespace {
 
 const char* const kListingFile = "VNX-D003";
@@ -241,4 +243,4 @@ void Reload() {
   ReloadFromListing();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -10,11 +10,14 @@
 #include "services/dos_services.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/key_input.h"
-#include "shell/screen_services.h"
+#include "shellcore/events.h"
+#include "shellcore/key_input.h"
+#include "shellcore/screen_services.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
+using namespace input;
 namespace {
 
 using namespace services::scan;
@@ -287,4 +290,4 @@ void FileManager() {
   Leave();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -14,11 +14,13 @@
 #include "services/screen_block.h"
 #include "services/typed_text.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/key_input.h"
-#include "shell/screen_services.h"
+#include "shellcore/events.h"
+#include "shellcore/key_input.h"
+#include "shellcore/screen_services.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
 namespace {
 
 constexpr int kEscape = 27;
@@ -281,4 +283,4 @@ void ExecuteOperation() {
   RearmIdleTimer();
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "filemanager/manager_state.h"
-#include "shell/highlight_colour.h"
+#include "shellcore/highlight_colour.h"
 #include "services/video.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
 namespace {
 
 using services::Locate;
@@ -203,4 +205,4 @@ void BlankListingArea() {
   fm().listingBlanked = 1;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
 
 inline constexpr int kMaxFiles = 500;
 inline constexpr int kLinesPerPage = 11;
@@ -100,4 +100,4 @@ void MoveInTree(int step);
 void FollowListedDirectory();
 void BlankTreeWindow();
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

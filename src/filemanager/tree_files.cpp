@@ -3,7 +3,7 @@
 #include "filemanager/manager_state.h"
 #include "services/text_fields.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
 
 std::vector<std::string> TreeFileLines(const std::string& bytes, bool treeFile) {
   std::vector<std::string> lines = services::SplitTextLines(bytes, false);
@@ -18,4 +18,4 @@ std::vector<std::string> TreeFileLines(const std::string& bytes, bool treeFile) 
   return lines;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::shell {
+namespace vorn::filemanager {
 
 // Bytes read of a tree file at most: 250 lines of a path's 65 characters and more.
 inline constexpr size_t kTreeFileReadLimit = 64 * 1024;
@@ -14,4 +14,4 @@ inline constexpr size_t kTreeFileReadLimit = 64 * 1024;
 // and shows four blanks in place of the mark's four characters.
 std::vector<std::string> TreeFileLines(const std::string& bytes, bool treeFile);
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

@@ -12,9 +12,11 @@
 #include "services/dos_services.h"
 #include "services/typed_text.h"
 #include "services/video.h"
-#include "shell/screen_services.h"
+#include "shellcore/screen_services.h"
 
-namespace vorn::shell {
+namespace vorn::filemanager {
+
+using namespace shellcore;
 namespace {
 
 void HighlightColours() {
@@ -189,4 +191,4 @@ void BlankTreeWindow() {
   fm().treeBlanked = 1;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::filemanager

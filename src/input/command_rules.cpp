@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vorn::shell {
+namespace vorn::input {
 namespace {
 
 struct SkipRule {
@@ -76,4 +76,4 @@ bool CharacterAllowed(int commandNumber, int cursorRow, int cursorColumn, bool d
   return true;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

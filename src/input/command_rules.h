@@ -2,7 +2,7 @@
 // The DOS command shell's rules for its parameter lines: which entries start with a drive
 // letter and a colon, where the cursor skips over fixed characters, and which characters
 // each command accepts. Columns and rows are screen positions (from 1).
-namespace vorn::shell {
+namespace vorn::input {
 
 // The entry of this command, on this row, holds a drive prefix in columns 28 and 29.
 bool IsDrivePrefixed(int commandNumber, int cursorRow);
@@ -17,4 +17,4 @@ int PlacedSeparatorColumn(int commandNumber, bool drivePrefixed, int cursorColum
 // Whether the (already upper-cased) character may be typed at the cursor.
 bool CharacterAllowed(int commandNumber, int cursorRow, int cursorColumn, bool drivePrefixed, unsigned char c);
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

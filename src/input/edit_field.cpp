@@ -8,10 +8,12 @@
 #include "input/password_mask.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
-namespace vorn::shell {
+namespace vorn::input {
+
+using namespace shellcore;
 namespace {
 
 constexpr int kBackspace = 8;
@@ -383,4 +385,4 @@ void EditField() {
   if (s.cursorRow >= 1 && s.cursorColumn >= 1) services::Locate(s.cursorRow, s.cursorColumn, false);
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

@@ -4,10 +4,12 @@
 
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::input {
+
+using namespace shellcore;
 
 void ReadEntryKey() {
   ShellState& s = g();
@@ -30,4 +32,4 @@ void FitToWidth(std::string& text, int width) { text.resize(width, ' '); }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

@@ -2,7 +2,7 @@
 // One step of an entry's key loop: show the entry cursor and read a key without waiting.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::input {
 
 // Sets extendedKey and sharedStatus to 0, shows the hardware cursor at cursorRow,
 // cursorColumn (only places it while the screen is blanked) and reads a key into keyText
@@ -17,4 +17,4 @@ bool KeyForEntry();
 void FitToWidth(std::string& text, int width);
 bool IsBlank(const std::string& text);
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

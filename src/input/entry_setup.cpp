@@ -3,9 +3,11 @@
 #include <array>
 #include <string>
 
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::input {
+
+using namespace shellcore;
 namespace {
 
 // Row, first column and width of slots 1 to 18.
@@ -32,4 +34,4 @@ void SetEntryTemplates() {
   s.columnRuler = "....|....1....|....2....|....3....|....4....|....5....|....6....|....7....|.....";
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

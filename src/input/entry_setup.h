@@ -1,6 +1,6 @@
 #pragma once
 // Constant data of the field editor that the shell's start-up and the utilities set up.
-namespace vorn::shell {
+namespace vorn::input {
 
 // Slots 9, 10 and 11 of the field slot table: what the access screens need at start-up.
 void LoadAccessFieldSlots();
@@ -9,4 +9,4 @@ void LoadFieldSlots();
 // dateTemplate, timeTemplate and columnRuler, set by the DOS command shell.
 void SetEntryTemplates();
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

@@ -3,7 +3,7 @@
 // that is not a blank.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::input {
 
 inline constexpr char kPasswordMaskCharacter = '*';
 
@@ -13,4 +13,4 @@ inline std::string MaskPassword(std::string text) {
   return text;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::input

@@ -44,6 +44,147 @@ bool ParseLetter(const std::string& key, char& letter) {
   return true;
 }
 
+// Reads pc.ini line by line into a PcConfig; every line it cannot take is reported with
+// its number and nothing else is lost.
+class PcIniReader {
+ public:
+  explicit PcIniReader(PcConfigResult& result) : result_(result), config_(result.config) {}
+
+  void line(const std::string& raw) {
+    ++lineNo_;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';' || line[0] == '#') return;
+    if (line.front() == '[')
+      sectionHeader(line);
+    else
+      entry(line);
+  }
+
+  // What only the whole file shows: removable drives must be mapped, the printer is one.
+  void finish() {
+    for (auto [letter, line] : removable_) {
+      bool mapped = false;
+      for (auto& d : config_.drives)
+        if (d.letter == letter) {
+          d.removable = true;
+          mapped = true;
+        }
+      if (!mapped) error(line, std::string("drive ") + letter + ": is not mapped in [drives]");
+    }
+    if (!config_.printerFile.empty() && !config_.printerCommand.empty())
+      result_.errors.push_back("pc.ini: [printer] names both a file and a command; give one");
+  }
+
+ private:
+  void error(int line, const std::string& text) {
+    result_.errors.push_back("pc.ini line " + std::to_string(line) + ": " + EscapeControlBytes(text));
+  }
+  void error(const std::string& text) { error(lineNo_, text); }
+
+  std::filesystem::path hostPath(const std::string& v) const {
+    std::filesystem::path p(v);
+    return (p.is_absolute() ? p : config_.pcDirectory / p).lexically_normal();
+  }
+
+  // "[name]": the section the next entries belong to; "?" after a bad one, whose
+  // key = value lines are then passed over (the header was reported).
+  void sectionHeader(const std::string& line) {
+    if (line.back() != ']') {
+      error("section header without closing ']'");
+      section_ = "?";
+      return;
+    }
+    section_ = UpperAscii(Trim(line.substr(1, line.size() - 2)));
+    if (section_ != "DRIVES" && section_ != "REMOVABLE" && section_ != "PRINTER" && section_ != "SOUND" &&
+        section_ != "SYSTEM") {
+      error("unknown section [" + Trim(line.substr(1, line.size() - 2)) + "]");
+      section_ = "?";
+    }
+  }
+
+  // "key = value" in the current section, each key once.
+  void entry(const std::string& line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      error("expected 'key = value'");
+      return;
+    }
+    std::string key = Trim(line.substr(0, eq));
+    std::string value = Unquote(Trim(line.substr(eq + 1)));
+    if (section_ == "?") return;  // already reported
+    if (section_.empty()) {
+      error("'" + key + "' outside of any section");
+      return;
+    }
+    std::string upperKey = UpperAscii(key);
+    if (!seenKeys_.insert(section_ + "/" + upperKey).second) {
+      char letter;
+      if (section_ == "DRIVES" && ParseLetter(key, letter))
+        error(std::string("drive ") + letter + ": is mapped twice");
+      else
+        error("'" + key + "' given twice in [" + UpperAscii(section_) + "]");
+      return;
+    }
+    if (section_ == "DRIVES" || section_ == "REMOVABLE")
+      driveEntry(key, value);
+    else if (section_ == "PRINTER")
+      printerEntry(key, upperKey, value);
+    else if (section_ == "SOUND")
+      soundEntry(key, upperKey, value);
+    else if (section_ == "SYSTEM")
+      systemEntry(key, upperKey, value);
+  }
+
+  // [drives] maps a letter to a host directory; [removable] marks a mapped one.
+  void driveEntry(const std::string& key, const std::string& value) {
+    char letter;
+    if (!ParseLetter(key, letter)) {
+      error("'" + key + "' is not a drive letter");
+      return;
+    }
+    if (section_ == "DRIVES") {
+      if (value.empty())
+        error(std::string("drive ") + letter + ": has no directory");
+      else
+        config_.drives.push_back(DriveConfig{letter, hostPath(value), false});
+      return;
+    }
+    bool yes = false;
+    if (!ParseYesNo(value, yes))
+      error("expected yes or no, not '" + value + "'");
+    else if (yes)
+      removable_.emplace_back(letter, lineNo_);
+  }
+
+  void printerEntry(const std::string& key, const std::string& upperKey, const std::string& value) {
+    if (upperKey == "FILE") config_.printerFile = value.empty() ? std::string() : hostPath(value).string();
+    else if (upperKey == "COMMAND") config_.printerCommand = value;
+    else error("unknown key '" + key + "' in [printer] (file or command)");
+  }
+
+  void soundEntry(const std::string& key, const std::string& upperKey, const std::string& value) {
+    if (upperKey != "ENABLED") error("unknown key '" + key + "' in [sound] (enabled)");
+    else if (!ParseYesNo(value, config_.soundEnabled)) error("expected yes or no, not '" + value + "'");
+  }
+
+  void systemEntry(const std::string& key, const std::string& upperKey, std::string value) {
+    if (upperKey != "DIRECTORY") {
+      error("unknown key '" + key + "' in [system] (directory)");
+    } else if (value.size() < 3 || value[1] != ':' || value[2] != '\\' || !ParseLetter(value.substr(0, 1), value[0])) {
+      error("system directory must be a DOS path such as C:\\SYS, not '" + value + "'");
+    } else {
+      config_.systemDirectory = UpperAscii(value);
+    }
+  }
+
+  PcConfigResult& result_;
+  PcConfig& config_;
+  std::string section_;
+  std::set<std::string> seenKeys_;
+  std::vector<std::pair<char, int>> removable_;  // letter, line
+  int lineNo_ = 0;
+};
+
 }  // namespace
 
 PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
@@ -60,108 +201,11 @@ PcConfigResult LoadPcConfig(const std::filesystem::path& pcDirectory) {
     return result;
   }
   std::istringstream in(*text);
-
-  auto error = [&](int line, const std::string& text) {
-    result.errors.push_back("pc.ini line " + std::to_string(line) + ": " + EscapeControlBytes(text));
-  };
-  auto hostPath = [&](const std::string& v) {
-    std::filesystem::path p(v);
-    return (p.is_absolute() ? p : config.pcDirectory / p).lexically_normal();
-  };
-
-  std::string section;
-  std::set<std::string> seenKeys;
-  std::vector<std::pair<char, int>> removable;  // letter, line
+  PcIniReader reader(result);
   std::string raw;
-  int lineNo = 0;
-  while (std::getline(in, raw)) {
-    ++lineNo;
-    std::string line = Trim(raw);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line.front() == '[') {
-      if (line.back() != ']') {
-        error(lineNo, "section header without closing ']'");
-        section = "?";
-        continue;
-      }
-      section = UpperAscii(Trim(line.substr(1, line.size() - 2)));
-      if (section != "DRIVES" && section != "REMOVABLE" && section != "PRINTER" && section != "SOUND" &&
-          section != "SYSTEM") {
-        error(lineNo, "unknown section [" + Trim(line.substr(1, line.size() - 2)) + "]");
-        section = "?";
-      }
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) {
-      error(lineNo, "expected 'key = value'");
-      continue;
-    }
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Unquote(Trim(line.substr(eq + 1)));
-    if (section == "?") continue;  // already reported
-    if (section.empty()) {
-      error(lineNo, "'" + key + "' outside of any section");
-      continue;
-    }
-    std::string upperKey = UpperAscii(key);
-    if (!seenKeys.insert(section + "/" + upperKey).second) {
-      char letter;
-      if (section == "DRIVES" && ParseLetter(key, letter))
-        error(lineNo, std::string("drive ") + letter + ": is mapped twice");
-      else
-        error(lineNo, "'" + key + "' given twice in [" + UpperAscii(section) + "]");
-      continue;
-    }
-
-    if (section == "DRIVES" || section == "REMOVABLE") {
-      char letter;
-      if (!ParseLetter(key, letter)) {
-        error(lineNo, "'" + key + "' is not a drive letter");
-        continue;
-      }
-      if (section == "DRIVES") {
-        if (value.empty()) {
-          error(lineNo, std::string("drive ") + letter + ": has no directory");
-          continue;
-        }
-        config.drives.push_back(DriveConfig{letter, hostPath(value), false});
-      } else {
-        bool yes = false;
-        if (!ParseYesNo(value, yes)) error(lineNo, "expected yes or no, not '" + value + "'");
-        else if (yes) removable.emplace_back(letter, lineNo);
-      }
-    } else if (section == "PRINTER") {
-      if (upperKey == "FILE") config.printerFile = value.empty() ? std::string() : hostPath(value).string();
-      else if (upperKey == "COMMAND") config.printerCommand = value;
-      else error(lineNo, "unknown key '" + key + "' in [printer] (file or command)");
-    } else if (section == "SOUND") {
-      if (upperKey != "ENABLED") error(lineNo, "unknown key '" + key + "' in [sound] (enabled)");
-      else if (!ParseYesNo(value, config.soundEnabled)) error(lineNo, "expected yes or no, not '" + value + "'");
-    } else if (section == "SYSTEM") {
-      if (upperKey != "DIRECTORY") {
-        error(lineNo, "unknown key '" + key + "' in [system] (directory)");
-      } else if (value.size() < 3 || value[1] != ':' || value[2] != '\\' ||
-                 !ParseLetter(value.substr(0, 1), value[0])) {
-        error(lineNo, "system directory must be a DOS path such as C:\\SYS, not '" + value + "'");
-      } else {
-        config.systemDirectory = UpperAscii(value);
-      }
-    }
-  }
+  while (std::getline(in, raw)) reader.line(raw);
   if (in.bad()) result.errors.push_back("pc.ini: read error");
-
-  for (auto [letter, line] : removable) {
-    bool mapped = false;
-    for (auto& d : config.drives)
-      if (d.letter == letter) {
-        d.removable = true;
-        mapped = true;
-      }
-    if (!mapped) error(line, std::string("drive ") + letter + ": is not mapped in [drives]");
-  }
-  if (!config.printerFile.empty() && !config.printerCommand.empty())
-    result.errors.push_back("pc.ini: [printer] names both a file and a command; give one");
+  reader.finish();
   return result;
 }
 

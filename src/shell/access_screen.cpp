@@ -4,10 +4,13 @@
 #include "input/entry_key.h"
 #include "services/video.h"
 #include "shell/access.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace input;
 namespace {
 
 using services::Locate;

@@ -1,7 +1,9 @@
 #include "shell/configuration.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 // W starts the set-up program; X is the utilities menu. Only these texts are set: the
 // other texts of both records stay as they are (empty), X has no item 8.

@@ -7,10 +7,12 @@
 #include "services/text_fields.h"
 #include "shell/access.h"
 #include "shell/numeric_value.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 

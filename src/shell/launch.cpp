@@ -11,10 +11,12 @@
 #include "services/screen_block.h"
 #include "services/text_fields.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 

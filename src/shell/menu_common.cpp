@@ -3,10 +3,12 @@
 #include "services/screen_block.h"
 #include "shell/access.h"
 #include "shell/launch.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 bool IdentificationInUse() {
   const std::string& option = g().optionTable[9];

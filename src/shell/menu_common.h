@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shell/stages.h"
-#include "shell/text_table.h"
+#include "shellcore/text_table.h"
 
 namespace vorn::shell {
 

@@ -10,11 +10,14 @@
 #include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/access.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/text_table.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/text_table.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace input;
 namespace {
 
 constexpr int kPasswordWidth = 8;

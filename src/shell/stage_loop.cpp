@@ -3,10 +3,12 @@
 #include "platform/dos_error.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/key_input.h"
+#include "shellcore/key_input.h"
 #include "shell/stages.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 Stage RunStage(Stage stage) {
   switch (stage) {

@@ -5,13 +5,16 @@
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
-#include "shell/events.h"
+#include "shellcore/events.h"
 #include "shell/numeric_value.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace input;
 
 using namespace vorn::services;
 

@@ -3,13 +3,15 @@
 #include "services/keys.h"
 #include "services/video.h"
 #include "shell/access.h"
-#include "shell/key_input.h"
+#include "shellcore/key_input.h"
 #include "shell/menu_common.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 

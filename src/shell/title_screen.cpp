@@ -3,10 +3,12 @@
 
 #include "services/video.h"
 #include "shell/access.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
 
 using namespace vorn::services;
 

@@ -8,8 +8,5 @@ void PrepareUtilitiesWithWaitScreen();
 // captions, the DOS command shell's number tables, and the traps of F1 to F9 (set up, not
 // switched on). Later calls return at once.
 void PrepareUtilities();
-// The DOS command shell's number tables (entry-line codes, note and option lines); the
-// DOS command shell module provides them.
-void LoadCommandShellTables();
 
 }  // namespace vorn::shell

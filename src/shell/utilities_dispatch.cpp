@@ -4,13 +4,16 @@
 #include "services/keys.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
-#include "shell/events.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
+#include "shellcore/events.h"
 #include "shell/stages.h"
 #include "shell/utilities.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace commandshell;
 
 namespace scan = services::scan;
 

@@ -2,12 +2,15 @@
 // configuration is read again afterwards (or, when it came from the DOS command shell,
 // when that shell ends).
 #include "filemanager/file_manager.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 #include "shell/utilities.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace filemanager;
 
 Stage FileManagerEntryStage() {
   ShellState& s = g();

@@ -1,12 +1,17 @@
 #include <string>
 
 #include "input/entry_setup.h"
-#include "shell/events.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/events.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 #include "shell/utilities.h"
+#include "commandshell/command_tables.h"
 
 namespace vorn::shell {
+
+using namespace shellcore;
+using namespace input;
+using namespace commandshell;
 
 void PrepareUtilitiesWithWaitScreen() {
   if (g().utilitiesReady == 1) return;
@@ -18,7 +23,7 @@ void PrepareUtilities() {
   auto& s = g();
   if (s.utilitiesReady == 1) return;
   LoadFieldSlots();
-  LoadCommandShellTables();
+  commandshell::LoadCommandShellTables();
   s.sortKeyNames = {" No Sort   ", " Name      ", " Extension ", " Size      ", " Date      ", " Time      "};
   s.generatingPrintLinesText = "               Generating Print Lines               ";
   s.searchingDiskDriveText = "                Searching Disk Drive                ";

@@ -3,7 +3,7 @@
 
 #include "platform/real_machine.h"
 #include "services/command_interpreter.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 
 int main() {
@@ -12,6 +12,6 @@ int main() {
 
   shell::RunShell();
   // The set-up program takes the shell's place; when it cannot be started the shell ends.
-  if (!shell::g().programToStart.empty()) services::StartInPlace(shell::g().programToStart);
+  if (!shellcore::g().programToStart.empty()) services::StartInPlace(shellcore::g().programToStart);
   services::EndProgram(0);
 }

@@ -4,9 +4,12 @@
 
 #include "command_shell_fixture.h"
 #include "services/command_interpreter.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shellcore;
+using namespace shell::testing;
 namespace {
 
 class CommandLinesTest : public CommandShellTest {
@@ -104,9 +107,9 @@ TEST_F(CommandLinesTest, FailedRunsBlinkTheirMessageAndKeepTheEntry) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
 namespace {
 
 // Removes the shell's own pipes and redirections from the end of a line it built.
@@ -161,4 +164,4 @@ TEST_F(CommandLinesTest, RandomEntriesNeverReachTheCommandLine) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

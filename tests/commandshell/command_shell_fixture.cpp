@@ -10,11 +10,16 @@
 #include "platform/console.h"
 #include "services/command_interpreter.h"
 #include "services/keys.h"
-#include "shell/events.h"
-#include "shell/shell_state.h"
+#include "shellcore/events.h"
+#include "shellcore/shell_state.h"
 #include "shell/utilities.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shellcore;
+using namespace input;
+using namespace shell::testing;
+using namespace shell;
 
 namespace {
 
@@ -83,9 +88,9 @@ bool CommandShellTest::runShell(int screen, bool leave) {
   return s.extendedKey == 0;
 }
 
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
 
 void CommandShellTest::runCommand(int c, const std::string& line1, const std::string& line2, bool setAttributes) {
   auto& s = g();
@@ -125,4 +130,4 @@ std::string CommandShellTest::messageRow() const {
   return row.substr(first, row.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

@@ -9,7 +9,10 @@
 #include "platform/machine.h"
 #include "shell/shell_fixture.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shell;
+using namespace shell::testing;
 
 class CommandShellTest : public ShellTest {
  protected:
@@ -43,4 +46,4 @@ class CommandShellTest : public ShellTest {
   bool wanderAtThePrompt = false;  // the interactive interpreter goes to the root of C:
 };
 
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

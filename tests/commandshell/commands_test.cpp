@@ -9,9 +9,12 @@
 #include "services/command_interpreter.h"
 #include "services/dos_services.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shellcore;
+using namespace shell::testing;
 namespace {
 
 class CommandsTest : public CommandShellTest {
@@ -222,4 +225,4 @@ TEST_F(CommandsTest, ACommandLineThatCannotStartIsReportedOnScreenOneOnly) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

@@ -8,9 +8,12 @@
 #include "command_shell_fixture.h"
 #include "platform/clock.h"
 #include "services/command_interpreter.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shellcore;
+using namespace shell::testing;
 namespace {
 
 constexpr int kAltP = 25, kAltF = 33, kAltL = 38;
@@ -182,4 +185,4 @@ TEST_F(PrintingTest, TypeKeyboardPrintsEachLine) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

@@ -5,10 +5,14 @@
 
 #include "command_shell_fixture.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 
-namespace vorn::shell::testing {
+namespace vorn::commandshell::testing {
+
+using namespace shellcore;
+using namespace shell::testing;
+using namespace shell;
 namespace {
 
 constexpr int kAltH = 35, kAltS = 31, kAltC = 46, kPgUp = 73, kPgDn = 81, kPgUpKey = 73;
@@ -266,4 +270,4 @@ TEST_F(ScreensTest, UtilitiesDispatchOpensTheShellAndComesBackToXsMenu) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::commandshell::testing

@@ -7,7 +7,7 @@
 #include "platform/keyboard.h"
 #include "services/keys.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
 namespace {
 
 constexpr int kAltB = 48, kAltC = 46, kAltD = 32, kAltM = 50;
@@ -68,4 +68,4 @@ TEST_F(EntryTest, EscapeReloadsTheConfigurationAndDrawsTheSubMenu) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

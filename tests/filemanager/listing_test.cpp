@@ -7,7 +7,7 @@
 #include "filemanager/manager_state.h"
 #include "manager_fixture.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
 namespace {
 
 constexpr int kPgUp = 73, kPgDn = 81, kUp = 72, kDown = 80, kAltR = 19, kAltS = 31, kAltD = 32, kF1 = 59;
@@ -249,4 +249,4 @@ TEST_F(ListingTest, ReloadFailuresLeaveAnEmptyListing) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

@@ -15,7 +15,9 @@
 #include "platform/pc_state.h"
 #include "shell/utilities.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
+
+using namespace shell;
 namespace {
 
 // Before any test touches the PC state: the state that child programs share with us.
@@ -103,4 +105,4 @@ std::vector<std::string> ManagerTest::typed(const std::string& text) {
   return keys;
 }
 
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

@@ -8,7 +8,10 @@
 
 #include "shell/shell_fixture.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
+
+using namespace shell;
+using namespace shell::testing;
 
 class ManagerTest : public ShellTest {
  protected:
@@ -41,4 +44,4 @@ class ManagerTest : public ShellTest {
   bool ended = false;  // the file manager returned (Escape)
 };
 
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

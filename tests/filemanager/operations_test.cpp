@@ -8,7 +8,7 @@
 #include "filemanager/manager_state.h"
 #include "manager_fixture.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
 namespace {
 
 constexpr int kDown = 80, kUp = 72, kF1 = 59, kCtrlEnd = 117, kAltC = 46, kAltD = 32, kAltM = 50, kAltB = 48;
@@ -201,4 +201,4 @@ TEST_F(OperationsTest, NoAnswerAndEmptyTargetRunNothing) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

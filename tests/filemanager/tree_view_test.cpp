@@ -6,7 +6,7 @@
 #include "manager_fixture.h"
 #include "services/command_interpreter.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
 namespace {
 
 constexpr int kF2 = 60, kF3 = 61, kCtrlPgUp = 132, kCtrlPgDn = 118, kAltR = 19;
@@ -182,4 +182,4 @@ TEST_F(TreeViewTest, BrokenTreeFilesLoadWhatFits) {
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

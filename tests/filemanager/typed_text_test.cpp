@@ -6,7 +6,7 @@
 #include "filemanager/manager_state.h"
 #include "manager_fixture.h"
 
-namespace vorn::shell::testing {
+namespace vorn::filemanager::testing {
 namespace {
 
 constexpr int kDown = 80, kUp = 72, kF1 = 59, kCtrlEnd = 117, kAltC = 46, kAltB = 48, kAltR = 19;
@@ -96,4 +96,4 @@ TEST_F(TypedTextTest, ThePathAndNameEntriesTakeNoCommandRedirectionPipeOrVariabl
 }
 
 }  // namespace
-}  // namespace vorn::shell::testing
+}  // namespace vorn::filemanager::testing

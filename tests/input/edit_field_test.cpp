@@ -9,13 +9,13 @@
 #include "input/password_mask.h"
 #include "platform/machine.h"
 #include "services/video.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
 namespace {
 
 using vorn::platform::ExtendedKey;
 using vorn::platform::MakeAttribute;
-using vorn::shell::g;
+using vorn::shellcore::g;
 
 constexpr int kFieldFg = 0, kFieldBg = 7;
 const uint8_t kField = MakeAttribute(kFieldFg, kFieldBg);
@@ -59,9 +59,9 @@ int First(int slot) { return g().fieldSlots[slot].column; }
 class EditFieldTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    vorn::shell::ResetShellState();
-    vorn::shell::LoadFieldSlots();
-    vorn::shell::SetEntryTemplates();
+    vorn::shellcore::ResetShellState();
+    vorn::input::LoadFieldSlots();
+    vorn::input::SetEntryTemplates();
     auto& s = g();
     s.entryForeground = kFieldFg;
     s.entryBackground = kFieldBg;
@@ -93,9 +93,9 @@ TEST_P(EditFieldTest, AppliesKey) {
   // The screen shows the entry as its screen drew it.
   vorn::services::SetColours(kFieldFg, kFieldBg);
   vorn::services::Locate(c.row, First(c.slot));
-  vorn::services::Print(c.mode == 3 ? vorn::shell::MaskPassword(Pad(c.text, width)) : Pad(c.text, width));
+  vorn::services::Print(c.mode == 3 ? vorn::input::MaskPassword(Pad(c.text, width)) : Pad(c.text, width));
 
-  vorn::shell::EditField();
+  vorn::input::EditField();
 
   const std::string expected = c.after.empty() ? Pad(c.text, width) : Pad(c.after, width);
   EXPECT_EQ(s.sharedStatus, c.status);
@@ -259,9 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditFieldTest, ::testing::ValuesIn(kCases),
 // The ruler under the typing line marks the cursor column; Home reprints it whole.
 TEST(EditFieldRuler, MarksCursorColumnOnRow23) {
   vorn::platform::HeadlessPc pc;
-  vorn::shell::ResetShellState();
-  vorn::shell::LoadFieldSlots();
-  vorn::shell::SetEntryTemplates();
+  vorn::shellcore::ResetShellState();
+  vorn::input::LoadFieldSlots();
+  vorn::input::SetEntryTemplates();
   auto& s = g();
   s.entryForeground = kFieldFg;
   s.entryBackground = kFieldBg;
@@ -274,7 +274,7 @@ TEST(EditFieldRuler, MarksCursorColumnOnRow23) {
   s.textTable[893] = std::string(80, ' ');
 
   s.keyText = "w";
-  vorn::shell::EditField();
+  vorn::input::EditField();
   ASSERT_EQ(s.sharedStatus, 0);
   EXPECT_EQ(s.cursorColumn, 10);
   EXPECT_EQ(vorn::services::CellAt(23, 10).ch, '1');
@@ -286,7 +286,7 @@ TEST(EditFieldRuler, MarksCursorColumnOnRow23) {
   s.keyText = ExtendedKey(71);
   s.extendedKey = 71;
   s.sharedStatus = 0;
-  vorn::shell::EditField();
+  vorn::input::EditField();
   EXPECT_EQ(s.cursorColumn, 1);
   EXPECT_EQ(vorn::services::TextAt(23, 1, 80), s.columnRuler);
   EXPECT_EQ(vorn::services::CellAt(23, 1).attr, kInverse);

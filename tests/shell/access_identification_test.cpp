@@ -5,10 +5,12 @@
 #include "input/entry_setup.h"
 #include "platform/keyboard.h"
 #include "shell/access.h"
-#include "shell/events.h"
+#include "shellcore/events.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace input;
 namespace {
 
 constexpr int kF1 = 59, kF10 = 68;

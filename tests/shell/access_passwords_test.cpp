@@ -11,6 +11,8 @@
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace input;
 namespace {
 
 using services::ScramblePassword;

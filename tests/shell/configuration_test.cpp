@@ -7,11 +7,13 @@
 #include "services/video.h"
 #include "shell/access.h"
 #include "shell/configuration.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 using ConfigurationTest = ShellTest;

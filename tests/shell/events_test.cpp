@@ -5,12 +5,14 @@
 
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/events.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 using EventsTest = ShellTest;

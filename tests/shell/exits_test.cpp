@@ -7,12 +7,14 @@
 #include "services/password_scrambler.h"
 #include "services/video.h"
 #include "shell/configuration.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 #include "shell/utilities.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 class ExitsTest : public ShellTest {

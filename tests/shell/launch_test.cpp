@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 class LaunchTest : public ShellTest {

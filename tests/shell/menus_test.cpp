@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
-#include "shell/events.h"
-#include "shell/shell_state.h"
+#include "shellcore/events.h"
+#include "shellcore/shell_state.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 class MenusTest : public ShellTest {

@@ -5,11 +5,13 @@
 #include "services/keys.h"
 #include "services/screen_block.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/screen_services.h"
+#include "shellcore/events.h"
+#include "shellcore/screen_services.h"
 #include "shell_fixture.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 namespace {
 
 using ScreenServicesTest = ShellTest;

@@ -8,9 +8,11 @@
 #include "services/keys.h"
 #include "services/video.h"
 #include "shell/configuration.h"
-#include "shell/events.h"
+#include "shellcore/events.h"
 
 namespace vorn::shell::testing {
+
+using namespace shellcore;
 
 namespace {
 

@@ -9,10 +9,13 @@
 
 #include "platform/clock.h"
 #include "platform/machine.h"
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 #include "shell/stages.h"
 
 namespace vorn::shell::testing {
+
+// The shell's tests reach into its core (state, screen services, events).
+using namespace shellcore;
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 // its bright form (+8); a colour that is already bright, as the configured header colours
 // often are, becomes its dark form, so the highlight always differs from the text around it
 // and never reaches the blinking colours (16 and up).
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 inline int HighlightColour(int foreground) { return foreground ^ 8; }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

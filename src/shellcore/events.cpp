@@ -1,13 +1,13 @@
-#include "shell/events.h"
+#include "shellcore/events.h"
 
 #include "platform/pc_state.h"
 #include "services/keys.h"
 #include "services/screen_block.h"
 #include "services/video.h"
-#include "shell/screen_services.h"
-#include "shell/shell_state.h"
+#include "shellcore/screen_services.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 using namespace vorn::services;
 
@@ -114,4 +114,4 @@ void SetUpFunctionKeyTraps() { Traps().onFunctionKey = FunctionKeyTrap; }
 
 void SetFunctionKeyTraps(bool on) { Traps().functionKeysOn = on; }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

@@ -3,7 +3,7 @@
 // menu frame and the header clock, the error signal, the busy wait and waking a blanked
 // screen. Procedures without arguments over the shell state (g()).
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 // A tone of clickFrequency Hz for clickDuration ticks.
 void KeyClick();
@@ -25,4 +25,4 @@ void Pause();
 // Called straight after a key was read: restores a blanked screen and empties the key.
 void WakeScreen();
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

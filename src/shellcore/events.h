@@ -2,7 +2,7 @@
 // The trapped events of the shell: F10 blanks or restores the screen, F1 to F9 report
 // themselves to the DOS command shell, and a one-second timer counts idle seconds and
 // blanks the screen after the configured idle time.
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 void ToggleBlank();              // F10
 void FunctionKeyTrap(int key);   // F1 to F9, the key's number
@@ -23,4 +23,4 @@ void SetUpFunctionKeyTraps();
 // Switches the trap of F1 to F9 on or off (the DOS command shell).
 void SetFunctionKeyTraps(bool on);
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

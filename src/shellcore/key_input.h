@@ -2,7 +2,7 @@
 // Key reading for the shell's own key loops.
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 // Thrown when no key can ever come again (standard input has ended): a key loop would
 // otherwise wait for ever. RunShell ends the run in order.
@@ -16,4 +16,4 @@ std::string ReadKeyAsTyped();
 // Letters a to z of a whole text in capitals, as BASIC's UCASE$ does.
 std::string UpperText(std::string text);
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

@@ -1,7 +1,7 @@
 #pragma once
 // What the shell keeps where in its textTable, named once: the site's title, the
 // activity records (37 entries each, A to X), and the entries after them.
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 inline constexpr int kTitleText = 0;
 inline constexpr int kRecordLength = 37;                       // one activity: 4 + 8 x 3 + spare
@@ -20,4 +20,4 @@ inline constexpr int kTargetEntry = 1003;
 // The record of a letter "A" to "X".
 inline int ActivityBaseOf(char letter) { return kRecordLength * (letter - 'A') + 1; }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

@@ -1,9 +1,9 @@
-#include "shell/key_input.h"
+#include "shellcore/key_input.h"
 
 #include "platform/machine.h"
 #include "services/keys.h"
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 std::string ReadKeyAsTyped() {
   std::string key = services::ReadKeyNoWait();
@@ -19,4 +19,4 @@ std::string UpperText(std::string text) {
   return text;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

@@ -1,6 +1,6 @@
-#include "shell/shell_state.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 namespace {
 ShellState gState;
@@ -9,4 +9,4 @@ ShellState gState;
 ShellState& g() { return gState; }
 void ResetShellState() { gState = ShellState{}; }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

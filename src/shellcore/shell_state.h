@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 inline constexpr int kTextTableSize = 1004;  // indices 0 to 1003
 inline constexpr int kFieldSlots = 18;
@@ -105,4 +105,4 @@ struct ShellState {
 ShellState& g();
 void ResetShellState();
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore

@@ -1,4 +1,4 @@
-#include "shell/screen_services.h"
+#include "shellcore/screen_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "platform/machine.h"
 #include "services/keys.h"
 #include "services/video.h"
-#include "shell/events.h"
-#include "shell/shell_state.h"
+#include "shellcore/events.h"
+#include "shellcore/shell_state.h"
 
-namespace vorn::shell {
+namespace vorn::shellcore {
 
 using namespace vorn::services;
 
@@ -173,4 +173,4 @@ void WakeScreen() {
   s.idleSeconds = 0;
 }
 
-}  // namespace vorn::shell
+}  // namespace vorn::shellcore
