@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages DOS VORN needs to build, test and run its demo PC,
-# only those that are missing.
+# only those that are missing; with "packaging", also those that build and check its
+# packages (scripts/build-packages.sh, scripts/test-packages.sh).
 set -euo pipefail
 packages=(cmake make g++ pkg-config libncurses-dev libvterm-dev libtomlplusplus-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev
+          groff-base locales)
+if [ "${1:-}" = packaging ]; then packages+=(dpkg-dev fakeroot file rpm lintian); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "interpreter/internal_commands.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "platform/dos_error.h"
 #include "platform/keyboard.h"
 

@@ -225,11 +225,11 @@ int RunSetupProgram(const std::vector<std::string>& args) {
   const std::string& form = args[0];
   if (form == "--help" || form == "-h") {
     std::cout << kHelp;
-    return 0;
+    return kSetupDone;
   }
   if (args.size() > 2 || (form != "--compile" && form != "--decompile" && form != "--check")) {
     std::cerr << kUsage;
-    return 2;
+    return kSetupBadUsage;
   }
   const fs::path site = SiteArgument(args);
   SetupOutcome outcome;
@@ -242,7 +242,7 @@ int RunSetupProgram(const std::vector<std::string>& args) {
     if (form == "--compile") std::cout << "VN5-S001 and VN5-S002 written.\n";
     if (form == "--decompile") std::cout << site.filename().string() << " written.\n";
   }
-  return outcome.ok ? 0 : 1;
+  return outcome.ok ? kSetupDone : kSetupFailed;
 }
 
 }  // namespace vorn::setup

@@ -10,6 +10,13 @@
 
 namespace vorn::setup {
 
+// The exit codes of the command-line forms (--check, --compile, --decompile).
+enum SetupExit : int {
+  kSetupDone = 0,       // the site file is valid (and the files are written)
+  kSetupFailed = 1,     // errors in the site file, or a file that cannot be read or written
+  kSetupBadUsage = 2,   // arguments it does not know
+};
+
 int RunSetupProgram(const std::vector<std::string>& args);
 
 // Edits a file in the user's editor; empty when the editor ended well, else what went

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/diagnostic_text.h"
 #include "services/password_scrambler.h"
+#include "setup/site_keys.h"
 #include "setup/toml_guard.h"
 
 namespace vorn::setup {
@@ -20,49 +21,21 @@ namespace {
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 int ColumnOf(const toml::node& node) { return static_cast<int>(node.source().begin.column); }
 
-// What a setting expects, for the messages of both the checks and the TOML syntax
-// errors: whole numbers and numbers with their ranges, true or false, or a text.
-struct KeyRule {
-  std::string_view key;
-  enum Kind { Whole, Number, Boolean, Choice, Text } kind;
-  long long low = 0, high = 0;
-  std::string_view choices = {};
-};
-
-constexpr KeyRule kKeyRules[] = {
-    {"header_foreground", KeyRule::Whole, 0, 15},   {"header_background", KeyRule::Whole, 0, 7},
-    {"accent_foreground", KeyRule::Whole, 0, 15},   {"text_foreground", KeyRule::Whole, 0, 15},
-    {"screen_background", KeyRule::Whole, 0, 7},    {"idle_minutes", KeyRule::Whole, 0, 1440},
-    {"printer_blank_lines", KeyRule::Whole, 0, 60}, {"display_flag", KeyRule::Whole, -32768, 32767},
-    {"click_frequency", KeyRule::Number, 0, 32767}, {"click_duration", KeyRule::Number, 0, 100},
-    {"colour_display", KeyRule::Boolean},           {"activity_log", KeyRule::Boolean},
-    {"log_non_identified", KeyRule::Boolean},       {"sound", KeyRule::Boolean},
-    {"sub_menu", KeyRule::Boolean},                 {"ask_password", KeyRule::Boolean},
-    {"expanded_log", KeyRule::Choice, 0, 0, "\"N\", \"1\", \"2\""},
-    {"identification", KeyRule::Choice, 0, 0, "\"none\", \"optional\", \"required\""},
-};
-
-const KeyRule* RuleOf(std::string_view key) {
-  for (const KeyRule& rule : kKeyRules)
-    if (rule.key == key) return &rule;
-  return nullptr;
-}
-
-// "a whole number from 0 to 15", "true or false", ...: what the key's value must be.
+// What a key's value must be, for the messages of both the checks and the TOML syntax
+// errors: "a whole number from 0 to 15", "true or false", ...
 std::string Expectation(std::string_view key) {
-  const KeyRule* rule = RuleOf(key);
-  if (!rule) {
-    if (key == "system_path") return "a drive letter, colon, backslash and path ending with a backslash, like 'C:\\SYS\\'";
-    if (key == "home_directory" || key == "directory") return "a drive letter, colon, backslash and path, like 'C:\\WORK'";
-    if (key == "password_scrambled") return "16 hexadecimal digits as VN5-B010 writes them";
-    return "a text in quotes";
-  }
+  const SiteKey* rule = FindSiteKey(key);
+  if (!rule) return "a text in quotes";
   switch (rule->kind) {
-    case KeyRule::Whole: return "a whole number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
-    case KeyRule::Number: return "a number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
-    case KeyRule::Boolean: return "true or false";
-    case KeyRule::Choice: return "one of " + std::string(rule->choices);
-    case KeyRule::Text: break;
+    case SiteKey::Whole: return "a whole number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
+    case SiteKey::Number: return "a number from " + std::to_string(rule->low) + " to " + std::to_string(rule->high);
+    case SiteKey::Boolean: return "true or false";
+    case SiteKey::Choice: return "one of " + std::string(rule->choices);
+    case SiteKey::SystemPath: return "a drive letter, colon, backslash and path ending with a backslash, like 'C:\\SYS\\'";
+    case SiteKey::Directory: return "a drive letter, colon, backslash and path, like 'C:\\WORK'";
+    case SiteKey::Scrambled: return "16 hexadecimal digits as VN5-B010 writes them";
+    case SiteKey::Drive: return "a drive letter or \"\"";
+    case SiteKey::Text: break;
   }
   return "a text in quotes";
 }
@@ -253,7 +226,18 @@ class SiteChecker {
     return node->as_table();
   }
 
-  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> allowed, const std::string& where) {
+  // The keys of the table allowed in `section`, with its subsections (and only the
+  // password keys in the sections of the built-in activities).
+  static std::vector<std::string_view> KeysOf(unsigned section, std::initializer_list<std::string_view> subsections = {},
+                                              bool passwordsOnly = false) {
+    std::vector<std::string_view> keys;
+    for (const SiteKey& key : SiteKeys())
+      if ((key.sections & section) && (!passwordsOnly || IsPasswordKey(key.key))) keys.push_back(key.key);
+    keys.insert(keys.end(), subsections);
+    return keys;
+  }
+
+  void onlyKeys(const toml::table& table, const std::vector<std::string_view>& allowed, const std::string& where) {
     for (const auto& [key, node] : table) {
       if (std::find(allowed.begin(), allowed.end(), key.str()) != allowed.end()) continue;
       std::string known;
@@ -265,8 +249,13 @@ class SiteChecker {
     }
   }
 
+  // A text of the key in `section`, as long as the table allows.
+  std::optional<std::string> text(const toml::table* table, const char* key, unsigned section) {
+    return textOf(table, key, static_cast<size_t>(FindSiteKey(key, section)->high));
+  }
+
   // A text: a TOML string of PC characters without double quotes or control characters.
-  std::optional<std::string> text(const toml::table* table, const char* key, size_t maxLength) {
+  std::optional<std::string> textOf(const toml::table* table, const char* key, size_t maxLength) {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
@@ -301,8 +290,9 @@ class SiteChecker {
     return cp437;
   }
 
-  std::optional<std::string> directory(const toml::table* table, const char* key, bool finalBackslash) {
-    auto value = text(table, key, 66);
+  std::optional<std::string> directory(const toml::table* table, const char* key, unsigned section) {
+    auto value = text(table, key, section);
+    const bool finalBackslash = FindSiteKey(key, section)->kind == SiteKey::SystemPath;
     if (!value || value->empty()) return value;
     if (!ValidDosPath(*value, finalBackslash)) {
       expected(*table->get(key), key);
@@ -317,7 +307,7 @@ class SiteChecker {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
-    const KeyRule& rule = *RuleOf(key);
+    const SiteKey& rule = *FindSiteKey(key);
     const auto* value = node->as_integer();
     if (!value || value->get() < rule.low || value->get() > rule.high) {
       expected(*node, key);
@@ -330,7 +320,7 @@ class SiteChecker {
     if (!table) return std::nullopt;
     const toml::node* node = table->get(key);
     if (!node) return std::nullopt;
-    const KeyRule& rule = *RuleOf(key);
+    const SiteKey& rule = *FindSiteKey(key);
     std::optional<double> value;
     if (const auto* i = node->as_integer()) value = static_cast<double>(i->get());
     if (const auto* f = node->as_floating_point()) value = f->get();
@@ -356,7 +346,7 @@ class SiteChecker {
   // One of a few texts; the option text to store for each.
   std::optional<std::string> choice(const toml::table* table, const char* key,
                                     std::initializer_list<std::pair<const char*, const char*>> values) {
-    auto value = text(table, key, 20);
+    auto value = textOf(table, key, 20);
     if (!value) return std::nullopt;
     std::string allowed;
     for (const auto& [name, stored] : values) {
@@ -407,10 +397,10 @@ class SiteChecker {
   }
 
   void checkSystem(const toml::table* system) {
-    if (system) onlyKeys(*system, {"title", "system_path", "home_directory", "password", "password_scrambled", "ask_password"}, "[system]");
-    if (auto title = text(system, "title", kSystemTitleMax)) site_.title = *title;
-    if (auto path = directory(system, "system_path", true)) site_.systemPath = *path;
-    if (auto home = directory(system, "home_directory", false)) site_.homeDirectory = *home;
+    if (system) onlyKeys(*system, KeysOf(SiteKey::System), "[system]");
+    if (auto title = text(system, "title", SiteKey::System)) site_.title = *title;
+    if (auto path = directory(system, "system_path", SiteKey::System)) site_.systemPath = *path;
+    if (auto home = directory(system, "home_directory", SiteKey::System)) site_.homeDirectory = *home;
     if (system) password(*system, -1, 0, site_.masterPassword);
     if (site_.systemPath.empty()) error(system ? LineOf(*system) : 0, "[system] needs a system_path, like 'C:\\SYS\\'");
     if (site_.homeDirectory.empty()) error(system ? LineOf(*system) : 0, "[system] needs a home_directory, like 'C:\\SHELL'");
@@ -418,8 +408,7 @@ class SiteChecker {
 
   void checkColours(const toml::table* colours) {
     if (colours)
-      onlyKeys(*colours, {"header_foreground", "header_background", "accent_foreground", "text_foreground",
-                          "screen_background", "colour_display"}, "[colours]");
+      onlyKeys(*colours, KeysOf(SiteKey::Colours), "[colours]");
     struct Colour { const char* key; Option option; };
     for (const Colour& c : {Colour{"header_foreground", kHeaderForeground}, Colour{"header_background", kHeaderBackground},
                             Colour{"accent_foreground", kAccentForeground}, Colour{"text_foreground", kTextForeground},
@@ -431,22 +420,20 @@ class SiteChecker {
 
   void checkOptions(const toml::table* options) {
     if (options)
-      onlyKeys(*options, {"idle_minutes", "activity_log", "expanded_log", "identification", "default_identification",
-                          "log_non_identified", "sound", "click_frequency", "click_duration", "printer_blank_lines",
-                          "alternate_drive"}, "[options]");
+      onlyKeys(*options, KeysOf(SiteKey::Options), "[options]");
     std::string* o = site_.options.data();
     if (auto minutes = integer(options, "idle_minutes")) o[kIdleMinutes] = std::to_string(*minutes);
     if (auto log = boolean(options, "activity_log")) o[kActivityLog] = *log ? "Y" : "N";
     if (auto expanded = choice(options, "expanded_log", {{"N", "N"}, {"1", "1"}, {"2", "2"}})) o[kExpandedLog] = *expanded;
     if (auto id = choice(options, "identification", {{"none", "N"}, {"optional", "1"}, {"required", "2"}}))
       o[kIdentification] = *id;
-    if (auto code = text(options, "default_identification", kIdentificationMax)) o[kDefaultIdentification] = *code;
+    if (auto code = text(options, "default_identification", SiteKey::Options)) o[kDefaultIdentification] = *code;
     if (auto log = boolean(options, "log_non_identified")) o[kLogNonIdentified] = *log ? "Y" : "N";
     if (auto sound = boolean(options, "sound")) o[kSound] = *sound ? "Y" : "N";
     if (auto hz = number(options, "click_frequency")) site_.clickFrequency = *hz;
     if (auto ticks = number(options, "click_duration")) site_.clickDuration = *ticks;
     if (auto lines = integer(options, "printer_blank_lines")) o[kPrinterBlankLines] = std::to_string(*lines);
-    if (auto drive = text(options, "alternate_drive", 1)) {
+    if (auto drive = text(options, "alternate_drive", SiteKey::Options)) {
       if (!drive->empty() && !std::isalpha(static_cast<unsigned char>((*drive)[0])))
         error(*options->get("alternate_drive"), "'alternate_drive' must be a drive letter or \"\"");
       else
@@ -456,20 +443,20 @@ class SiteChecker {
 
   void checkReserved(const toml::table* reserved) {
     if (!reserved) return;
-    onlyKeys(*reserved, {"text", "display_flag", "option_13", "option_17", "option_18", "option_19", "option_20",
-                         "option_21", "option_22"}, "[reserved]");
-    if (auto value = text(reserved, "text", 255)) site_.reserved = *value;
+    onlyKeys(*reserved, KeysOf(SiteKey::Reserved), "[reserved]");
+    if (auto value = text(reserved, "text", SiteKey::Reserved)) site_.reserved = *value;
     if (auto flag = integer(reserved, "display_flag")) site_.displayFlag = static_cast<int>(*flag);
     for (int option : {13, 17, 18, 19, 20, 21, 22}) {
       const std::string key = "option_" + std::to_string(option);
-      if (auto value = text(reserved, key.c_str(), 255)) site_.options[option] = *value;
+      if (auto value = text(reserved, key.c_str(), SiteKey::Reserved)) site_.options[option] = *value;
     }
   }
 
-  void checkEntry(const toml::table& table, MenuEntry& entry, size_t titleMax, int activity, int item) {
-    if (auto title = text(&table, "title", titleMax)) entry.title = *title;
-    if (auto dir = directory(&table, "directory", false)) entry.directory = *dir;
-    if (auto command = text(&table, "command", 127)) entry.command = *command;
+  void checkEntry(const toml::table& table, MenuEntry& entry, int activity, int item) {
+    const unsigned section = item == 0 ? SiteKey::Activity : SiteKey::Item;
+    if (auto title = text(&table, "title", section)) entry.title = *title;
+    if (auto dir = directory(&table, "directory", section)) entry.directory = *dir;
+    if (auto command = text(&table, "command", section)) entry.command = *command;
     password(table, activity, item, entry.password);
     if (!entry.command.empty() && entry.directory.empty())
       warning(LineOf(table), ActivityLabel(activity, item) +
@@ -504,11 +491,11 @@ class SiteChecker {
     const bool builtIn = index >= kConfiguredActivities;
     if (builtIn) {
       // W and X are built into the shell; only their passwords are the site's.
-      onlyKeys(table, {"password", "password_scrambled", "ask_password", "item"}, where + " (built in: passwords only)");
+      onlyKeys(table, KeysOf(SiteKey::Activity, {"item"}, true), where + " (built in: passwords only)");
     } else {
-      onlyKeys(table, {"title", "directory", "command", "sub_menu", "item", "password", "password_scrambled", "ask_password"}, where);
+      onlyKeys(table, KeysOf(SiteKey::Activity, {"item"}), where);
     }
-    checkEntry(table, activity.entry, kActivityTitleMax, index, 0);
+    checkEntry(table, activity.entry, index, 0);
     const toml::node* items = table.get("item");
     const auto subMenu = builtIn ? std::nullopt : boolean(&table, "sub_menu");
     activity.subMenu = subMenu.value_or(items != nullptr);
@@ -533,9 +520,9 @@ class SiteChecker {
         continue;
       }
       const std::string itemWhere = where.substr(0, where.size() - 1) + ".item." + number + "]";
-      if (builtIn) onlyKeys(*entry, {"password", "password_scrambled", "ask_password"}, itemWhere + " (built in: passwords only)");
-      else onlyKeys(*entry, {"title", "directory", "command", "password", "password_scrambled", "ask_password"}, itemWhere);
-      checkEntry(*entry, activity.items[n - 1], kItemTitleMax, index, n);
+      if (builtIn) onlyKeys(*entry, KeysOf(SiteKey::Item, {}, true), itemWhere + " (built in: passwords only)");
+      else onlyKeys(*entry, KeysOf(SiteKey::Item), itemWhere);
+      checkEntry(*entry, activity.items[n - 1], index, n);
     }
   }
 

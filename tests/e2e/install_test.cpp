@@ -32,14 +32,17 @@ TEST(Install, InstalledVornBootsAPcFromThePrefix) {
   EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vorn"));
   for (const char* program : {"vorn", "vorn-command", "vn5-r000", "vn5-b010", "vn5-r021"})
     EXPECT_EQ(::access((prefix / "libexec" / "vorn" / program).c_str(), X_OK), 0) << program;
-  const fs::path manPage = prefix / "share" / "man" / "man1" / "vorn.1";
-  ASSERT_TRUE(fs::is_regular_file(manPage));
-  EXPECT_EQ(Contents(manPage).rfind(".TH VORN 1 ", 0), 0u);
-  if (::access("/usr/bin/groff", X_OK) == 0) {
-    std::string warnings;
-    EXPECT_EQ(RunProgram({"/usr/bin/groff", "-z", "-man", "-ww", manPage.string()}, {}, &warnings), 0);
-    EXPECT_EQ(warnings, "");
+  EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "vorn-setup"));
+  EXPECT_EQ(fs::canonical(prefix / "bin" / "vorn-setup"), fs::canonical(prefix / "libexec" / "vorn" / "vn5-b010"));
+  // The manual pages and the changelog compressed, as distributions keep them.
+  for (const char* page : {"man1/vorn.1.gz", "man1/vorn-setup.1.gz", "man5/vorn-site.5.gz"}) {
+    const fs::path file = prefix / "share" / "man" / page;
+    ASSERT_TRUE(fs::is_regular_file(file)) << page;
+    EXPECT_EQ(Contents(file).substr(0, 2), "\x1f\x8b") << page;
   }
+  for (const char* doc : {"README.md", "LICENSE", "copyright", "changelog.gz"})
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "vorn" / doc)) << doc;
+  EXPECT_TRUE(fs::is_directory(prefix / "etc" / "vorn"));
 
   // The installed demo, told apart from the source tree's by its title.
   const fs::path site = prefix / "share" / "vorn" / "site.toml";
@@ -70,6 +73,20 @@ TEST(Install, InstalledVornBootsAPcFromThePrefix) {
       kBootMs))
       << screen.screenText();
   fs::remove_all(root);
+}
+
+// The manual pages as groff reads them, with every warning on: the two written by hand
+// and the one the build writes from the site file's table.
+TEST(Install, ManualPagesFormatWithoutWarnings) {
+  if (::access("/usr/bin/groff", X_OK) != 0) GTEST_SKIP() << "groff is not installed (scripts/install-deps.sh)";
+  const fs::path source = VORN_SOURCE_DIR;
+  for (const fs::path& page : {source / "data" / "vorn.1", source / "packaging" / "vorn-setup.1",
+                               fs::path(VORN_BUILD_DIR) / "packaging" / "vorn-site.5"}) {
+    ASSERT_TRUE(fs::is_regular_file(page)) << page;
+    std::string warnings;
+    EXPECT_EQ(RunProgram({"/usr/bin/groff", "-ww", "-z", "-man", "-Tutf8", page.string()}, {}, &warnings), 0) << page;
+    EXPECT_EQ(warnings, "") << page;
+  }
 }
 
 }  // namespace

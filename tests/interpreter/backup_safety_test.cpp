@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "interpreter/utilities/backup_set.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "utilities_test_context.h"
 
 namespace vorn::interpreter::testing {

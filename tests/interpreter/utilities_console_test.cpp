@@ -1,5 +1,5 @@
 // MORE paging, TREE /F, LABEL shared with the drive, CHKDSK's report and RECOVER.
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "utilities_test_context.h"
 

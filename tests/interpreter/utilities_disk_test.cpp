@@ -1,5 +1,5 @@
 // FORMAT, DISKCOPY and DISKCOMP on mapped drives: what they refuse and what they do.
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "utilities_test_context.h"
 
 namespace vorn::interpreter::testing {

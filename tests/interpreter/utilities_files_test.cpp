@@ -1,6 +1,6 @@
 // COMP's report, and a BACKUP -> RESTORE round trip with /S, /M and /A.
 #include "interpreter/utilities/backup_set.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
 #include "utilities_test_context.h"

@@ -2,7 +2,7 @@
 // stability, short lines, input forms and bad switches.
 #include <cstdio>
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "utilities_test_context.h"
 
 namespace vorn::interpreter::testing {

@@ -2,7 +2,7 @@
 // same attribute services the menu shell uses.
 #include <set>
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/short_names.h"

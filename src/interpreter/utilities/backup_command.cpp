@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "interpreter/utilities/backup_set.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"

@@ -1,4 +1,4 @@
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/disk_tree.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"

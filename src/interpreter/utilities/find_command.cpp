@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "interpreter/file_copy.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 

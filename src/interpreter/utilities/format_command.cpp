@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"

@@ -1,6 +1,6 @@
 #include <cctype>
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 
 namespace vorn::interpreter::utilities {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "interpreter/utilities/backup_set.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "services/text_fields.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 
 namespace vorn::interpreter::utilities {

@@ -8,7 +8,7 @@
 #include "interpreter/file_copy.h"
 #include "interpreter/file_specs.h"
 #include "interpreter/session.h"
-#include "interpreter/utilities/commands.h"
+#include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/short_names.h"

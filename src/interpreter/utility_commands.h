@@ -1,6 +1,7 @@
 #pragma once
-// The bodies of the DOS utilities, the external commands of command_table.cpp. Each
-// returns the ERRORLEVEL DOS's own program leaves.
+// The bodies of the DOS utilities (in utilities/), the external commands of
+// command_table.cpp: declared beside the table, so that the interpreter never includes a
+// header of the folder above it. Each returns the ERRORLEVEL DOS's own program leaves.
 #include "interpreter/command.h"
 
 namespace vorn::interpreter::utilities {
