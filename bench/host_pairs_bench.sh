@@ -35,12 +35,14 @@ stats() { printf '%s\n' "$@" | sort -n | awk '{t[NR]=$1} END {printf "%.4f %.4f 
 
 # pair LABEL SIZE PREPARE OURS HOST: runs PREPARE (may be ":") before each of OURS and
 # HOST, in turns, $rounds rounds; prints one line and remembers the medians for growth.
+# Both write to a file (GNU grep, for one, stops at the first match when it writes to
+# /dev/null).
 declare -a growthSizes=() growthOurs=() growthHost=()
 pair() {
   local label=$1 size=$2 prepare=$3 ours=$4 host=$5 o=() h=() start
   for _ in $(seq 1 "$rounds"); do
-    eval "$prepare"; start=$(now_us); eval "$ours" >/dev/null 2>&1 || true; o+=($(($(now_us) - start)))
-    eval "$prepare"; start=$(now_us); eval "$host" >/dev/null 2>&1 || true; h+=($(($(now_us) - start)))
+    eval "$prepare"; start=$(now_us); eval "$ours" >"$work/pair.out" 2>&1 || true; o+=($(($(now_us) - start)))
+    eval "$prepare"; start=$(now_us); eval "$host" >"$work/pair.out" 2>&1 || true; h+=($(($(now_us) - start)))
   done
   read -r omin omed omax <<<"$(stats "${o[@]}")"
   read -r hmin hmed hmax <<<"$(stats "${h[@]}")"
@@ -152,7 +154,7 @@ size, line = int(sys.argv[2]) << 20, b"a line of text that has an x in it now an
 with open(sys.argv[1], "wb") as f:
     i = 0
     while f.tell() < size:
-        f.write(line % i if i % 3 == 0 else b"a plain line of text without the letter %d\r\n" % i); i += 1
+        f.write(line % i if i % 3 == 0 else b"a plain line of words without that letter %d\r\n" % i); i += 1
 PY
       pair "FIND /C \"x\" vs grep -c" "${mb}MB" : "ours 'FIND /C \"x\" IN.TXT'" "grep -c x '$c/IN.TXT'"
       pair "FIND \"x\" >OUT vs grep >out" "${mb}MB" : "ours 'FIND \"x\" IN.TXT >OUT.TXT'" "grep x '$c/IN.TXT' >'$work/out'"

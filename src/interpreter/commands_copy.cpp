@@ -229,6 +229,15 @@ std::optional<std::string> ReadFileForCopy(const fs::path& host, bool ascii, std
   }
 }
 
+std::string StreamFileForCopy(const fs::path& host, bool ascii, const std::function<void(std::string_view)>& sink) {
+  try {
+    StreamFile(host, ascii, sink);
+    return {};
+  } catch (const CopyFailure& failure) {
+    return failure.message;
+  }
+}
+
 std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
   try {
     std::optional<struct stat> like;

@@ -3,14 +3,20 @@
 // and writing a target beside itself and renaming it into place, so that a full or
 // read-only disk leaves no half-written target behind.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorn::interpreter {
 
 // The bytes of a file (as text up to the first Ctrl+Z when `ascii`); nullopt with the
 // DOS message in `error` when it cannot be read.
 std::optional<std::string> ReadFileForCopy(const std::filesystem::path& host, bool ascii, std::string& error);
+// The same bytes a block at a time, for readers that keep no more than a block: empty
+// when the whole file was passed, else the DOS message.
+std::string StreamFileForCopy(const std::filesystem::path& host, bool ascii,
+                              const std::function<void(std::string_view)>& sink);
 // Writes a copy; keeps the date and time of `timesFrom` when given, reads the copy back
 // when `verify` (or VERIFY ON). Empty on success, else the DOS message.
 std::string WriteCopiedFile(const std::filesystem::path& target, const std::string& data,

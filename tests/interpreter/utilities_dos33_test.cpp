@@ -2,6 +2,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "interpreter_fixture.h"
@@ -63,6 +64,33 @@ TEST_F(Dos33Utilities, FindSwitchesStringsFilesAndFilter) {
   using namespace std::string_literals;
   write("BIN.DAT", "\x00\x01red\xff\n\x1a" "red after the end"s);
   EXPECT_EQ(run("FIND \"red\" BIN.DAT"), "\r\n---------- BIN.DAT\r\n\x00\x01red\xff\r\n"s);
+}
+
+// A file read in blocks: lines the blocks cut (some right inside the string), one line
+// longer than a block, and no line end at the end; every count is known by construction.
+TEST_F(Dos33Utilities, FindReadsLargeFilesInBlocksWithoutLosingCutLines) {
+  std::string text, firstFound;
+  int lines = 0, holding = 0;
+  for (int i = 1; i <= 20000; ++i) {
+    const bool holds = i % 7 == 0 || i == 9999 || i == 20000;
+    std::string line = std::string(i % 37, 'a') + (holds ? "needle" : "needl") + std::to_string(i);
+    if (i == 9999) line = std::string(100000, 'b') + "needle";
+    if (holds && ++holding <= 3) firstFound += "[" + std::to_string(i) + "]" + line + "\r\n";
+    text += line + (i % 2 ? "\r\n" : "\n");
+    ++lines;
+  }
+  text.resize(text.size() - 1);  // the last line ends without its line feed
+  write("BIG.TXT", text);
+  const std::string heading = "\r\n---------- BIG.TXT";
+  EXPECT_EQ(run("FIND /C \"needle\" BIG.TXT"), heading + ": " + std::to_string(holding) + "\r\n");
+  EXPECT_EQ(run("FIND /C /V \"needle\" BIG.TXT"), heading + ": " + std::to_string(lines - holding) + "\r\n");
+  const std::string found = run("FIND \"needle\" BIG.TXT");
+  EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), holding + 2);
+  EXPECT_NE(found.find(std::string(100000, 'b') + "needle\r\n"), std::string::npos);
+  const std::string last = std::string(20000 % 37, 'a') + "needle20000\r\n";
+  EXPECT_EQ(found.substr(found.size() - last.size()), last);
+  const std::string numbered = run("FIND /N \"needle\" BIG.TXT");
+  EXPECT_EQ(numbered.substr(0, heading.size() + 2 + firstFound.size()), heading + "\r\n" + firstFound);
 }
 
 TEST_F(Dos33Utilities, AttribListsAndChangesReadOnlyAndArchive) {

@@ -83,6 +83,29 @@ TEST(Sort, KeepsEqualKeysInInputOrderAndShortLinesFirst) {
   EXPECT_EQ(ctx.text(), "z\r\n\r\nwwA\r\nvvb0\r\nyyb1\r\nxxB2\r\n");
 }
 
+// Keys that agree in their first eight collated bytes are told apart (or kept in input
+// order) by what follows; a NUL sorts after the key's end, as any byte does.
+TEST(Sort, OrdersKeysAlikeInTheirFirstBytesByTheRest) {
+  platform::HeadlessPc pc;
+  struct Case {
+    const char* switches;
+    std::string input, expected;
+  };
+  const Case cases[] = {
+      {"", "prefix12c\nPREFIX12B\nprefix12\nPrefix12b\n", "prefix12\r\nPREFIX12B\r\nPrefix12b\r\nprefix12c\r\n"},
+      {"/R", "prefix12c\nPREFIX12B\nprefix12\nPrefix12b\n", "prefix12c\r\nPREFIX12B\r\nPrefix12b\r\nprefix12\r\n"},
+      {"/+3", "xxSAME-KEY-LONG-2\nyysame-key-long-1\nzzSAME-KEY-LONG-2\n",
+       "yysame-key-long-1\r\nxxSAME-KEY-LONG-2\r\nzzSAME-KEY-LONG-2\r\n"},
+      {"", std::string("AB\0\nAB\nA\0B\n", 10), std::string("A\0B\r\nAB\r\nAB\0\r\n", 14)},
+  };
+  for (const Case& c : cases) {
+    TestContext ctx(std::string("SORT ") + c.switches);
+    ctx.stdinText = c.input;
+    EXPECT_EQ(RunSort(ctx), 0);
+    EXPECT_EQ(ctx.text(), c.expected) << c.switches << " " << c.input;
+  }
+}
+
 TEST(Sort, StopsAtCtrlZAndWritesCrLfLines) {
   platform::HeadlessPc pc;
   TestContext ctx("SORT");

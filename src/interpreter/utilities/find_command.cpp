@@ -1,6 +1,10 @@
 // FIND: the lines of files (or of its input) that hold a quoted string, or with /V those
 // that do not; /C counts them, /N numbers them. Each file gets a heading.
+#include <string.h>
+
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "interpreter/file_copy.h"
 #include "interpreter/utility_commands.h"
@@ -12,7 +16,6 @@ namespace vorn::interpreter::utilities {
 namespace {
 
 using platform::DosError;
-using platform::DosErrorMessage;
 
 struct FindRequest {
   std::optional<std::string> text;
@@ -83,35 +86,122 @@ std::optional<FindRequest> ParseFind(CommandContext& ctx) {
   return request;
 }
 
-// Lines end at a line feed (a carriage return before it goes too); the text ends at the
-// first Ctrl+Z. Binary bytes are passed through as they are.
-void SearchText(CommandContext& ctx, const FindRequest& request, std::string_view text,
-                const std::string* heading) {
-  text = text.substr(0, text.find('\x1a'));
-  size_t found = 0, number = 0, start = 0;
-  std::string out;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++number;
-    const bool holds = line.find(*request.text) != std::string_view::npos;
-    if (holds == request.invert) continue;
-    ++found;
-    if (request.count) continue;
-    if (request.numbers) out += "[" + std::to_string(number) + "]";
-    out.append(line);
-    out += "\r\n";
+// Searches text as it comes, a block at a time, and writes what it finds as it goes:
+// it holds no more than a block of output and the one line a block boundary cut. Lines
+// end at a line feed (a carriage return before it goes too); the text ends at the first
+// Ctrl+Z. Binary bytes are passed through as they are.
+class LineSearch {
+ public:
+  LineSearch(CommandContext& ctx, const FindRequest& request) : ctx_(ctx), request_(request), needle_(*request.text) {
+    // Lines that hold the string are found by looking for the string itself, as long as
+    // no line between them needs a look (numbers, /V) and it cannot span a line end.
+    skipping_ = !request.invert && !request.numbers && !needle_.empty() &&
+                needle_.find_first_of("\r\n") == std::string_view::npos;
   }
-  if (heading) {
+
+  // Takes the next bytes; false once a Ctrl+Z has ended the text.
+  bool take(std::string_view bytes) {
+    if (ended_) return false;
+    if (size_t z = bytes.find('\x1a'); z != std::string_view::npos) {
+      bytes = bytes.substr(0, z);
+      ended_ = true;
+    }
+    if (!cut_.empty()) {
+      const size_t end = bytes.find('\n');
+      cut_.append(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end + 1));
+      if (end == std::string_view::npos) return !ended_;
+      search(cut_);
+      cut_.clear();
+      bytes.remove_prefix(end + 1);
+    }
+    const size_t last = bytes.rfind('\n');
+    if (last != std::string_view::npos) {
+      search(bytes.substr(0, last + 1));
+      bytes.remove_prefix(last + 1);
+    }
+    cut_.assign(bytes);
+    return !ended_;
+  }
+
+  // The last line, when the text does not end with a line end; what is left to write.
+  size_t finish() {
+    if (!cut_.empty()) search(cut_);
+    cut_.clear();
+    if (!out_.empty()) ctx_.print(out_);
+    out_.clear();
+    return found_;
+  }
+
+ private:
+  static constexpr size_t kOutputBlock = 1 << 16;
+
+  // Whole lines, each but perhaps the text's last ending in a line feed.
+  void search(std::string_view lines) {
+    if (skipping_) {
+      size_t pos = 0;
+      while (pos < lines.size()) {
+        const void* hit = ::memmem(lines.data() + pos, lines.size() - pos, needle_.data(), needle_.size());
+        if (!hit) return;
+        const size_t at = static_cast<const char*>(hit) - lines.data();
+        const size_t begin = lines.substr(pos, at - pos).rfind('\n');
+        const size_t start = begin == std::string_view::npos ? pos : pos + begin + 1;
+        const size_t end = std::min(lines.find('\n', at), lines.size());
+        found(lines.substr(start, end - start));
+        pos = end + 1;
+      }
+      return;
+    }
+    size_t start = 0;
+    while (start < lines.size()) {
+      const size_t end = std::min(lines.find('\n', start), lines.size());
+      std::string_view line = lines.substr(start, end - start);
+      start = end + 1;
+      ++number_;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      const bool holds = line.find(needle_) != std::string_view::npos;
+      if (holds != request_.invert) found(line);
+    }
+  }
+
+  void found(std::string_view line) {
+    ++found_;
+    if (request_.count) return;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (request_.numbers) out_ += "[" + std::to_string(number_) + "]";
+    out_.append(line);
+    out_ += "\r\n";
+    if (out_.size() >= kOutputBlock) {
+      ctx_.print(out_);
+      out_.clear();
+    }
+  }
+
+  CommandContext& ctx_;
+  const FindRequest& request_;
+  std::string_view needle_;
+  bool skipping_ = false, ended_ = false;
+  std::string cut_;  // the start of a line the last block cut
+  std::string out_;
+  size_t found_ = 0, number_ = 0;
+};
+
+// Searches one text (a file's, or the input's when `heading` is null), writing the
+// file's heading before its lines, or with /C the count.
+template <typename Feed>
+void SearchText(CommandContext& ctx, const FindRequest& request, const std::string* heading, Feed&& feed) {
+  if (heading && !request.count) {
     ctx.printLine();
-    ctx.printLine(request.count ? Message(Msg::FindHeadingCount, {*heading, std::to_string(found)})
-                                : Message(Msg::FindHeading, {*heading}));
+    ctx.printLine(Message(Msg::FindHeading, {*heading}));
+  }
+  LineSearch search(ctx, request);
+  feed(search);
+  const size_t found = search.finish();
+  if (heading && request.count) {
+    ctx.printLine();
+    ctx.printLine(Message(Msg::FindHeadingCount, {*heading, std::to_string(found)}));
   } else if (request.count) {
     ctx.printLine(std::to_string(found));
   }
-  ctx.print(out);
 }
 
 }  // namespace
@@ -122,7 +212,7 @@ int RunFind(CommandContext& ctx) {
   if (request->files.empty()) {
     std::optional<std::string> text = ReadFilterInput(ctx);
     if (!text) return 1;
-    SearchText(ctx, *request, *text, nullptr);
+    SearchText(ctx, *request, nullptr, [&](LineSearch& search) { search.take(*text); });
     return 0;
   }
   int level = 0;
@@ -140,13 +230,13 @@ int RunFind(CommandContext& ctx) {
       continue;
     }
     std::string error;
-    std::optional<std::string> text = ReadFileForCopy(path.host, false, error);
-    if (!text) {
+    SearchText(ctx, *request, &shown, [&](LineSearch& search) {
+      error = StreamFileForCopy(path.host, false, [&](std::string_view block) { search.take(block); });
+    });
+    if (!error.empty()) {
       ctx.printLine(Message(Msg::FindReadError, {shown}));
       level = 2;
-      continue;
     }
-    SearchText(ctx, *request, *text, &shown);
   }
   return level;
 }

@@ -1,12 +1,13 @@
-#include "interpreter/utilities/sort_filter.h"
-
+// SORT's order: DOS compares the key bytes through its collating table, which folds lower
+// case onto upper case and the common accented letters of code page 437 onto their base
+// letters; lines with equal keys keep their input order.
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
-#include "services/text_fields.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -39,25 +40,103 @@ int CompareKeys(std::string_view a, std::string_view b) {
   const auto& t = CollatingTable();
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
     int d = t[static_cast<unsigned char>(a[i])] - t[static_cast<unsigned char>(b[i])];
     if (d != 0) return d;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-std::string_view KeyOf(const std::string& line, size_t column) {
+std::string_view KeyOf(std::string_view line, size_t column) {
   if (line.size() < column) return {};
-  return std::string_view(line).substr(column - 1);
+  return line.substr(column - 1);
 }
+
+// A line of the text being sorted, without copying it: the first eight bytes of its key
+// through the collating table (big-endian, zeros past the key's end), so that most
+// comparisons are one of two numbers, and where the line lies in the text. Lines longer
+// than kLongLine have their length looked up again (they end at the first CR or LF).
+struct SortedLine {
+  uint64_t prefix;
+  uint64_t where;  // start << 24 | length
+};
+constexpr uint64_t kLongLine = (uint64_t{1} << 24) - 1;
+
+uint64_t KeyPrefix(std::string_view key) {
+  const auto& t = CollatingTable();
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < key.size() ? t[static_cast<unsigned char>(key[i])] : 0);
+  return prefix;
+}
+
+class LineOrder {
+ public:
+  LineOrder(std::string_view text, size_t column) : text_(text), column_(column) {
+    // Counted first, so that the lines take no more room than they need.
+    size_t count = 0;
+    ForEachLine([&](size_t, size_t) { ++count; });
+    lines_.reserve(count);
+    ForEachLine([&](size_t start, size_t length) {
+      const std::string_view key = KeyOf(text_.substr(start, length), column_);
+      lines_.push_back({KeyPrefix(key), uint64_t{start} << 24 | std::min<uint64_t>(length, kLongLine)});
+    });
+  }
+
+  // Sorted by key, equal keys in input order (their starts), without a buffer as large
+  // as the lines.
+  void sort(bool descending) {
+    std::sort(lines_.begin(), lines_.end(), [&](const SortedLine& a, const SortedLine& b) {
+      int d = a.prefix < b.prefix ? -1 : a.prefix > b.prefix ? 1 : 0;
+      if (d == 0) d = CompareKeys(KeyOf(line(a), column_), KeyOf(line(b), column_));
+      if (d != 0) return descending ? d > 0 : d < 0;
+      return a.where < b.where;
+    });
+  }
+
+  // Writes the lines in their order with CR LF ends, a block at a time.
+  void write(CommandContext& ctx) const {
+    constexpr size_t kBlock = 1 << 16;
+    std::string block;
+    block.reserve(kBlock + 256);
+    for (const SortedLine& l : lines_) {
+      block.append(line(l));
+      block += "\r\n";
+      if (block.size() >= kBlock) {
+        ctx.print(block);
+        block.clear();
+      }
+    }
+    if (!block.empty()) ctx.print(block);
+  }
+
+ private:
+  // Calls f(start, length) for each line: lines end at CR LF, LF or a lone CR.
+  template <class F>
+  void ForEachLine(F&& f) const {
+    size_t start = 0;
+    const size_t size = text_.size();
+    for (size_t i = 0; i < size; ++i) {
+      if (text_[i] != '\r' && text_[i] != '\n') continue;
+      f(start, i - start);
+      if (text_[i] == '\r' && i + 1 < size && text_[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    if (start < size) f(start, size - start);
+  }
+  std::string_view line(const SortedLine& l) const {
+    const size_t start = l.where >> 24;
+    size_t length = l.where & kLongLine;
+    if (length == kLongLine) length = std::min(text_.find_first_of("\r\n", start), text_.size()) - start;
+    return text_.substr(start, length);
+  }
+
+  std::string_view text_;
+  size_t column_;
+  std::vector<SortedLine> lines_;
+};
 
 }  // namespace
-
-void SortLines(std::vector<std::string>& lines, size_t column, bool descending) {
-  std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
-    int d = CompareKeys(KeyOf(a, column), KeyOf(b, column));
-    return descending ? d > 0 : d < 0;
-  });
-}
 
 // SORT [/R] [/+n]: sorts its input lines and writes them with CR LF line ends.
 int RunSort(CommandContext& ctx) {
@@ -86,9 +165,9 @@ int RunSort(CommandContext& ctx) {
   }
   auto text = ReadFilterInput(ctx);
   if (!text) return 1;
-  auto lines = services::SplitTextLines(*text);
-  SortLines(lines, column, descending);
-  for (const auto& line : lines) ctx.printLine(line);
+  LineOrder order(*text, column);
+  order.sort(descending);
+  order.write(ctx);
   return 0;
 }
 

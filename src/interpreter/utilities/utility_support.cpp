@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/fd_io.h"
@@ -114,7 +115,7 @@ char AskYesNo(CommandContext& ctx, std::string_view prompt) {
 
 std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
   if (ctx.input()) {
-    std::string text = *ctx.input();
+    std::string text = std::exchange(*ctx.input(), {});  // taken, not copied: it may be large
     if (auto z = text.find(kCtrlZ); z != std::string::npos) text.resize(z);
     return text;
   }

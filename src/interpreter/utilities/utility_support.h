@@ -54,7 +54,7 @@ bool WaitForEnter(CommandContext& ctx);
 // Asks a Y/N question until Y or N is typed: 'Y', 'N', or 0 on Ctrl+C.
 char AskYesNo(CommandContext& ctx, std::string_view prompt);
 
-// The text a filter reads: piped or redirected input, else lines typed at the keyboard up
+// The text a filter reads: piped or redirected input (taken from the context), else lines typed at the keyboard up
 // to Ctrl+Z. Either stops at the first Ctrl+Z. nullopt (after "^C") when Ctrl+C stopped
 // the typing.
 std::optional<std::string> ReadFilterInput(CommandContext& ctx);
