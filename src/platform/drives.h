@@ -196,6 +196,9 @@ class Drives {
   std::optional<Location> locate(const fs::path& host) const;
   UniqueFd openBeneath(const Location& where, int flags, mode_t mode = 0) const;
   UniqueFd openParent(const Location& where, std::string& name) const;
+  // Before a change: a plain file with other hard links is replaced by a copy of its own
+  // (its bytes too when `keepBytes`), so that the change reaches no other name.
+  DosError giveOwnCopy(const Location& where, bool keepBytes) const;
   // What is known of a directory; `takeEvents` false within one look at many directories.
   struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
   // A directory read whole from its descriptor (opened for reading, not read yet): every

@@ -39,8 +39,31 @@ TEST_F(DirTest, ListsTheRootInTheDosLayout) {
             "A                   0  01-02-26  12:30a\r\n"
             "LETTER   TXT       14  12-05-26   1:05p\r\n"
             "SUB          <DIR>     07-04-99  12:00p\r\n"
-            "X        C  123456789  11-30-25  11:59p\r\n" +
+            "X        C    120564K  11-30-25  11:59p\r\n" +
                 summary(4));
+}
+
+// Big files keep the columns the sorted listings cut (SORT /+13 on the size, /+24 on the
+// date): the size never reaches the extension.
+TEST_F(DirTest, BigSizesNeverRunIntoTheExtension) {
+  const struct {
+    uint64_t size;
+    const char* field;  // columns 13-21
+  } cases[] = {
+      {99999999, " 99999999"},          {100000000, "   97657K"},
+      {197328896, "  192704K"},        {3221225472ull, " 3145728K"},
+      {21474836480ull, "   20480M"},
+  };
+  for (const auto& c : cases) {
+    write("BIG.BIN", "");
+    fs::resize_file(host("BIG.BIN"), c.size);  // sparse
+    touch("BIG.BIN", 2026, 3, 4, 9, 15);
+    const std::string out = run("DIR BIG.BIN");
+    const size_t at = out.find("\r\nBIG ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at + 2, out.find("\r\n", at + 2) - at - 2);
+    EXPECT_EQ(line, std::string("BIG      BIN") + c.field + "  03-04-26   9:15a") << c.size;
+  }
 }
 
 TEST_F(DirTest, ListsASubdirectoryWithDotEntriesAndALabel) {
