@@ -79,7 +79,13 @@ char DriveOfPath(std::string_view dosPath) {
   return DrivesOfPc().currentDrive();
 }
 
-void PrintBreak(CommandContext& ctx) { ctx.printLine("^C"); }
+void PrintBreak(CommandContext& ctx) { ctx.printLine(Message(Msg::Break)); }
+
+bool StepwiseRun::stop(int level, std::string_view message) {
+  if (!message.empty()) ctx_.printLine(message);
+  level_ = level;
+  return false;
+}
 
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt) {
   ctx.print(prompt);
