@@ -83,6 +83,12 @@ void ResetPcState(PcState& s) {
   s.currentDrive = 'C';
 }
 
+namespace {
+PcState gPrivateState;
+}  // namespace
+
+bool PcStateShared() { return &pcState() != &gPrivateState; }
+
 PcState& pcState() {
   if (gState) return *gState;
   if (const char* text = std::getenv(kStateVariable); text && *text) gState = Attach(text);
@@ -90,9 +96,8 @@ PcState& pcState() {
     SanitizePcState(*gState);
     return *gState;
   }
-  static PcState privateState;
-  ResetPcState(privateState);
-  gState = &privateState;
+  ResetPcState(gPrivateState);
+  gState = &gPrivateState;
   return *gState;
 }
 

@@ -87,6 +87,8 @@ PcState& pcState();
 // names it in VORN_STATE for the PC's programs. False when the host has no memfd (the
 // state stays private to this process).
 bool CreateSharedState();
+// True when this process's state is the PC's shared one (not a private state).
+bool PcStateShared();
 // Resets this process's state to the power-on values (tests, a new boot).
 void ResetPcState(PcState& state);
 // Brings every value another program could have left out of range back into it (the

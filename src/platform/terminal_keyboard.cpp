@@ -96,9 +96,14 @@ void TerminalKeyboard::take(std::vector<std::string> keys) {
   q.heldSinceMs = decoder_.lastByteMs();
 }
 
+void TerminalKeyboard::setHeldContinues(bool continues) {
+  heldContinues_ = continues;
+  pcState().typedAhead.heldContinues = continues ? 1 : 0;
+}
+
 void TerminalKeyboard::endInput() {
   ended_ = true;
-  heldContinues_ = false;
+  setHeldContinues(false);
   take(decoder_.flush(INT64_MAX));  // what is held stands alone
 }
 
@@ -111,11 +116,11 @@ void TerminalKeyboard::readAvailable() {
     const int room = TypedAheadRoom(state) - static_cast<int>(decoder_.held().size());
     if (room <= 0) {
       // The queue is full: whatever the terminal still has continues what is held.
-      heldContinues_ = decoder_.pending() && HasBytes(fd_);
+      setHeldContinues(decoder_.pending() && HasBytes(fd_));
       return;
     }
     if (!HasBytes(fd_)) {
-      heldContinues_ = false;  // the bytes really end here
+      setHeldContinues(false);  // the bytes really end here
       return;
     }
     const ssize_t n = ReadSome(fd_, buffer, std::min(sizeof buffer, static_cast<size_t>(room)));
@@ -123,7 +128,7 @@ void TerminalKeyboard::readAvailable() {
     if (n == 0) return endInput();
     const std::string_view bytes(buffer, static_cast<size_t>(n));
     take(heldContinues_ ? decoder_.feedContinuation(bytes) : decoder_.feed(bytes, NowMs()));
-    heldContinues_ = true;  // until the terminal is found to have no more
+    setHeldContinues(true);  // until the terminal is found to have no more
   }
 }
 

@@ -40,6 +40,7 @@ class TerminalKeyboard : public Keyboard {
   // Reads and decodes all the terminal has, as far as the typed-ahead queue has room.
   void readAvailable();
   void endInput();
+  void setHeldContinues(bool continues);
 
   int fd_;
   std::function<bool()> screenReady_;

@@ -67,8 +67,25 @@ TEST_F(KeyBurst, TextThenAnArrowInOneWriteInAnEntryField) {
   EXPECT_EQ(pc.read("../a/X.TXT"), "x");
 }
 
-// A paste of 272 keys at the DOS prompt: four ECHO lines, each with a stray X taken
-// back by Left in the middle, each shown whole, in order. (The PC's Caps Lock is on at the
+// A paste of 200 keys in the command shell: ten File - Copy runs typed ahead in one
+// write, each F4, a source, Down, a target, Enter and a key for "Strike a key": each file
+// arrives on A:.
+TEST_F(KeyBurst, LongPasteOfCopiesInTheCommandShell) {
+  std::string paste;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(pc.write("MANY/X" + std::to_string(i) + ".TXT", std::to_string(i)));
+    paste += std::string(kF4) + "C:\\MANY\\X" + std::to_string(i) + ".TXT" + kDown + "A:\r ";
+  }
+  subMenuItem("3", "DOS COMMAND SHELL - FILE");
+  screen->sendKeys(paste);
+  EXPECT_TRUE(screen->waitUntil([&] { return fs::exists(pc.root() / "a" / "X9.TXT"); }, kStepMs)) << screen->screenText();
+  screen->pump(2000, 1000);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(pc.read("../a/X" + std::to_string(i) + ".TXT"), std::to_string(i)) << i;
+  EXPECT_TRUE(screen->waitForText("DOS COMMAND SHELL - FILE", kStepMs)) << screen->screenText();
+}
+
+// A paste of 272 keys at the DOS prompt: four ECHO lines, each with a stray X taken back
+// by Left in the middle, each shown whole, in order. (The PC's Caps Lock is on at the
 // prompt: what is sent small shows in capitals.)
 TEST_F(KeyBurst, LongPasteAtTheDosPrompt) {
   subMenuItem("5", ">");
