@@ -43,12 +43,12 @@ struct ResolvedPath {
   std::string name;     // the last part as DOS names it (empty for a root)
 };
 
+// The drive's true figures, however large: every report shows them (in a wider column,
+// or in K or M, where DOS's 2 GB would have fitted), rather than DOS's clamp, which
+// makes a disk with more than 2 GB free look empty.
 struct FreeSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;
-  // The host file system's own figures, not clamped (for reports that can show them).
-  uint64_t hostTotalBytes = 0;
-  uint64_t hostFreeBytes = 0;
 };
 
 class Drives;
@@ -156,7 +156,7 @@ class Drives {
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
 
-  // Space of the drive's host file system, clamped to what DOS can count (2 GB).
+  // Space of the drive's host file system.
   FreeSpace freeSpace(char letter) const;
 
   // Volume label (11 characters at most, upper case; empty: none), kept with the drive.

@@ -150,6 +150,8 @@ std::string RightAligned(uint64_t value, int width) {
   return std::string(width - digits.size(), ' ') + digits;
 }
 
+int FigureColumnWidth(uint64_t largest) { return std::max(9, static_cast<int>(std::to_string(largest).size())); }
+
 std::string Hex(uint64_t value, int minDigits) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*llX", minDigits, static_cast<unsigned long long>(value));

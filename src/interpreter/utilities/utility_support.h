@@ -48,7 +48,7 @@ char DriveOfPath(std::string_view dosPath);
 // Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
 void PrintBreak(CommandContext& ctx);
 
-// A utility run as a sequence of steps (BACKUP, RESTORE): a step that ends the command
+// A utility run as a sequence of steps (BACKUP, RESTORE, XCOPY): a step that ends the command
 // returns stop(level, why), which prints why and keeps the ERRORLEVEL it leaves.
 class StepwiseRun {
  protected:
@@ -73,6 +73,9 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx);
 
 // A number right-aligned in `width` columns.
 std::string RightAligned(uint64_t value, int width);
+// The width of a report's column of byte figures whose largest is `largest`: DOS's nine
+// places, or as many as the largest figure needs.
+int FigureColumnWidth(uint64_t largest);
 std::string Hex(uint64_t value, int minDigits = 1);
 // mm-dd-yyyy of a host time (ms since 1970), in local time.
 std::string DosDateLong(int64_t epochMs);
