@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -28,7 +29,7 @@ std::string WithoutDrive(const std::string& dosPath) { return dosPath.size() >= 
 // Appends one file's bytes to the data file; the DOS error when it fails.
 platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written) {
   written = 0;
-  platform::UniqueFd in = DrivesOfPc().openFile(from, O_RDONLY);
+  platform::UniqueFd in = platform::pcDrives().openFile(from, O_RDONLY);
   if (!in) return platform::DosError::AccessDenied;
   char buf[65536];
   ssize_t n;
@@ -42,7 +43,7 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
 // One run of BACKUP, step by step.
 class Backup : StepwiseRun {
  public:
-  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
 
   int run() {
     if (!readCommandLine() || !chooseFiles() || !prepareDiskette()) return level_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "interpreter/utilities/utility_support.h"
+#include "platform/machine.h"
 #include "services/text_fields.h"
 
 namespace vorn::interpreter::utilities {
@@ -135,7 +136,7 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
 
 std::string BackupDirectoryOf(char drive) {
   std::string root = std::string(1, drive) + ":\\";
-  return DrivesOfPc().removable(drive) ? root : root + "BACKUP";
+  return platform::pcDrives().removable(drive) ? root : root + "BACKUP";
 }
 
 }  // namespace vorn::interpreter::utilities

@@ -5,6 +5,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -21,7 +22,7 @@ struct DiskCount {
 };
 
 uint64_t HostDirectorySize(const fs::path& dir) {
-  auto st = DrivesOfPc().status(dir);
+  auto st = platform::pcDrives().status(dir);
   return st ? static_cast<uint64_t>(st->st_size) : 0;
 }
 
@@ -50,7 +51,7 @@ int RunChkdsk(CommandContext& ctx) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   std::string argument = args.params.empty() ? std::string() : args.params[0];
   char drive = DriveOfPath(argument);
   if (!CheckDrive(ctx, drive, false)) return 1;

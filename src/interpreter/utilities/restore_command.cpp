@@ -10,6 +10,7 @@
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -31,7 +32,7 @@ struct Selection {
 };
 
 Selection SelectionOf(const std::string& fileSpec, char drive, const BackupSet& set) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   std::string path = fileSpec.size() >= 2 && fileSpec[1] == ':' ? fileSpec.substr(2) : fileSpec;
   std::vector<std::string> parts;
   auto addParts = [&](std::string_view text) {
@@ -95,7 +96,7 @@ std::vector<std::string> SplitOn(const std::string& text, char sep) {
 // names the set recorded when they are plain names. The DOS path decides where: a path
 // can never leave the target drive.
 std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platform::DosError& error) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   auto dosParts = SplitOn(r.dosPath, '\\');
   auto hostParts = SplitOn(r.hostPath, '/');
   bool hostNamesUsable = hostParts.size() == dosParts.size();
@@ -145,7 +146,7 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platfor
 platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
   if (r.offset > dataSize || r.size > dataSize - r.offset) return platform::DosError::ReadFault;
   platform::DosError error{};
-  platform::NewFile file = DrivesOfPc().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
+  platform::NewFile file = platform::pcDrives().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
   if (!file) return error;
   char buf[65536];
   uint64_t done = 0;
@@ -165,7 +166,7 @@ std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath
 // One run of RESTORE, step by step.
 class Restore : StepwiseRun {
  public:
-  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
 
   int run() {
     if (!readCommandLine() || !openSet()) return level_;
