@@ -40,6 +40,23 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
+// Records the directories on the way to a file with their permission bits, once each,
+// so that RESTORE makes them as they were.
+void NoteDirectories(BackupSet& set, const BackupRecord& r, const fs::path& sourceRoot) {
+  size_t dosAt = 0, hostAt = 0;
+  while (true) {
+    const size_t dosNext = r.dosPath.find('\\', dosAt + 1), hostNext = r.hostPath.find('/', hostAt);
+    if (dosNext == std::string::npos || hostNext == std::string::npos) return;
+    std::string dos = r.dosPath.substr(0, dosNext), host = r.hostPath.substr(0, hostNext);
+    dosAt = dosNext;
+    hostAt = hostNext + 1;
+    bool known = false;
+    for (const auto& d : set.directories) known = known || d.dosPath == dos;
+    if (known) continue;
+    if (auto st = platform::pcDrives().status(sourceRoot / host)) set.directories.push_back({dos, host, st->st_mode & 07777u});
+  }
+}
+
 // One run of BACKUP, step by step.
 class Backup : StepwiseRun {
  public:
@@ -207,6 +224,7 @@ class Backup : StepwiseRun {
       }
       set_.records.push_back({offset_, written, f.file.entry.attributes, f.file.entry.modifiedMs,
                               Upper(f.file.dosPath), f.hostPath, f.file.entry.mode});
+      NoteDirectories(set_, set_.records.back(), drives_.find(source_)->root);
       offset_ += written;
       done_.push_back(&f);
     }
