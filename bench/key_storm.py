@@ -15,6 +15,7 @@ import fcntl
 import os
 import pty
 import random
+import re
 import select
 import shutil
 import signal
@@ -37,6 +38,15 @@ KEYS = [
 MENU_LETTERS = "xxxxxxxxabcdefghijklmnopqrstuvw"
 TEXT = "abcdefghijklmnopqrstuvwxyz0123456789:\\.*?/ -_"
 ALT = "abcdefghijklmnopqrstuvwxyz0123456789"
+
+
+# Texts that show where the storm has been (counted in the output, as drawn).
+PLACES = {"main menu": b"Enter Activity Code", "sub menu X": b"Sub Menu X",
+          "command shell": b"DOS COMMAND SHELL", "file manager": b"Default DRIVE:PATH",
+          "DOS prompt": b"Enter EXIT to return"}
+
+
+ESCAPES = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[^\[()]")
 
 
 def random_input(rng):
@@ -104,6 +114,7 @@ def main():
 
     deadline = time.time() + args.minutes * 60
     stats = {"boots": 0, "keys": 0, "bytes": 0, "resizes": 0, "hangs": 0, "crashes": 0}
+    seen = {place: 0 for place in PLACES}
     summary_path = os.path.join(out, "summary.txt")
     started = time.time()
 
@@ -113,6 +124,8 @@ def main():
                                                       "" if final else " (running)"))
             for k, v in stats.items():
                 f.write("%s %d\n" % (k, v))
+            for k, v in seen.items():
+                f.write("seen %s %d times\n" % (k, v))
             reports = count_reports(logs)
             f.write("sanitizer reports %d\n" % len(reports))
             for r in reports:
@@ -128,6 +141,7 @@ def main():
             os.execve(vorn, [vorn, "--pc", pc], env)
         set_size(fd, 25, 80)
         last_output = time.time()
+        tail = b""
         ended = False
         while time.time() < deadline and not ended:
             # Read whatever came (the harness must never block the PC's output).
@@ -144,6 +158,11 @@ def main():
                     ended = True
                     break
                 last_output = time.time()
+                text = ESCAPES.sub(b"", tail + data)
+                for place, marker in PLACES.items():
+                    if marker in text[len(tail) - len(marker):] if tail else marker in text:
+                        seen[place] += 1
+                tail = text[-256:]
             if ended:
                 break
             r = rng.random()

@@ -90,6 +90,12 @@ PcState& pcState();
 bool CreateSharedState();
 // True when this process's state is the PC's shared one (not a private state).
 bool PcStateShared();
+
+// Older builds kept the state in a file "vorn-state-XXXXXX" in $XDG_RUNTIME_DIR or the
+// temporary directory, and a PC killed outright left it there. Removes those files of
+// this user that hold such a state and that no running program has mapped; gives how
+// many went.
+int RemoveOldStateFiles();
 // Resets this process's state to the power-on values (tests, a new boot).
 void ResetPcState(PcState& state);
 // Brings every value another program could have left out of range back into it (the
