@@ -57,8 +57,8 @@ bool HasBytes(int fd) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd, std::function<bool()> screenReady)
-    : fd_(fd), screenReady_(std::move(screenReady)) {
+TerminalKeyboard::TerminalKeyboard(int fd, std::function<bool()> screenReady, std::function<void()> leave)
+    : fd_(fd), screenReady_(std::move(screenReady)), leave_(std::move(leave)) {
   // The previous program may have left the start of a sequence whose rest is still to come.
   const TypedAhead& q = pcState().typedAhead;
   decoder_.restoreHeld(std::string_view(reinterpret_cast<const char*>(q.held), q.heldCount), q.heldSinceMs);
@@ -81,12 +81,17 @@ std::optional<std::string> TerminalKeyboard::ApplyFlags(std::string key, uint8_t
   return key;
 }
 
-void TerminalKeyboard::take(std::vector<std::string> keys) {
+void TerminalKeyboard::take(std::vector<std::string> keys, bool screenShown) {
   PcState& state = pcState();
   // Ctrl+C is a key like any other here: whoever reads it decides what it stops.
   for (std::string& key : keys) {
     std::optional<std::string> applied = ApplyFlags(std::move(key), state.keyboardFlags);
-    if (applied) QueueTypedKey(state, *applied);  // the reads leave room for every key
+    if (!applied) continue;
+    if (!screenShown && *applied == "\x03" && leave_) {
+      leave_();  // the too-small notice's way out
+      continue;
+    }
+    QueueTypedKey(state, *applied);  // the reads leave room for every key
   }
   TypedAhead& q = state.typedAhead;
   const std::string& held = decoder_.held();
@@ -107,7 +112,7 @@ void TerminalKeyboard::endInput() {
   take(decoder_.flush(INT64_MAX));  // what is held stands alone
 }
 
-void TerminalKeyboard::readAvailable() {
+void TerminalKeyboard::readAvailable(bool screenShown) {
   PcState& state = pcState();
   char buffer[4096];
   // A read gives at most one key per byte, and what is held may complete into one: the
@@ -127,7 +132,7 @@ void TerminalKeyboard::readAvailable() {
     if (n < 0) return;
     if (n == 0) return endInput();
     const std::string_view bytes(buffer, static_cast<size_t>(n));
-    take(heldContinues_ ? decoder_.feedContinuation(bytes) : decoder_.feed(bytes, NowMs()));
+    take(heldContinues_ ? decoder_.feedContinuation(bytes) : decoder_.feed(bytes, NowMs()), screenShown);
     setHeldContinues(true);  // until the terminal is found to have no more
   }
 }
@@ -143,10 +148,11 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
   const uint8_t flagsBefore = state.keyboardFlags;
   const auto flagsChanged = [&] { return timeoutMs != kWaitForever && state.keyboardFlags != flagsBefore; };
   for (;;) {
-    // Everything the terminal has goes into the decoder and the typed-ahead queue, so no
-    // sequence is cut; while the screen cannot be seen the keys wait there.
-    if (!ended_) readAvailable();
     const bool ready = !screenReady_ || screenReady_();
+    // Everything the terminal has goes into the decoder and the typed-ahead queue, so no
+    // sequence is cut; while the screen cannot be seen the keys wait there (Ctrl+C then
+    // leaves).
+    if (!ended_) readAvailable(ready);
     if (ready)
       if (std::optional<std::string> key = PopKey(state)) return key;
     if (ended_ || flagsChanged()) return std::nullopt;
@@ -162,7 +168,7 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
       continue;
     }
     if (w == Wait::Timeout) {
-      if (resolving && !(room && HasBytes(fd_))) take(decoder_.flush(NowMs()));
+      if (resolving && !(room && HasBytes(fd_))) take(decoder_.flush(NowMs()), ready);
       if ((ready && !KeyBufferEmpty(state)) || NowMs() < deadline) continue;
       return std::nullopt;
     }

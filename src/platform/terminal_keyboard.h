@@ -15,8 +15,9 @@ class TerminalKeyboard : public Keyboard {
  public:
   // screenReady is asked whenever a signal woke the wait (a resize) and before a key is
   // given out: it brings the terminal up to date and says whether the PC screen can be
-  // seen. While it cannot (the too-small notice shows), keys wait in the buffer.
-  explicit TerminalKeyboard(int fd = 0, std::function<bool()> screenReady = {});
+  // seen. While it cannot (the too-small notice shows), keys wait in the buffer, but
+  // Ctrl+C calls leave (the notice's way out: it ends the PC).
+  explicit TerminalKeyboard(int fd = 0, std::function<bool()> screenReady = {}, std::function<void()> leave = {});
   // Keys go through the PC's keyboard buffer (shared by the PC's programs, 15 keys), fed
   // from the PC's larger typed-ahead queue: every byte the terminal has is read and
   // decoded at once, so keys typed in a burst, or while one program hands over to
@@ -36,14 +37,15 @@ class TerminalKeyboard : public Keyboard {
 
  private:
   // Queues decoded keys and keeps the held bytes in the PC's state.
-  void take(std::vector<std::string> keys);
+  void take(std::vector<std::string> keys, bool screenShown = true);
   // Reads and decodes all the terminal has, as far as the typed-ahead queue has room.
-  void readAvailable();
+  void readAvailable(bool screenShown);
   void endInput();
   void setHeldContinues(bool continues);
 
   int fd_;
   std::function<bool()> screenReady_;
+  std::function<void()> leave_;
   KeyDecoder decoder_;
   bool ended_ = false;
   bool heldContinues_ = false;  // the held bytes' rest is still with the terminal
