@@ -100,6 +100,11 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
   noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
+  const State::Root& root = state_->roots[where->drive->letter];
+  file.drive_ = where->drive->letter;
+  file.driveRoot_ = where->drive->root;
+  file.rootDevice_ = root.device;
+  file.rootInode_ = root.inode;
   if (inPlaceWhenNew) {
     // A name nothing holds is written in place: never through a link of that name, and
     // a name taken by anything at all is written aside like an existing file.
@@ -144,10 +149,16 @@ NewFile::~NewFile() {
   else ::unlinkat(directory_.get(), temporary_.c_str(), 0);
 }
 
+bool NewFile::driveStillThere() const {
+  struct stat st {};
+  return ::stat(driveRoot_.c_str(), &st) == 0 && st.st_dev == rootDevice_ && st.st_ino == rootInode_;
+}
+
 DosError NewFile::commit(bool durable) {
   if (!fd_) return DosError::AccessDenied;
   DosError result = DosError::None;
   if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
+  if (result == DosError::None && !driveStillThere()) result = DosError::NotReady;
   if (temporary_.empty()) {
     // Written in place: a file that could not be written whole is not left behind.
     if (result != DosError::None) RemoveIfStill(directory_.get(), name_, fd_.get());

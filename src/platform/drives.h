@@ -56,6 +56,8 @@ class WalkedDirectory;  // platform/walked_directory.h
 
 // A file being written aside in its directory: commit() renames it over the name it is
 // for (after an fsync when `durable`); dropped without commit() it is removed again.
+// A drive whose directory went away meanwhile (renamed, removed, unmounted) takes the
+// file with it: commit() then gives NotReady and leaves nothing there.
 class NewFile {
  public:
   NewFile() = default;
@@ -65,9 +67,15 @@ class NewFile {
   int fd() const { return fd_.get(); }
   explicit operator bool() const { return static_cast<bool>(fd_); }
   DosError commit(bool durable = true);
+  char drive() const { return drive_; }
 
  private:
   friend class Drives;
+  bool driveStillThere() const;
+  char drive_ = 0;
+  fs::path driveRoot_;  // the drive's host directory, and what it was when the file was made
+  dev_t rootDevice_ = 0;
+  ino_t rootInode_ = 0;
   UniqueFd directory_;
   UniqueFd fd_;
   std::string temporary_;  // empty when written in place under name_
