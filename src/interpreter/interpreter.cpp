@@ -88,14 +88,23 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     return nullptr;
   }
   platform::DosError error{};
-  platform::UniqueFd fd =
-      platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
-  if (!fd) {
+  std::unique_ptr<FileOutput> output;
+  if (append) {
+    platform::UniqueFd fd = platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | O_APPEND, &error);
+    if (fd) output = std::make_unique<FileOutput>(std::move(fd));
+  } else {
+    // A file written over keeps its permission bits, as it would when truncated in place.
+    const auto old = path.exists ? platform::pcDrives().status(path.host) : std::nullopt;
+    // A new name shows the file empty until the command ends, as DOS shows it.
+    platform::NewFile file =
+        platform::pcDrives().createFile(path.host, old ? old->st_mode & 0777 : 0666, &error, true);
+    if (file) output = std::make_unique<FileOutput>(std::move(file));
+  }
+  if (!output) {
     const bool denied = error == platform::DosError::AccessDenied;
     console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
-    return nullptr;
   }
-  return std::make_unique<FileOutput>(std::move(fd));
+  return output;
 }
 
 }  // namespace
@@ -134,7 +143,7 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     if (!last && !redirected) out = &toNextStage;
 
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
-    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
+    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->finish();
     if (redirected && !redirected->ok()) {
       const bool printer = dynamic_cast<PrinterOutput*>(redirected.get()) != nullptr;
       console.write(printer ? std::string(Message(Msg::PrinterWriteFault)) + "\r\n"
