@@ -71,6 +71,9 @@ UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode
     if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
     noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
     fd.reset(::openat(dir.get(), name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    // Made by another program meanwhile (many append to one log): opened as it is now.
+    if (!fd && errno == EEXIST && !(flags & O_EXCL))
+      fd = openBeneath(*where, (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY);
     if (!fd) return Fail(error, DosErrorFromErrno(errno == EEXIST || errno == ELOOP ? EACCES : errno)), UniqueFd();
   }
   if (!fd) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
