@@ -52,6 +52,7 @@ enum class Msg {
   NameFileNotFound,
   FileNotFoundNamed,
   AccessDeniedNamed,
+  PathNotFoundNamed,
 
   // COPY and XCOPY
   FilesCopied,  // the count right-aligned in nine places

@@ -19,7 +19,8 @@ mode_t ReadMode(int fd) {
 }
 
 struct Candidate {
-  TreeEntry file;
+  TreeEntry file;        // its directories are gone once the walk is done
+  fs::path host;
   std::string hostPath;  // from the drive's directory, '/' separated
 };
 
@@ -108,9 +109,12 @@ int RunBackup(CommandContext& ctx) {
         if (since && e.modifiedMs < *since) return true;
         // The set's own files, where drives share host directories.
         if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
-            (PathWithin(t.host, dataPath.host) || PathWithin(t.host, controlPath.host)))
+            (PathWithin(t.host(), dataPath.host) || PathWithin(t.host(), controlPath.host)))
           return true;
-        files.push_back({t, t.host.lexically_relative(sourceRoot).generic_string()});
+        fs::path host = t.host();
+        std::string relative = host.lexically_relative(sourceRoot).generic_string();
+        files.push_back({t, std::move(host), std::move(relative)});
+        files.back().file.in = files.back().file.opened = nullptr;
         return true;
       },
       [&](const TreeEntry&) { return recurse; });
@@ -198,7 +202,7 @@ int RunBackup(CommandContext& ctx) {
     }
     ctx.printLine(f.file.dosPath);
     uint64_t written = 0;
-    auto error = data ? AppendFile(data.get(), f.file.host, written) : openError;
+    auto error = data ? AppendFile(data.get(), f.host, written) : openError;
     if (error == platform::DosError::DiskFull) {
       ctx.printLine(platform::DosErrorMessage(error));
       level = 4;
@@ -229,7 +233,7 @@ int RunBackup(CommandContext& ctx) {
     }
   }
   for (const auto* f : done)
-    drives.setAttributes(f->file.host, drives.attributes(f->file.host) & ~platform::kAttrArchive);
+    drives.setAttributes(f->host, drives.attributes(f->host) & ~platform::kAttrArchive);
   return level;
 }
 
