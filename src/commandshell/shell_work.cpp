@@ -43,11 +43,15 @@ std::string Grouped(long long n) {
 }  // namespace
 
 std::string SpaceText(double bytes) {
-  char text[16];
-  if (bytes <= 999999999.0)
-    std::snprintf(text, sizeof text, "%11s", Grouped(std::llround(bytes)).c_str());
-  else
-    std::snprintf(text, sizeof text, "%11s", (Grouped(std::llround(bytes / 1024)) + "K").c_str());
+  // Bytes while they fit; then K, M or G, whichever first fits the eleven columns.
+  std::string figure = Grouped(std::llround(bytes));
+  for (const char* unit : {"K", "M", "G"}) {
+    if (figure.size() <= 11) break;
+    bytes /= 1024;
+    figure = Grouped(std::llround(bytes)) + unit;
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%11s", figure.c_str());
   return text;
 }
 

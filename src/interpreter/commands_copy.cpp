@@ -254,125 +254,184 @@ std::string WriteCopiedFile(const fs::path& target, const std::string& data, con
   }
 }
 
-int CommandCopy(CommandRun& run) {
-  // Words: names, '+' between names, and switches that apply to the name before them.
+namespace {
+
+// What COPY's command line names: the sources (joined by '+'), the destination if one is
+// given, and the switches.
+struct CopyLine {
+  std::vector<CopyName> names;
+  size_t sourceCount = 1;
+  std::optional<CopyName> destination;
+  bool verify = false, asciiGiven = false;
+  bool concatenating() const { return sourceCount > 1; }
+};
+
+// Words: names, '+' between names, and switches that apply to the name before them.
+// nullopt after DOS's message for a line it refuses.
+std::optional<CopyLine> ReadCopyLine(CommandRun& run) {
   std::string spaced;
   for (char c : run.tail) spaced += c == '+' ? std::string(" + ") : std::string(1, c);
-  std::vector<CopyName> names;
-  bool verify = false, asciiMode = false, nextJoined = false, asciiGiven = false;
+  CopyLine line;
+  bool asciiMode = false, nextJoined = false;
   for (const std::string& word : SplitArguments(spaced)) {
     std::string upper = ToUpper(word);
     if (upper == "+") {
       nextJoined = true;
     } else if (upper == "/V") {
-      verify = true;
+      line.verify = true;
     } else if (upper == "/A" || upper == "/B") {
       asciiMode = upper == "/A";
-      if (!names.empty()) names.back().ascii = asciiMode;
-      asciiGiven = true;
+      if (!line.names.empty()) line.names.back().ascii = asciiMode;
+      line.asciiGiven = true;
     } else if (upper[0] == '/') {
-      return run.fail(platform::DosError::InvalidParameter);
+      run.fail(platform::DosError::InvalidParameter);
+      return std::nullopt;
     } else {
-      names.push_back(CopyName{word, nextJoined, asciiMode});
+      line.names.push_back(CopyName{word, nextJoined, asciiMode});
       nextJoined = false;
     }
   }
-  if (names.empty()) return run.fail(platform::DosError::RequiredParameterMissing);
+  if (line.names.empty()) {
+    run.fail(platform::DosError::RequiredParameterMissing);
+    return std::nullopt;
+  }
+  while (line.sourceCount < line.names.size() && line.names[line.sourceCount].joined) ++line.sourceCount;
+  if (line.names.size() > line.sourceCount + 1) {
+    run.fail(platform::DosError::InvalidNumberOfParameters);
+    return std::nullopt;
+  }
+  if (line.names.size() > line.sourceCount) line.destination = line.names[line.sourceCount];
+  return line;
+}
 
-  size_t sourceCount = 1;
-  while (sourceCount < names.size() && names[sourceCount].joined) ++sourceCount;
-  if (names.size() > sourceCount + 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
-  const bool concatenating = sourceCount > 1;
-  std::optional<CopyName> destination;
-  if (names.size() > sourceCount) destination = names[sourceCount];
+// Each drive the line names, once: a COPY within one drive names it twice.
+bool CheckCopyDrives(CommandRun& run, const CopyLine& line) {
+  std::string checked;
+  for (size_t i = 0; i < line.names.size(); ++i) {
+    if (DeviceName(line.names[i].name)) continue;
+    const char drive = DriveOf(line.names[i].name);
+    if (checked.find(drive) != std::string::npos) continue;
+    if (!CheckDrive(run, drive, i == line.sourceCount)) return false;
+    checked += drive;
+  }
+  return true;
+}
 
+std::vector<Source> ExpandSources(const CopyLine& line, bool& wildcard) {
+  std::vector<Source> sources;
+  for (size_t i = 0; i < line.sourceCount; ++i)
+    for (Source& s : ExpandSource(line.names[i], wildcard)) sources.push_back(std::move(s));
+  if (sources.empty()) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
+  return sources;
+}
+
+struct CopyDestination {
+  std::optional<std::string> device;
+  FileSpec spec;
+  bool intoDirectory = false;
+  bool joinAll = false;  // every source into one file
+  bool ascii = false;    // the target ends with a Ctrl+Z
+  std::string pattern;   // the name, cut to 8.3
+};
+
+// Where it goes: a device, a directory (keeping the names), or one file.
+// "COPY A+B" goes into the first file's name in the current directory.
+CopyDestination ResolveDestination(const CopyLine& line, std::vector<Source>& sources, bool wildcard) {
+  const std::string destText = line.destination       ? line.destination->name
+                               : line.concatenating() ? BaseName(ToUpper(line.names[0].name))
+                                                      : "";
+  CopyDestination dest;
+  dest.device = destText.empty() ? std::nullopt : DeviceName(destText);
+  dest.spec = ResolveFileSpec(
+      destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":" : destText, false);
+  if (!dest.device && dest.spec.error != platform::DosError::None)
+    throw CopyFailure{platform::DosErrorMessage(
+        dest.spec.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.spec.error)};
+  dest.intoDirectory = !dest.device && dest.spec.wholeDirectory;
+  dest.joinAll = !dest.device && !dest.intoDirectory && !HasWildcards(dest.spec.pattern) &&
+                 (line.concatenating() || wildcard);
+  // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,
+  // and the target ends with one.
+  dest.ascii = line.destination && line.destination->ascii;
+  if ((dest.joinAll || line.concatenating()) && !line.asciiGiven) {
+    dest.ascii = true;
+    for (Source& source : sources) source.ascii = true;
+  }
+  // A name longer than 8.3 is cut to it, as DOS cuts every name it is given.
+  dest.pattern = platform::TruncateTo83(dest.spec.pattern);
+  return dest;
+}
+
+// All sources into one file or device, each listed when there are several.
+void JoinSources(CommandRun& run, const CopyLine& line, const CopyDestination& dest,
+                 const std::vector<Source>& sources, bool wildcard) {
+  fs::path target;
+  if (!dest.device) target = HostPathFor(dest.spec.directory, dest.pattern, nullptr);
+  std::vector<const Source*> parts;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
+    const bool isTarget = !dest.device && SameFile(source.host, target);
+    if (isTarget && !line.concatenating()) continue;
+    if (wildcard || line.concatenating()) run.printLine(source.shownName);
+    // The first source may be the target (appending to it); a later one would already
+    // have been overwritten when its turn came, as on DOS: it is left out.
+    if (isTarget && i > 0) {
+      run.printLine(platform::DosErrorMessage(platform::DosError::DestinationLost));
+      continue;
+    }
+    parts.push_back(&source);
+  }
+  if (dest.device) {
+    std::string data;
+    for (const Source* source : parts) data += ReadSource(run, *source);
+    WriteDevice(run, *dest.device, data);
+  } else if (!parts.empty()) {
+    // Streamed aside: the first source may be the target, read while the copy is made.
+    WriteTarget(run, target, parts, dest.ascii ? "\x1a" : "", false, line.verify);
+  }
+}
+
+// Each source to a file of its own (or the device); `copied` counts them as they go.
+void CopyEach(CommandRun& run, const CopyLine& line, const CopyDestination& dest, const std::vector<Source>& sources,
+              bool wildcard, int& copied) {
+  for (const Source& source : sources) {
+    if (run.breakPressed()) break;
+    if (wildcard) run.printLine(source.shownName);
+    if (dest.device) {
+      WriteDevice(run, *dest.device, ReadSource(run, source));
+      ++copied;
+      continue;
+    }
+    const std::string name = dest.intoDirectory ? BaseName(source.shownName)
+                                                : ApplyWildcards(dest.pattern, BaseName(source.shownName));
+    if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
+      throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
+    bool exists = false;
+    const fs::path target = HostPathFor(dest.spec.directory, name, &exists);
+    if (exists && !source.host.empty() && SameFile(source.host, target))
+      throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
+    const bool endWithCtrlZ = line.destination && line.destination->ascii && line.asciiGiven;
+    WriteTarget(run, target, {&source}, endWithCtrlZ ? "\x1a" : "", true, line.verify);
+    ++copied;
+  }
+}
+
+}  // namespace
+
+int CommandCopy(CommandRun& run) {
+  std::optional<CopyLine> line = ReadCopyLine(run);
+  if (!line) return 1;
   int copied = 0;
   try {
-    std::string checked;  // each drive once: a COPY within one drive names it twice
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (DeviceName(names[i].name)) continue;
-      const char drive = DriveOf(names[i].name);
-      if (checked.find(drive) != std::string::npos) continue;
-      if (!CheckDrive(run, drive, i == sourceCount)) return 1;
-      checked += drive;
-    }
+    if (!CheckCopyDrives(run, *line)) return 1;
     bool wildcard = false;
-    std::vector<Source> sources;
-    for (size_t i = 0; i < sourceCount; ++i)
-      for (Source& s : ExpandSource(names[i], wildcard)) sources.push_back(std::move(s));
-    if (sources.empty()) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
-
-    // Where it goes: a device, a directory (keeping the names), or one file.
-    // "COPY A+B" goes into the first file's name in the current directory.
-    std::string destText = destination ? destination->name : concatenating ? BaseName(ToUpper(names[0].name)) : "";
-    std::optional<std::string> destDevice = destText.empty() ? std::nullopt : DeviceName(destText);
-    FileSpec dest = ResolveFileSpec(destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":"
-                                                     : destText,
-                                    false);
-    if (!destDevice && dest.error != platform::DosError::None)
-      throw CopyFailure{platform::DosErrorMessage(
-          dest.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.error)};
-    const bool intoDirectory = !destDevice && dest.wholeDirectory;
-    const bool joinAll = !destDevice && !intoDirectory && !HasWildcards(dest.pattern) && (concatenating || wildcard);
-    // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,
-    // and the target ends with one.
-    bool destinationAscii = destination && destination->ascii;
-    if ((joinAll || concatenating) && !asciiGiven) {
-      destinationAscii = true;
-      for (Source& source : sources) source.ascii = true;
-    }
-    // A name longer than 8.3 is cut to it, as DOS cuts every name it is given.
-    const std::string destPattern = platform::TruncateTo83(dest.pattern);
-
-    auto targetFor = [&](const Source& source, bool* exists) {
-      std::string name = intoDirectory ? BaseName(source.shownName) : ApplyWildcards(destPattern, BaseName(source.shownName));
-      if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
-        throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
-      return HostPathFor(dest.directory, name, exists);
-    };
-
-    if (joinAll || (concatenating && destDevice)) {
-      fs::path target;
-      if (!destDevice) target = HostPathFor(dest.directory, destPattern, nullptr);
-      std::vector<const Source*> parts;
-      for (size_t i = 0; i < sources.size(); ++i) {
-        const Source& source = sources[i];
-        const bool isTarget = !destDevice && SameFile(source.host, target);
-        if (isTarget && !concatenating) continue;
-        if (wildcard || concatenating) run.printLine(source.shownName);
-        // The first source may be the target (appending to it); a later one would already
-        // have been overwritten when its turn came, as on DOS: it is left out.
-        if (isTarget && i > 0) {
-          run.printLine(platform::DosErrorMessage(platform::DosError::DestinationLost));
-          continue;
-        }
-        parts.push_back(&source);
-      }
-      if (destDevice) {
-        std::string data;
-        for (const Source* source : parts) data += ReadSource(run, *source);
-        WriteDevice(run, *destDevice, data);
-      } else if (!parts.empty()) {
-        // Streamed aside: the first source may be the target, read while the copy is made.
-        WriteTarget(run, target, parts, destinationAscii ? "\x1a" : "", false, verify);
-      }
+    std::vector<Source> sources = ExpandSources(*line, wildcard);
+    const CopyDestination dest = ResolveDestination(*line, sources, wildcard);
+    if (dest.joinAll || (line->concatenating() && dest.device)) {
+      JoinSources(run, *line, dest, sources, wildcard);
       copied = 1;
     } else {
-      for (const Source& source : sources) {
-        if (run.breakPressed()) break;
-        if (wildcard) run.printLine(source.shownName);
-        if (destDevice) {
-          WriteDevice(run, *destDevice, ReadSource(run, source));
-          ++copied;
-          continue;
-        }
-        bool exists = false;
-        fs::path target = targetFor(source, &exists);
-        if (exists && !source.host.empty() && SameFile(source.host, target))
-          throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
-        WriteTarget(run, target, {&source}, destination && destination->ascii && asciiGiven ? "\x1a" : "", true, verify);
-        ++copied;
-      }
+      CopyEach(run, *line, dest, sources, wildcard, copied);
     }
   } catch (const CopyFailure& failure) {
     if (!failure.message.empty()) run.printLine(failure.message);

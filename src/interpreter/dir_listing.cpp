@@ -19,6 +19,22 @@ void SplitName(std::string_view dosName, std::string& base, std::string& extensi
   }
 }
 
+// The size in columns 13-21, right-aligned, column 13 always blank so that it never runs
+// into the extension: bytes up to 99999999, above that kilobytes ("  192704K"), then
+// megabytes and gigabytes, each rounded up.
+std::string SizeField(uint64_t size) {
+  char field[32];
+  if (size < 100000000) {
+    std::snprintf(field, sizeof field, "%9llu", static_cast<unsigned long long>(size));
+    return field;
+  }
+  uint64_t value = size;
+  const char* unit = "KMG";
+  for (value = (value + 1023) / 1024; value >= 10000000 && unit[1]; ++unit) value = (value + 1023) / 1024;
+  std::snprintf(field, sizeof field, " %7llu%c", static_cast<unsigned long long>(value), *unit);
+  return field;
+}
+
 }  // namespace
 
 std::string DirEntryLine(std::string_view dosName, bool directory, uint64_t size, int64_t modifiedMs) {
@@ -26,12 +42,7 @@ std::string DirEntryLine(std::string_view dosName, bool directory, uint64_t size
   SplitName(dosName, base, extension);
   platform::DosDateTime t = platform::LocalFromEpochMs(modifiedMs);
   int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  std::string sizeField(Message(Msg::DirDirectoryField));
-  if (!directory) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%9llu", static_cast<unsigned long long>(size));
-    sizeField = digits;
-  }
+  const std::string sizeField = directory ? std::string(Message(Msg::DirDirectoryField)) : SizeField(size);
   char line[128];
   std::snprintf(line, sizeof line, "%-8s %-3s%s  %02d-%02d-%02d  %2d:%02d%c", base.c_str(), extension.c_str(),
                 sizeField.c_str(), t.month, t.day, ((t.year % 100) + 100) % 100, hour12, t.minute, t.hour < 12 ? 'a' : 'p');

@@ -379,7 +379,7 @@ std::optional<std::string> Session::readKey() {
     if (!key || key->empty()) continue;
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;
-      console.write("^C\r\n");
+      console.write(std::string(Message(Msg::Break)) + "\r\n");
       return std::nullopt;
     }
     return key;
@@ -403,7 +403,7 @@ bool Session::pollBreak() {
   }
   if (key && *key == "\x03") {
     state.breakRequested = 1;
-    console.write("^C\r\n");
+    console.write(std::string(Message(Msg::Break)) + "\r\n");
   } else if (key && !key->empty()) {
     keyboard->unread(std::move(*key));  // any other key stays typed ahead
   }

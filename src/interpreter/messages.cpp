@@ -5,6 +5,7 @@ namespace vorn::interpreter {
 std::string_view Message(Msg message) {
   switch (message) {
     // The prompt, the internal commands and batch files
+    case Msg::Break: return "^C";
     case Msg::EchoIsOn: return "ECHO is on";
     case Msg::EchoIsOff: return "ECHO is off";
     case Msg::StrikeAKey: return "Strike a key when ready . . . ";

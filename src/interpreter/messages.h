@@ -11,6 +11,7 @@ namespace vorn::interpreter {
 
 enum class Msg {
   // The prompt, the internal commands and batch files
+  Break,  // Ctrl+C or Ctrl+Break stopped what ran
   EchoIsOn,
   EchoIsOff,
   StrikeAKey,

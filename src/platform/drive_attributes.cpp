@@ -106,6 +106,13 @@ DosError Drives::setAttributes(const fs::path& host, uint8_t attributes) const {
   if (!fd) return DosErrorFromErrno(errno == EXDEV ? ENOENT : errno);
   if (::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno);
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return DosError::AccessDenied;
+  const uint8_t kept = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  if ((AttributesOf(fd.get(), "", st) & kept) == (attributes & kept)) return DosError::None;
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    if (DosError own = giveOwnCopy(*where, true); own != DosError::None) return own;
+    fd = openBeneath(*where, O_PATH);
+    if (!fd || ::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno == EXDEV ? ENOENT : errno);
+  }
   const std::string path = ProcPath(fd.get());
   bool isDir = S_ISDIR(st.st_mode);
   mode_t finalMode = st.st_mode & 07777;

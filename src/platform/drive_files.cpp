@@ -56,6 +56,10 @@ int Errno() { return errno == EXDEV ? ENOENT : errno; }
 UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode_t mode, struct stat* status) const {
   auto where = locate(host);
   if (!where) return Fail(error, DosError::FileNotFound), UniqueFd();
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    if (DosError own = giveOwnCopy(*where, !(flags & O_TRUNC)); own != DosError::None)
+      return Fail(error, own), UniqueFd();
+  }
   // O_NONBLOCK: a FIFO swapped in is never waited for; it is refused below.
   UniqueFd fd = openBeneath(*where, (flags & ~(O_CREAT | O_EXCL)) | O_NONBLOCK | O_NOCTTY);
   if (!fd && errno == ENOENT && (flags & O_CREAT)) {

@@ -16,9 +16,6 @@ using namespace drive_detail;
 
 namespace {
 
-// DOS 3.x counts space in 16-bit cluster numbers: at most 32767 clusters of 64 KB.
-constexpr uint64_t kDosSpaceLimit = 32767ull * 65536ull;
-
 // Our own files are at most this long (a label is one line).
 constexpr size_t kOwnFileLimit = 64 * 1024;
 
@@ -31,11 +28,8 @@ FreeSpace Drives::freeSpace(char letter) const {
   struct statvfs vfs {};
   if (::statvfs(d->root.c_str(), &vfs) != 0) return space;
   uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-  space.hostTotalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
-  space.hostFreeBytes = std::min(static_cast<uint64_t>(vfs.f_bavail) * unit, space.hostTotalBytes);
-  space.totalBytes = std::min<uint64_t>(space.hostTotalBytes, kDosSpaceLimit);
-  space.freeBytes = std::min<uint64_t>(space.hostFreeBytes, kDosSpaceLimit);
-  space.freeBytes = std::min(space.freeBytes, space.totalBytes);
+  space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+  space.freeBytes = std::min(static_cast<uint64_t>(vfs.f_bavail) * unit, space.totalBytes);
   return space;
 }
 

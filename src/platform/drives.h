@@ -43,12 +43,12 @@ struct ResolvedPath {
   std::string name;     // the last part as DOS names it (empty for a root)
 };
 
+// The drive's true figures, however large: every report shows them (in a wider column,
+// or in K or M, where DOS's 2 GB would have fitted), rather than DOS's clamp, which
+// makes a disk with more than 2 GB free look empty.
 struct FreeSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;
-  // The host file system's own figures, not clamped (for reports that can show them).
-  uint64_t hostTotalBytes = 0;
-  uint64_t hostFreeBytes = 0;
 };
 
 class Drives;
@@ -165,7 +165,7 @@ class Drives {
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
 
-  // Space of the drive's host file system, clamped to what DOS can count (2 GB).
+  // Space of the drive's host file system.
   FreeSpace freeSpace(char letter) const;
 
   // Volume label (11 characters at most, upper case; empty: none), kept with the drive.
@@ -205,6 +205,9 @@ class Drives {
   std::optional<Location> locate(const fs::path& host) const;
   UniqueFd openBeneath(const Location& where, int flags, mode_t mode = 0) const;
   UniqueFd openParent(const Location& where, std::string& name) const;
+  // Before a change: a plain file with other hard links is replaced by a copy of its own
+  // (its bytes too when `keepBytes`), so that the change reaches no other name.
+  DosError giveOwnCopy(const Location& where, bool keepBytes) const;
   // What is known of a directory; `takeEvents` false within one look at many directories.
   struct CachedDirectory* directory(const Location& where, bool takeEvents = true) const;
   // A directory read whole from its descriptor (opened for reading, not read yet): every

@@ -1,6 +1,8 @@
 #include "services/dos_services.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/drives.h"
 #include "platform/machine.h"
@@ -46,13 +48,17 @@ void DiskFreeSpace(const std::string& drive, int& availableClusters, int& totalC
   }
   platform::FreeSpace space = drives().freeSpace(letter);
   // The smallest cluster for which the whole drive counts in 32767 clusters, as DOS
-  // formats drives; the space is already clamped to what 128 sectors a cluster hold.
+  // formats drives, up to 128 sectors a cluster; a larger drive counts more clusters
+  // (its true size, not DOS's 2 GB).
   constexpr uint64_t kSector = 512;
   int sectors = 1;
   while (sectors < 128 && space.totalBytes / (kSector * sectors) > 32767) sectors *= 2;
   uint64_t cluster = kSector * static_cast<uint64_t>(sectors);
-  totalClusters = static_cast<int>(space.totalBytes / cluster);
-  availableClusters = static_cast<int>(space.freeBytes / cluster);
+  const auto count = [cluster](uint64_t bytes) {
+    return static_cast<int>(std::min<uint64_t>(bytes / cluster, std::numeric_limits<int>::max()));
+  };
+  totalClusters = count(space.totalBytes);
+  availableClusters = count(space.freeBytes);
   bytesPerSector = static_cast<int>(kSector);
   sectorsPerCluster = sectors;
 }

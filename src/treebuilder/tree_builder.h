@@ -26,7 +26,8 @@ inline constexpr int kMarkedLevels = 10;
 // subtree; once the list is full the walk stops.
 std::vector<std::string> WalkDrive(const platform::Drives& drives, const platform::WalkedDirectory& root, char drive);
 
-// Sorts the paths byte by byte, a path that begins a longer one first (C:\A, C:\AB, C:\A\B).
+// Sorts the paths name by name, each directory's subtree before its next sibling
+// (C:\A, C:\A\B, C:\AB); names compare byte by byte, a name that begins a longer one first.
 void SortPaths(std::vector<std::string>& paths);
 
 // The tree file's lines for sorted paths: "ROOT", then one line per directory.

@@ -1,6 +1,5 @@
 // The order of the tree and its lines, drawn with the PC's box characters (code page 437).
 #include <algorithm>
-#include <array>
 
 #include "treebuilder/tree_builder.h"
 
@@ -33,24 +32,27 @@ Entry EntryOf(std::string_view path) {
   return entry;
 }
 
-// Which levels (up to the deepest one drawn) are continued below entry i: a level is,
-// when before the next level-1 directory some entry of that level follows an entry of
-// the same or a deeper level.
-std::array<bool, kMarkedLevels + 1> ContinuedLevels(const std::vector<Entry>& entries, size_t i) {
-  std::array<bool, kMarkedLevels + 1> continued{};
-  for (size_t j = i; j + 1 < entries.size(); ++j) {
-    if (j > i && entries[j].level == 1) break;
-    const int next = entries[j + 1].level;
-    if (next > 1 && next <= kMarkedLevels && entries[j].level >= next) continued[next] = true;
+// Whether the directory of entry i, or its ancestor at `level`, has a sibling further
+// down: the entries from i on are its own subtree until one of a higher level comes.
+bool HasLaterSibling(const std::vector<Entry>& entries, size_t i, int level) {
+  for (size_t j = i + 1; j < entries.size(); ++j) {
+    if (entries[j].level < level) return false;
+    if (entries[j].level == level) return true;
   }
-  return continued;
+  return false;
 }
 
 }  // namespace
 
 void SortPaths(std::vector<std::string>& paths) {
-  // std::string compares its characters as unsigned bytes, and a prefix first.
-  std::sort(paths.begin(), paths.end());
+  // Name by name: the backslash ends a name, so it sorts before every character a name
+  // may hold, and a directory's whole subtree comes before its next sibling. Otherwise
+  // unsigned bytes, a prefix first.
+  const auto key = [](char c) { return c == '\\' ? 0 : static_cast<unsigned char>(c) + 1; };
+  std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return key(x) < key(y); });
+  });
 }
 
 std::vector<std::string> TreeLines(const std::vector<std::string>& sortedPaths) {
@@ -69,8 +71,9 @@ std::vector<std::string> TreeLines(const std::vector<std::string>& sortedPaths) 
       lines.push_back((i == lastTopLevel ? kLastBranch : kBranch) + entry.name);
       continue;
     }
-    const auto continued = ContinuedLevels(entries, i);
-    auto isContinued = [&](int level) { return level <= kMarkedLevels && continued[level]; };
+    // The marks follow the tree's shape: a bar where an ancestor's siblings go on below,
+    // a branch where this directory's own do.
+    auto isContinued = [&](int level) { return level <= kMarkedLevels && HasLaterSibling(entries, i, level); };
     std::string line = i > lastTopLevel ? kLeadIn : kBar;
     for (int g = 2; g < entry.level; ++g) line += isContinued(g) ? kBar : kBlank;
     line += isContinued(entry.level) ? kBranch : kLastBranch;

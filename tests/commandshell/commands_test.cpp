@@ -37,6 +37,9 @@ TEST_F(CommandsTest, SpaceTextKeepsItsElevenColumns) {
   EXPECT_EQ(SpaceText(32768), "     32,768");
   EXPECT_EQ(SpaceText(999999999), "999,999,999");
   EXPECT_EQ(SpaceText(2147418112.0), " 2,097,088K");
+  // A disk of today, in its true size: in M, then G, once K no longer fits.
+  EXPECT_EQ(SpaceText(270553174016.0), "   258,020M");
+  EXPECT_EQ(SpaceText(1125899906842624.0), " 1,048,576G");
 }
 
 TEST_F(CommandsTest, DiskSpaceStaysOnRowTwelve) {

@@ -81,6 +81,10 @@ TEST_F(CommandTest, DirectoryListingPipedThroughSortBySizeColumn) {
   EXPECT_TRUE(std::is_sorted(sortedLines.begin(), sortedLines.end(),
                              [&](const std::string& a, const std::string& b) { return keyFrom13(a) < keyFrom13(b); }))
       << sorted.output;
+  // The free space is the host disk's, which others write to between the two runs.
+  for (auto* lines : {&plainLines, &sortedLines})
+    for (std::string& line : *lines)
+      if (const size_t at = line.find(" bytes free"); at != std::string::npos) line = "free space";
   std::sort(plainLines.begin(), plainLines.end());
   std::sort(sortedLines.begin(), sortedLines.end());
   EXPECT_EQ(sortedLines, plainLines) << "SORT keeps every line of the listing";

@@ -1,5 +1,6 @@
-// Host files DOS cannot take by their own names: names of DOS devices, which reach the
-// files only by aliases, through every command that lists, reads, copies or backs up.
+// Host files DOS cannot take as they stand: names of DOS devices, which reach the files
+// only by aliases, and files with other hard links, which DOS changes as files of their
+// own, through the commands that list, read, write, copy, back up and restore.
 #include <sys/stat.h>
 
 #include "interpreter_fixture.h"
@@ -60,6 +61,40 @@ TEST_F(HostNames, CopyAndXcopyTakeEveryDeviceNamedFile) {
     for (const Named& n : kDeviceNamed) EXPECT_EQ(read(std::string(target) + "/" + n.alias), std::string("file ") + n.host);
   EXPECT_EQ(read("OUT/ZZZ.TXT"), "last");
   EXPECT_EQ(read("X/ZZZ.TXT"), "last");
+}
+
+// Each change of a file with a second hard link (outside the drive) leaves that link's
+// file, bytes and mode, as it was.
+TEST_F(HostNames, ChangesOfAHardLinkedFileLeaveTheOtherLinkAlone) {
+  write("NEW.TXT", "new");
+  write("SRC/HARD.TXT", "new");
+  const struct {
+    const char* line;
+    const char* after;  // HARD.TXT's bytes afterwards
+    bool readOnly;
+  } cases[] = {
+      {"ECHO x> C:\\HARD.TXT", "x\r\n", false},
+      {"ECHO x>> C:\\HARD.TXT", "oldx\r\n", false},
+      {"ATTRIB +R C:\\HARD.TXT", "old", true},
+      {"COPY C:\\NEW.TXT C:\\HARD.TXT", "new", false},
+      {"XCOPY C:\\SRC\\HARD.TXT C:\\", "new", false},
+  };
+  const fs::path other = root / "other.txt";
+  for (const auto& c : cases) {
+    fs::remove(host("HARD.TXT"));
+    fs::remove(other);
+    std::ofstream(other, std::ios::binary) << "old";
+    fs::permissions(other, fs::perms(0644));
+    fs::create_hard_link(other, host("HARD.TXT"));
+    run(c.line);
+    EXPECT_EQ(read("HARD.TXT"), c.after) << c.line;
+    EXPECT_EQ(fs::hard_link_count(host("HARD.TXT")), 1u) << c.line;
+    EXPECT_EQ((fs::status(host("HARD.TXT")).permissions() & fs::perms::owner_write) == fs::perms::none, c.readOnly)
+        << c.line;
+    std::ifstream in(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.line;
+    EXPECT_EQ(fs::status(other).permissions(), fs::perms(0644)) << c.line;
+  }
 }
 
 }  // namespace

@@ -149,19 +149,22 @@ TEST_F(DriveTools, ChkdskReportsFilesDirectoriesAndSpace) {
   const std::string& out = run.text();
   auto space = pc.drives.freeSpace('C');
   EXPECT_NE(out.find("Volume SYSTEM      created "), std::string::npos);
-  // The drive's own size and what is free on it, however large the drive.
-  EXPECT_NE(out.find(RightAligned(space.hostTotalBytes, 9) + " bytes total disk space\r\n"), std::string::npos);
+  // The drive's own size and what is free on it, however large the drive, with every
+  // figure in one column as wide as the largest needs.
+  const int width = std::max<int>(9, static_cast<int>(std::to_string(space.totalBytes).size()));
+  EXPECT_NE(out.find("\n" + RightAligned(space.totalBytes, width) + " bytes total disk space\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\n" + RightAligned(123, width) + " bytes in 2 user files\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\n" + RightAligned(655360, width) + " bytes total memory\r\n"), std::string::npos);
   // Other programs write to the same host disk meanwhile, so the free space is compared
   // with a reading taken now, within what they may have written since.
   const size_t availableAt = out.find(" bytes available on disk\r\n");
   ASSERT_NE(availableAt, std::string::npos);
   const size_t lineStart = out.rfind('\n', availableAt) + 1;
   const double available = std::stod(out.substr(lineStart, availableAt - lineStart));
-  EXPECT_NEAR(available, static_cast<double>(space.hostFreeBytes), 256.0 * 1024 * 1024);
-  EXPECT_LT(space.hostFreeBytes, space.hostTotalBytes);
-  EXPECT_NE(out.find("        7 bytes in 1 hidden files\r\n"), std::string::npos);
+  EXPECT_NEAR(available, static_cast<double>(space.freeBytes), 256.0 * 1024 * 1024);
+  EXPECT_LT(space.freeBytes, space.totalBytes);
+  EXPECT_NE(out.find(" 7 bytes in 1 hidden files\r\n"), std::string::npos);
   EXPECT_NE(out.find(" bytes in 1 directories\r\n"), std::string::npos);
-  EXPECT_NE(out.find("      123 bytes in 2 user files\r\n"), std::string::npos);
   EXPECT_NE(out.find(" bytes available on disk\r\n"), std::string::npos);
   EXPECT_NE(out.find("   655360 bytes total memory\r\n"), std::string::npos);
   EXPECT_NE(out.find("C:\\SUB\\B.TXT\r\n"), std::string::npos);

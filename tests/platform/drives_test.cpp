@@ -3,6 +3,7 @@
 #include <map>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -280,9 +281,12 @@ TEST_F(DrivesTest, LabelAndFreeSpace) {
   EXPECT_EQ(pc.drives.setLabel('D', "X"), DosError::NotReady);
   EXPECT_EQ(pc.drives.setLabel('Q', "X"), DosError::InvalidDrive);
 
+  // The host's true figures, not DOS's 2 GB.
   FreeSpace space = pc.drives.freeSpace('C');
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(tree.base.c_str(), &vfs), 0);
+  EXPECT_EQ(space.totalBytes, static_cast<uint64_t>(vfs.f_blocks) * (vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize));
   EXPECT_GT(space.totalBytes, 0u);
-  EXPECT_LE(space.totalBytes, 2147483648u);
   EXPECT_LE(space.freeBytes, space.totalBytes);
 }
 

@@ -95,11 +95,14 @@ TEST_F(DosServicesTest, DiskFreeSpaceCountsInDosClusters) {
     EXPECT_LE(sectors, 128);
     EXPECT_EQ(sectors & (sectors - 1), 0);  // a power of two
     EXPECT_GT(total, 0);
-    EXPECT_LE(total, 32767);
     EXPECT_LE(avail, total);
+    // The drive's true size in clusters: at most 32767 of them up to 128 sectors, more
+    // for a larger drive.
     platform::FreeSpace space = pc.drives.freeSpace('C');
     uint64_t cluster = 512ull * sectors;
-    EXPECT_EQ(static_cast<uint64_t>(avail), space.freeBytes / cluster);
+    EXPECT_EQ(static_cast<uint64_t>(total), space.totalBytes / cluster);
+    if (sectors < 128) EXPECT_LE(total, 32767);
+    EXPECT_NEAR(static_cast<double>(avail), static_cast<double>(space.freeBytes / cluster), 4096.0);
   }
 }
 

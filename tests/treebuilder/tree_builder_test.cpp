@@ -93,11 +93,17 @@ TEST_F(TreeBuilder, WritesBothFilesForTheDrivesOfTheExamples) {
        {"proj.old", "Work/src"},
        {"C:\\", "C:\\PROJ.OLD", "C:\\WORK", "C:\\WORK\\SRC"},
        {"ROOT", kT + "PROJ.OLD", kL + "WORK", kLead + kL + "SRC"}},
-      // Bytes compare: the backslash sorts after letters, so AB comes between A and A\B.
-      {"byte order",
-       {"A/B", "AB"},
-       {"C:\\", "C:\\A", "C:\\AB", "C:\\A\\B"},
-       {"ROOT", kT + "A", kL + "AB", kLead + kL + "B"}},
+      // Name by name: A's whole subtree comes before its sibling AB.
+      {"name order",
+       {"A/B", "A/D/E", "AB"},
+       {"C:\\", "C:\\A", "C:\\A\\B", "C:\\A\\D", "C:\\A\\D\\E", "C:\\AB"},
+       {"ROOT", kT + "A", kI + kT + "B", kI + kL + "D", kI + Blanks(1) + kL + "E", kL + "AB"}},
+      // B is the last child of T\A although deeper directories follow under T\C.
+      {"marks from the tree's shape",
+       {"T/A/B", "T/C/D", "T/C/E"},
+       {"C:\\", "C:\\T", "C:\\T\\A", "C:\\T\\A\\B", "C:\\T\\C", "C:\\T\\C\\D", "C:\\T\\C\\E"},
+       {"ROOT", kL + "T", kLead + kT + "A", kLead + kI + kL + "B", kLead + kL + "C", kLead + Blanks(1) + kT + "D",
+        kLead + Blanks(1) + kL + "E"}},
       {"continuation marks",
        {"A/B/C", "A/D", "E"},
        {"C:\\", "C:\\A", "C:\\A\\B", "C:\\A\\B\\C", "C:\\A\\D", "C:\\E"},

@@ -40,201 +40,218 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
+// One run of BACKUP, step by step.
+class Backup : StepwiseRun {
+ public:
+  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+
+  int run() {
+    if (!readCommandLine() || !chooseFiles() || !prepareDiskette()) return level_;
+    announce();
+    backUpFiles();
+    if (!closeSet()) return level_;
+    clearArchiveBits();
+    return level_;
+  }
+
+ private:
+  // The switches, the two drives (they must differ and be ready) and /D's date.
+  bool readCommandLine() {
+    if (!SwitchesAllowed(ctx_, args_, {"S", "M", "A"}, {"D:"})) return stop(4);
+    if (args_.params.size() != 2) return stop(4, platform::DosError::InvalidNumberOfParameters);
+    auto target = DriveOnly(args_.params[1]);
+    if (!target) return stop(4, platform::DosError::InvalidDrive);
+    target_ = *target;
+    if (auto d = args_.valueOf("D:")) {
+      since_ = ParseDosDate(*d);
+      if (!since_) return stop(4, platform::DosError::InvalidDate);
+    }
+    source_ = DriveOfPath(args_.params[0]);
+    if (!drives_.exists(source_) || !drives_.exists(target_)) return stop(4, platform::DosError::InvalidDrive);
+    if (source_ == target_) return stop(4, platform::DosError::SameDrives);
+    if (!CheckDrive(ctx_, source_, false) || !CheckDrive(ctx_, target_, true)) return stop(4);
+    targetText_ = std::string(1, target_) + ":";
+    adding_ = args_.has("A");
+    setDir_ = BackupDirectoryOf(target_);
+    resolveSetFiles();
+    return true;
+  }
+
+  void resolveSetFiles() {
+    dataPath_ = drives_.resolve(JoinDosPath(setDir_, kBackupDataName));
+    controlPath_ = drives_.resolve(JoinDosPath(setDir_, kBackupControlName));
+  }
+
+  // The files to back up.
+  bool chooseFiles() {
+    auto start = drives_.resolve(args_.params[0]);
+    if (start.error != platform::DosError::None) return stop(4, start.error);
+    fs::path startHost = start.host.parent_path();
+    std::string startDos = start.dosPath.substr(0, start.dosPath.rfind('\\'));
+    std::string pattern = start.name;
+    if (start.name.empty() || (start.exists && (drives_.attributes(start.host) & platform::kAttrDirectory))) {
+      startHost = start.host;
+      startDos = start.dosPath;
+      pattern = "*.*";
+    }
+    fs::path sourceRoot = drives_.find(source_)->root;
+    bool recurse = args_.has("S");
+    WalkTree(
+        startHost, WithoutDrive(startDos),
+        [&](const TreeEntry& t) {
+          const auto& e = t.entry;
+          if (e.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) return true;
+          if (!platform::Drives::WildcardMatch(pattern, e.name)) return true;
+          if (args_.has("M") && !(e.attributes & platform::kAttrArchive)) return true;
+          if (since_ && e.modifiedMs < *since_) return true;
+          // The set's own files, where drives share host directories.
+          if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
+              (PathWithin(t.host(), dataPath_.host) || PathWithin(t.host(), controlPath_.host)))
+            return true;
+          fs::path host = t.host();
+          std::string relative = host.lexically_relative(sourceRoot).generic_string();
+          files_.push_back({t, std::move(host), std::move(relative)});
+          files_.back().file.in = files_.back().file.opened = nullptr;
+          return true;
+        },
+        // A directory it cannot go into is named: its files are not saved (level 2).
+        [&](const TreeEntry&) { return recurse; }, ReportUnreadable(ctx_, source_, level_, 2));
+    if (files_.empty()) {
+      ctx_.printLine();
+      return stop(1, Message(Msg::NoFilesToBackUp));
+    }
+    return true;
+  }
+
+  // The diskette: a new set erases the files of the set's directory, /A adds to the set.
+  bool prepareDiskette() {
+    ctx_.printLine();
+    if (adding_) {
+      ctx_.printLine(Message(Msg::InsertLastBackupDiskette, {targetText_}));
+    } else {
+      ctx_.printLine(Message(Msg::InsertBackupDiskette, {targetText_}));
+      ctx_.printLine();
+      if (drives_.removable(target_))
+        ctx_.printLine(Message(Msg::TargetRootWillBeErased, {targetText_}));
+      else
+        ctx_.printLine(Message(Msg::TargetDirectoryWillBeErased, {setDir_}));
+    }
+    if (!WaitForAnyKey(ctx_)) {
+      PrintBreak(ctx_);
+      return stop(3);
+    }
+    if (!CheckDrive(ctx_, target_, true)) return stop(4);
+    auto setDirectory = drives_.resolve(setDir_);
+    if (!setDirectory.exists) {
+      if (auto error = drives_.makeDirectory(setDirectory.host); error != platform::DosError::None)
+        return stop(4, error);
+      resolveSetFiles();
+    }
+    if (adding_) return readSetToAddTo();
+    // The files DOS sees go; the drive's own files (its volume label) stay.
+    for (const auto& e : drives_.list(setDirectory.host))
+      if (!(e.attributes & platform::kAttrDirectory)) drives_.removeFile(setDirectory.host / e.hostName);
+    return true;
+  }
+
+  // /A: new bytes go after whatever the data file holds, new records after the set's.
+  bool readSetToAddTo() {
+    if (dataPath_.exists) {
+      auto st = drives_.status(dataPath_.host);
+      if (!st) return stop(4, platform::DosError::AccessDenied);
+      offset_ = static_cast<uint64_t>(st->st_size);
+    }
+    if (controlPath_.exists) {
+      auto text = ReadDriveFile(controlPath_.host);
+      auto existing = text ? DecodeControl(*text) : std::nullopt;
+      if (!existing) return stop(4, Message(Msg::LastBackupDisketteNotInserted));
+      set_ = *existing;
+    }
+    return true;
+  }
+
+  void announce() {
+    set_.dateMs = platform::DosEpochMs();
+    set_.sourceDrive = source_;
+    ctx_.printLine();
+    ctx_.printLine(Message(Msg::BackingUpFiles, {targetText_}));
+    ctx_.printLine(Message(Msg::BackupDisketteNumber));
+    ctx_.printLine();
+  }
+
+  // Each file's bytes go into the data file and its record into the set. An unreadable
+  // file is left out (level 2); a full disk or Ctrl+C ends the copying, not the set.
+  void backUpFiles() {
+    // The set is readable by no one the files it holds were closed to.
+    for (const auto& f : files_) setMode_ &= (f.file.entry.mode & 0666) | 0600;
+    platform::DosError openError{};
+    data_ = drives_.openFile(dataPath_.host, O_WRONLY | O_CREAT | (adding_ ? O_APPEND : O_TRUNC), &openError,
+                             setMode_);
+    // Made with the mode less the umask; a data file there already is only closed further.
+    if (data_) ::fchmod(data_.get(), setMode_ & ReadMode(data_.get()));
+    for (const auto& f : files_) {
+      if (ctx_.breakPressed()) {
+        PrintBreak(ctx_);
+        level_ = 3;
+        return;
+      }
+      ctx_.printLine(f.file.dosPath);
+      uint64_t written = 0;
+      auto error = data_ ? AppendFile(data_.get(), f.host, written) : openError;
+      if (error == platform::DosError::DiskFull) {
+        ctx_.printLine(platform::DosErrorMessage(error));
+        level_ = 4;
+        return;
+      }
+      if (error != platform::DosError::None) {
+        ctx_.printLine(Message(Msg::NamedError, {f.file.dosPath, platform::DosErrorMessage(error)}));
+        offset_ += written;
+        level_ = std::max(level_, 2);
+        continue;
+      }
+      set_.records.push_back({offset_, written, f.file.entry.attributes, f.file.entry.modifiedMs,
+                              Upper(f.file.dosPath), f.hostPath, f.file.entry.mode});
+      offset_ += written;
+      done_.push_back(&f);
+    }
+  }
+
+  // The data file closed and the control file written whole: the set is complete.
+  bool closeSet() {
+    if (!data_ || ::close(data_.release()) != 0) return stop(4, platform::DosError::DiskFull);
+    platform::NewFile control = drives_.createFile(controlPath_.host, setMode_);
+    if (!control || !platform::WriteAllBytes(control.fd(), EncodeControl(set_)) ||
+        control.commit() != platform::DosError::None)
+      return stop(4, platform::DosError::DiskFull);
+    return true;
+  }
+
+  void clearArchiveBits() {
+    for (const auto* f : done_)
+      drives_.setAttributes(f->host, drives_.attributes(f->host) & ~platform::kAttrArchive);
+  }
+
+  Arguments args_;
+  platform::Drives& drives_;
+  char source_ = 0, target_ = 0;
+  std::string targetText_, setDir_;
+  std::optional<int64_t> since_;
+  bool adding_ = false;
+  platform::ResolvedPath dataPath_, controlPath_;
+  std::vector<Candidate> files_;
+  std::vector<const Candidate*> done_;
+  BackupSet set_;
+  uint64_t offset_ = 0;
+  mode_t setMode_ = 0666;
+  platform::UniqueFd data_;
+};
+
 }  // namespace
 
 // BACKUP source d: [/S] [/M] [/A] [/D:mm-dd-yy]: copies the files the source names (with /S
 // also those of its sub-directories) into a backup set on drive d: (see backup_set.h),
 // and clears their archive attribute. The files are chosen before anything is erased:
 // with none to back up, the target stays as it was.
-int RunBackup(CommandContext& ctx) {
-  Arguments args = SplitArguments(ctx);
-  if (!SwitchesAllowed(ctx, args, {"S", "M", "A"}, {"D:"})) return 4;
-  if (args.params.size() != 2) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
-    return 4;
-  }
-  auto target = DriveOnly(args.params[1]);
-  if (!target) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-    return 4;
-  }
-  std::optional<int64_t> since;
-  if (auto d = args.valueOf("D:")) {
-    since = ParseDosDate(*d);
-    if (!since) {
-      ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
-      return 4;
-    }
-  }
-  auto& drives = DrivesOfPc();
-  char source = DriveOfPath(args.params[0]);
-  if (!drives.exists(source) || !drives.exists(*target)) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-    return 4;
-  }
-  if (source == *target) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::SameDrives));
-    return 4;
-  }
-  if (!CheckDrive(ctx, source, false) || !CheckDrive(ctx, *target, true)) return 4;
-  std::string targetText = std::string(1, *target) + ":";
-
-  // The files to back up.
-  auto start = drives.resolve(args.params[0]);
-  if (start.error != platform::DosError::None) {
-    ctx.printLine(platform::DosErrorMessage(start.error));
-    return 4;
-  }
-  fs::path startHost = start.host.parent_path();
-  std::string startDos = start.dosPath.substr(0, start.dosPath.rfind('\\'));
-  std::string pattern = start.name;
-  if (start.name.empty() || (start.exists && (drives.attributes(start.host) & platform::kAttrDirectory))) {
-    startHost = start.host;
-    startDos = start.dosPath;
-    pattern = "*.*";
-  }
-  fs::path sourceRoot = drives.find(source)->root;
-  std::string setDir = BackupDirectoryOf(*target);
-  auto dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
-  auto controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));
-  std::vector<Candidate> files;
-  bool recurse = args.has("S");
-  WalkTree(
-      startHost, WithoutDrive(startDos),
-      [&](const TreeEntry& t) {
-        const auto& e = t.entry;
-        if (e.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) return true;
-        if (!platform::Drives::WildcardMatch(pattern, e.name)) return true;
-        if (args.has("M") && !(e.attributes & platform::kAttrArchive)) return true;
-        if (since && e.modifiedMs < *since) return true;
-        // The set's own files, where drives share host directories.
-        if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
-            (PathWithin(t.host(), dataPath.host) || PathWithin(t.host(), controlPath.host)))
-          return true;
-        fs::path host = t.host();
-        std::string relative = host.lexically_relative(sourceRoot).generic_string();
-        files.push_back({t, std::move(host), std::move(relative)});
-        files.back().file.in = files.back().file.opened = nullptr;
-        return true;
-      },
-      [&](const TreeEntry&) { return recurse; });
-  if (files.empty()) {
-    ctx.printLine();
-    ctx.printLine(Message(Msg::NoFilesToBackUp));
-    return 1;
-  }
-
-  // The diskette: a new set erases the files of the set's directory, /A adds to the set.
-  BackupSet set;
-  bool adding = args.has("A");
-  ctx.printLine();
-  if (adding) {
-    ctx.printLine(Message(Msg::InsertLastBackupDiskette, {targetText}));
-  } else {
-    ctx.printLine(Message(Msg::InsertBackupDiskette, {targetText}));
-    ctx.printLine();
-    if (drives.removable(*target))
-      ctx.printLine(Message(Msg::TargetRootWillBeErased, {targetText}));
-    else
-      ctx.printLine(Message(Msg::TargetDirectoryWillBeErased, {setDir}));
-  }
-  if (!WaitForAnyKey(ctx)) {
-    PrintBreak(ctx);
-    return 3;
-  }
-  if (!CheckDrive(ctx, *target, true)) return 4;
-  auto setDirectory = drives.resolve(setDir);
-  if (!setDirectory.exists) {
-    if (auto error = drives.makeDirectory(setDirectory.host); error != platform::DosError::None) {
-      ctx.printLine(platform::DosErrorMessage(error));
-      return 4;
-    }
-    dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
-    controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));
-  }
-  uint64_t offset = 0;
-  if (adding) {
-    // New bytes go after whatever the data file holds.
-    if (dataPath.exists) {
-      auto st = drives.status(dataPath.host);
-      if (!st) {
-        ctx.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
-        return 4;
-      }
-      offset = static_cast<uint64_t>(st->st_size);
-    }
-    if (controlPath.exists) {
-      auto text = ReadDriveFile(controlPath.host);
-      auto existing = text ? DecodeControl(*text) : std::nullopt;
-      if (!existing) {
-        ctx.printLine(Message(Msg::LastBackupDisketteNotInserted));
-        return 4;
-      }
-      set = *existing;
-    }
-  } else {
-    // The files DOS sees go; the drive's own files (its volume label) stay.
-    for (const auto& e : drives.list(setDirectory.host))
-      if (!(e.attributes & platform::kAttrDirectory)) drives.removeFile(setDirectory.host / e.hostName);
-  }
-  set.dateMs = platform::DosEpochMs();
-  set.sourceDrive = source;
-
-  ctx.printLine();
-  ctx.printLine(Message(Msg::BackingUpFiles, {targetText}));
-  ctx.printLine(Message(Msg::BackupDisketteNumber));
-  ctx.printLine();
-  // The set is readable by no one the files it holds were closed to.
-  mode_t setMode = 0666;
-  for (const auto& f : files) setMode &= (f.file.entry.mode & 0666) | 0600;
-  platform::DosError openError{};
-  platform::UniqueFd data = drives.openFile(dataPath.host, O_WRONLY | O_CREAT | (adding ? O_APPEND : O_TRUNC),
-                                            &openError, setMode);
-  // Made with the mode less the umask; a data file there already is only closed further.
-  if (data) ::fchmod(data.get(), setMode & ReadMode(data.get()));
-  int level = 0;
-  std::vector<const Candidate*> done;
-  for (const auto& f : files) {
-    if (ctx.breakPressed()) {
-      PrintBreak(ctx);
-      level = 3;
-      break;
-    }
-    ctx.printLine(f.file.dosPath);
-    uint64_t written = 0;
-    auto error = data ? AppendFile(data.get(), f.host, written) : openError;
-    if (error == platform::DosError::DiskFull) {
-      ctx.printLine(platform::DosErrorMessage(error));
-      level = 4;
-      break;
-    }
-    if (error != platform::DosError::None) {
-      // An unreadable file is left out; the others still go.
-      ctx.printLine(Message(Msg::NamedError, {f.file.dosPath, platform::DosErrorMessage(error)}));
-      offset += written;
-      level = std::max(level, 2);
-      continue;
-    }
-    set.records.push_back({offset, written, f.file.entry.attributes, f.file.entry.modifiedMs, Upper(f.file.dosPath),
-                           f.hostPath, f.file.entry.mode});
-    offset += written;
-    done.push_back(&f);
-  }
-  if (!data || ::close(data.release()) != 0) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::DiskFull));
-    return 4;
-  }
-  {
-    platform::NewFile control = drives.createFile(controlPath.host, setMode);
-    if (!control || !platform::WriteAllBytes(control.fd(), EncodeControl(set)) ||
-        control.commit() != platform::DosError::None) {
-      ctx.printLine(platform::DosErrorMessage(platform::DosError::DiskFull));
-      return 4;
-    }
-  }
-  for (const auto* f : done)
-    drives.setAttributes(f->host, drives.attributes(f->host) & ~platform::kAttrArchive);
-  return level;
-}
+int RunBackup(CommandContext& ctx) { return Backup(ctx).run(); }
 
 }  // namespace vorn::interpreter::utilities

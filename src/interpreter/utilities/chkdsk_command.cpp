@@ -111,17 +111,18 @@ int RunChkdsk(CommandContext& ctx) {
   }
   if (listAll) ctx.printLine();
 
-  // The drive's own size and free space, not clamped to what older DOS programs count
-  // (a number too wide for its column pushes it left).
+  // The drive's own size and free space, however large: the column of the figures
+  // widens to the largest one, so that the report stays aligned.
   auto space = drives.freeSpace(drive);
+  const int width = FigureColumnWidth(space.totalBytes);
   auto line = [&](Msg what, uint64_t bytes, uint64_t count = 0) {
-    ctx.printLine(Message(what, {RightAligned(bytes, 9), std::to_string(count)}));
+    ctx.printLine(Message(what, {RightAligned(bytes, width), std::to_string(count)}));
   };
-  line(Msg::BytesTotalDiskSpace, space.hostTotalBytes);
+  line(Msg::BytesTotalDiskSpace, space.totalBytes);
   if (count.hiddenFiles) line(Msg::BytesInHiddenFiles, count.hiddenBytes, count.hiddenFiles);
   if (count.directories) line(Msg::BytesInDirectories, count.directoryBytes, count.directories);
   line(Msg::BytesInUserFiles, count.userBytes, count.userFiles);
-  line(Msg::BytesAvailableOnDisk, space.hostFreeBytes);
+  line(Msg::BytesAvailableOnDisk, space.freeBytes);
   ctx.printLine();
   line(Msg::BytesTotalMemory, kTotalMemory);
   line(Msg::BytesFree, kTotalMemory - kResidentMemory);

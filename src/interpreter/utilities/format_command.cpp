@@ -118,10 +118,11 @@ int RunFormat(CommandContext& ctx) {
         ctx.printLine(platform::DosErrorMessage(e));
     }
     auto space = drives.freeSpace(drive);
+    const int width = FigureColumnWidth(space.totalBytes);
     ctx.printLine();
-    ctx.printLine(Message(Msg::BytesTotalDiskSpace, {RightAligned(space.totalBytes, 9)}));
-    if (args.has("S")) ctx.printLine(Message(Msg::BytesUsedBySystem, {RightAligned(systemBytes, 9)}));
-    ctx.printLine(Message(Msg::BytesAvailableOnDisk, {RightAligned(space.freeBytes, 9)}));
+    ctx.printLine(Message(Msg::BytesTotalDiskSpace, {RightAligned(space.totalBytes, width)}));
+    if (args.has("S")) ctx.printLine(Message(Msg::BytesUsedBySystem, {RightAligned(systemBytes, width)}));
+    ctx.printLine(Message(Msg::BytesAvailableOnDisk, {RightAligned(space.freeBytes, width)}));
     ctx.printLine();
     char again = AskYesNo(ctx, Message(Msg::FormatAnother));
     if (again == 0) {

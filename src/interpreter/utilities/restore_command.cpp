@@ -162,6 +162,153 @@ platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& 
 
 std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath.rfind('\\') + 1); }
 
+// One run of RESTORE, step by step.
+class Restore : StepwiseRun {
+ public:
+  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+
+  int run() {
+    if (!readCommandLine() || !openSet()) return level_;
+    announce();
+    if (!restoreFiles()) return level_;
+    if (restored_ == 0) stop(1, Message(Msg::NoFilesToRestore));
+    return level_;
+  }
+
+ private:
+  // The switches, the two drives (they must differ) and /B's and /A's dates.
+  bool readCommandLine() {
+    if (!SwitchesAllowed(ctx_, args_, {"S", "P", "M", "N"}, {"A:", "B:"})) return stop(4);
+    if (args_.params.size() != 2) return stop(4, platform::DosError::InvalidNumberOfParameters);
+    auto source = DriveOnly(args_.params[0]);
+    if (!source) return stop(4, platform::DosError::InvalidDrive);
+    source_ = *source;
+    if (auto d = args_.valueOf("B:"); d && !(before_ = ParseDosDate(*d))) return stop(4, platform::DosError::InvalidDate);
+    if (auto d = args_.valueOf("A:"); d && !(after_ = ParseDosDate(*d))) return stop(4, platform::DosError::InvalidDate);
+    target_ = DriveOfPath(args_.params[1]);
+    if (!drives_.exists(source_) || !drives_.exists(target_)) return stop(4, platform::DosError::InvalidDrive);
+    if (source_ == target_) return stop(4, platform::DosError::SameDrives);
+    sourceText_ = std::string(1, source_) + ":";
+    return true;
+  }
+
+  // The diskette asked for, and the set on it: its control file and its data.
+  bool openSet() {
+    ctx_.printLine();
+    ctx_.printLine(Message(Msg::InsertBackupDiskette, {sourceText_}));
+    if (!WaitForAnyKey(ctx_)) {
+      PrintBreak(ctx_);
+      return stop(3);
+    }
+    if (!CheckDrive(ctx_, source_, false) || !CheckDrive(ctx_, target_, true)) return stop(4);
+    std::string setDir = BackupDirectoryOf(source_);
+    auto controlPath = drives_.resolve(JoinDosPath(setDir, kBackupControlName));
+    auto dataPath = drives_.resolve(JoinDosPath(setDir, kBackupDataName));
+    if (controlPath.exists) {
+      if (auto text = ReadDriveFile(controlPath.host)) set_ = DecodeControl(*text);
+    }
+    data_ = dataPath.exists ? drives_.openFile(dataPath.host, O_RDONLY) : platform::UniqueFd();
+    if (!set_ || !data_ || ::fstat(data_.get(), &dataStatus_) != 0) {
+      ctx_.printLine();
+      return stop(1, Message(Msg::NoBackupFiles));
+    }
+    return true;
+  }
+
+  void announce() {
+    ctx_.printLine();
+    ctx_.printLine(Message(Msg::FilesBackedUpOn, {DosDateLong(set_->dateMs)}));
+    ctx_.printLine();
+    ctx_.printLine(Message(Msg::RestoringFiles, {sourceText_}));
+    ctx_.printLine(Message(Msg::RestoreDisketteNumber));
+    ctx_.printLine();
+  }
+
+  // The newest copy of each path, in the order the set first names them, each one the
+  // target and the switches select.
+  bool restoreFiles() {
+    std::vector<std::string> order;
+    std::map<std::string, const BackupRecord*> newest;
+    for (const auto& r : set_->records) {
+      if (!newest.count(r.dosPath)) order.push_back(r.dosPath);
+      newest[r.dosPath] = &r;
+    }
+    const Selection selection = SelectionOf(args_.params[1], target_, *set_);
+    const bool subdirectories = args_.has("S");
+    for (const auto& path : order) {
+      const BackupRecord& r = *newest[path];
+      if (!Selected(selection, r, subdirectories)) continue;
+      if (before_ && r.modifiedMs >= *before_ + 86400000) continue;
+      if (after_ && r.modifiedMs < *after_) continue;
+      if (ctx_.breakPressed()) {
+        PrintBreak(ctx_);
+        return stop(3);
+      }
+      auto existing = drives_.resolve(std::string(1, target_) + ":" + r.dosPath);
+      const bool present = existing.error == platform::DosError::None && existing.exists;
+      const uint8_t presentAttributes = present ? drives_.attributes(existing.host) : 0;
+      if (args_.has("N") && present) continue;
+      if (args_.has("M") && present && !(presentAttributes & platform::kAttrArchive)) continue;
+      if (args_.has("P") && present && !(presentAttributes & platform::kAttrDirectory)) {
+        char answer = askToReplace(r, existing, presentAttributes);
+        if (answer == 0) {
+          PrintBreak(ctx_);
+          return stop(3);
+        }
+        if (answer == 'N') continue;
+      }
+      restoreRecord(r, present, presentAttributes);
+    }
+    return true;
+  }
+
+  // /P: a read-only file, or one changed after the backup, is replaced only when the user
+  // says so. 'Y' (also when there is nothing to ask), 'N', or 0 on Ctrl+C.
+  char askToReplace(const BackupRecord& r, const platform::ResolvedPath& existing, uint8_t presentAttributes) {
+    std::string_view why;
+    if (presentAttributes & platform::kAttrReadOnly)
+      why = Message(Msg::IsReadOnlyFile);
+    else if (drives_.entry(existing.host.parent_path(), existing.name)->modifiedMs / 2000 > r.modifiedMs / 2000)
+      why = Message(Msg::ChangedAfterBackup);
+    if (why.empty()) return 'Y';
+    ctx_.printLine();
+    ctx_.printLine(Message(Msg::WarningFile, {FileName(r.dosPath)}));
+    ctx_.printLine(why);
+    return AskYesNo(ctx_, Message(Msg::ReplaceTheFile));
+  }
+
+  // One file put back with its date and attributes; a failure is reported (level 4) and
+  // the others still go.
+  void restoreRecord(const BackupRecord& r, bool present, uint8_t presentAttributes) {
+    ++restored_;
+    ctx_.printLine(r.dosPath);
+    platform::DosError error{};
+    auto host = PrepareTarget(target_, r, error);
+    if (host) {
+      if (present && (presentAttributes & platform::kAttrReadOnly))
+        drives_.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
+      error = WriteRecord(data_.get(), static_cast<uint64_t>(dataStatus_.st_size), r, *host);
+    }
+    if (error != platform::DosError::None) {
+      ctx_.printLine(Message(Msg::NamedError, {r.dosPath, platform::DosErrorMessage(error)}));
+      level_ = 4;
+      return;
+    }
+    drives_.setModifiedMs(*host, r.modifiedMs);
+    drives_.setAttributes(*host, r.attributes & ~platform::kAttrDirectory);
+  }
+
+  Arguments args_;
+  platform::Drives& drives_;
+  char source_ = 0, target_ = 0;
+  std::string sourceText_;
+  std::optional<int64_t> before_, after_;
+  std::optional<BackupSet> set_;
+  platform::UniqueFd data_;
+  struct stat dataStatus_ {};
+  int restored_ = 0;
+};
+
 }  // namespace
 
 // RESTORE d: target [/S] [/P] [/M] [/N] [/B:date] [/A:date]: puts the files of the backup
@@ -169,133 +316,6 @@ std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath
 // /P asks before replacing a read-only file or one changed since the backup, /M restores
 // only files changed since the backup (or gone), /N only files that are gone, /B and /A
 // only files dated on or before / on or after a date.
-int RunRestore(CommandContext& ctx) {
-  Arguments args = SplitArguments(ctx);
-  if (!SwitchesAllowed(ctx, args, {"S", "P", "M", "N"}, {"A:", "B:"})) return 4;
-  if (args.params.size() != 2) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
-    return 4;
-  }
-  auto source = DriveOnly(args.params[0]);
-  if (!source) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-    return 4;
-  }
-  std::optional<int64_t> before, after;
-  if (auto d = args.valueOf("B:"); d && !(before = ParseDosDate(*d))) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
-    return 4;
-  }
-  if (auto d = args.valueOf("A:"); d && !(after = ParseDosDate(*d))) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDate));
-    return 4;
-  }
-  auto& drives = DrivesOfPc();
-  char target = DriveOfPath(args.params[1]);
-  if (!drives.exists(*source) || !drives.exists(target)) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
-    return 4;
-  }
-  if (*source == target) {
-    ctx.printLine(platform::DosErrorMessage(platform::DosError::SameDrives));
-    return 4;
-  }
-  std::string sourceText = std::string(1, *source) + ":";
-  ctx.printLine();
-  ctx.printLine(Message(Msg::InsertBackupDiskette, {sourceText}));
-  if (!WaitForAnyKey(ctx)) {
-    PrintBreak(ctx);
-    return 3;
-  }
-  if (!CheckDrive(ctx, *source, false) || !CheckDrive(ctx, target, true)) return 4;
-
-  std::string setDir = BackupDirectoryOf(*source);
-  auto controlPath = drives.resolve(JoinDosPath(setDir, kBackupControlName));
-  auto dataPath = drives.resolve(JoinDosPath(setDir, kBackupDataName));
-  std::optional<BackupSet> set;
-  if (controlPath.exists) {
-    if (auto text = ReadDriveFile(controlPath.host)) set = DecodeControl(*text);
-  }
-  platform::UniqueFd data = dataPath.exists ? drives.openFile(dataPath.host, O_RDONLY) : platform::UniqueFd();
-  struct stat dataStatus {};
-  if (!set || !data || ::fstat(data.get(), &dataStatus) != 0) {
-    ctx.printLine();
-    ctx.printLine(Message(Msg::NoBackupFiles));
-    return 1;
-  }
-
-  ctx.printLine();
-  ctx.printLine(Message(Msg::FilesBackedUpOn, {DosDateLong(set->dateMs)}));
-  ctx.printLine();
-  ctx.printLine(Message(Msg::RestoringFiles, {sourceText}));
-  ctx.printLine(Message(Msg::RestoreDisketteNumber));
-  ctx.printLine();
-
-  // The newest copy of each path, in the order the set first names them.
-  std::vector<std::string> order;
-  std::map<std::string, const BackupRecord*> newest;
-  for (const auto& r : set->records) {
-    if (!newest.count(r.dosPath)) order.push_back(r.dosPath);
-    newest[r.dosPath] = &r;
-  }
-  Selection selection = SelectionOf(args.params[1], target, *set);
-  bool subdirectories = args.has("S");
-  int level = 0;
-  int restored = 0;
-  for (const auto& path : order) {
-    const BackupRecord& r = *newest[path];
-    if (!Selected(selection, r, subdirectories)) continue;
-    if (before && r.modifiedMs >= *before + 86400000) continue;
-    if (after && r.modifiedMs < *after) continue;
-    if (ctx.breakPressed()) {
-      PrintBreak(ctx);
-      return 3;
-    }
-    auto existing = drives.resolve(std::string(1, target) + ":" + r.dosPath);
-    bool present = existing.error == platform::DosError::None && existing.exists;
-    uint8_t presentAttributes = present ? drives.attributes(existing.host) : 0;
-    if (args.has("N") && present) continue;
-    if (args.has("M") && present && !(presentAttributes & platform::kAttrArchive)) continue;
-    if (args.has("P") && present && !(presentAttributes & platform::kAttrDirectory)) {
-      std::string_view why;
-      if (presentAttributes & platform::kAttrReadOnly)
-        why = Message(Msg::IsReadOnlyFile);
-      else if (drives.entry(existing.host.parent_path(), existing.name)->modifiedMs / 2000 > r.modifiedMs / 2000)
-        why = Message(Msg::ChangedAfterBackup);
-      if (!why.empty()) {
-        ctx.printLine();
-        ctx.printLine(Message(Msg::WarningFile, {FileName(r.dosPath)}));
-        ctx.printLine(why);
-        char answer = AskYesNo(ctx, Message(Msg::ReplaceTheFile));
-        if (answer == 0) {
-          PrintBreak(ctx);
-          return 3;
-        }
-        if (answer == 'N') continue;
-      }
-    }
-    ++restored;
-    ctx.printLine(r.dosPath);
-    platform::DosError error{};
-    auto host = PrepareTarget(target, r, error);
-    if (host) {
-      if (present && (presentAttributes & platform::kAttrReadOnly))
-        drives.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
-      error = WriteRecord(data.get(), static_cast<uint64_t>(dataStatus.st_size), r, *host);
-    }
-    if (error != platform::DosError::None) {
-      ctx.printLine(Message(Msg::NamedError, {r.dosPath, platform::DosErrorMessage(error)}));
-      level = 4;
-      continue;
-    }
-    drives.setModifiedMs(*host, r.modifiedMs);
-    drives.setAttributes(*host, r.attributes & ~platform::kAttrDirectory);
-  }
-  if (restored == 0) {
-    ctx.printLine(Message(Msg::NoFilesToRestore));
-    return 1;
-  }
-  return level;
-}
+int RunRestore(CommandContext& ctx) { return Restore(ctx).run(); }
 
 }  // namespace vorn::interpreter::utilities

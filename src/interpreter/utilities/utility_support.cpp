@@ -80,7 +80,13 @@ char DriveOfPath(std::string_view dosPath) {
   return DrivesOfPc().currentDrive();
 }
 
-void PrintBreak(CommandContext& ctx) { ctx.printLine("^C"); }
+void PrintBreak(CommandContext& ctx) { ctx.printLine(Message(Msg::Break)); }
+
+bool StepwiseRun::stop(int level, std::string_view message) {
+  if (!message.empty()) ctx_.printLine(message);
+  level_ = level;
+  return false;
+}
 
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt) {
   ctx.print(prompt);
@@ -144,6 +150,8 @@ std::string RightAligned(uint64_t value, int width) {
   if (static_cast<int>(digits.size()) >= width) return digits;
   return std::string(width - digits.size(), ' ') + digits;
 }
+
+int FigureColumnWidth(uint64_t largest) { return std::max(9, static_cast<int>(std::to_string(largest).size())); }
 
 std::string Hex(uint64_t value, int minDigits) {
   char buf[32];

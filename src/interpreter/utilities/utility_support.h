@@ -48,6 +48,18 @@ char DriveOfPath(std::string_view dosPath);
 
 // Prints "^C" (the command was stopped with Ctrl+C or Ctrl+Break).
 void PrintBreak(CommandContext& ctx);
+
+// A utility run as a sequence of steps (BACKUP, RESTORE, XCOPY): a step that ends the command
+// returns stop(level, why), which prints why and keeps the ERRORLEVEL it leaves.
+class StepwiseRun {
+ protected:
+  explicit StepwiseRun(CommandContext& ctx) : ctx_(ctx) {}
+  bool stop(int level, std::string_view message = {});
+  bool stop(int level, platform::DosError error) { return stop(level, platform::DosErrorMessage(error)); }
+
+  CommandContext& ctx_;
+  int level_ = 0;
+};
 // Shows the prompt and waits for any key; false when Ctrl+C ended the wait.
 bool WaitForAnyKey(CommandContext& ctx, std::string_view prompt = Message(Msg::StrikeAnyKey));
 // Waits for Enter (other keys are ignored, as FORMAT does); false on Ctrl+C.
@@ -62,6 +74,9 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx);
 
 // A number right-aligned in `width` columns.
 std::string RightAligned(uint64_t value, int width);
+// The width of a report's column of byte figures whose largest is `largest`: DOS's nine
+// places, or as many as the largest figure needs.
+int FigureColumnWidth(uint64_t largest);
 std::string Hex(uint64_t value, int minDigits = 1);
 // mm-dd-yyyy of a host time (ms since 1970), in local time.
 std::string DosDateLong(int64_t epochMs);

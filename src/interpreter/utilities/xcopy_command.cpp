@@ -100,9 +100,9 @@ platform::ResolvedPath DeepestResolvable(std::string dosPath) {
   }
 }
 
-class Xcopy {
+class Xcopy : StepwiseRun {
  public:
-  Xcopy(CommandContext& ctx, XcopyOptions options) : ctx_(ctx), options_(options) {}
+  Xcopy(CommandContext& ctx, XcopyOptions options) : StepwiseRun(ctx), options_(options) {}
 
   int run(const FileSpec& source, const std::string& shownPrefix, const std::string& target, bool targetIsFile) {
     shownPrefix_ = shownPrefix;
@@ -123,12 +123,6 @@ class Xcopy {
   }
 
  private:
-  bool stop(int level, std::string_view message = {}) {
-    if (!message.empty()) ctx_.printLine(message);
-    level_ = level;
-    return false;
-  }
-
   bool wanted(const platform::DosDirEntry& entry) const {
     if (options_.archiveOnly && !(entry.attributes & platform::kAttrArchive)) return false;
     if (options_.since && entry.modifiedMs < *options_.since) return false;
@@ -229,7 +223,6 @@ class Xcopy {
     return true;
   }
 
-  CommandContext& ctx_;
   XcopyOptions options_;
   std::string shownPrefix_, target_;
   bool targetIsFile_ = false;
@@ -237,7 +230,7 @@ class Xcopy {
   size_t pendingBytes_ = 0;
   std::map<std::string, platform::ResolvedPath> directories_;
   VisitedDirectories visited_;
-  int found_ = 0, copied_ = 0, level_ = kDone;
+  int found_ = 0, copied_ = 0;  // level_ starts at kDone (0)
 };
 
 // Asks whether a target that does not exist is a file or a directory: 'F', 'D' or 0.
