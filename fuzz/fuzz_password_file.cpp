@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::DosException&) {
     return 0;  // the shell's general error path: a message, then back to DOS
   }
-  const auto& table = shellcore::g().textTable;
+  const auto& table = shellcore::shellState().textTable;
   for (int k = 0, activity = 1; activity <= 24; ++activity)
     for (int item = 0; item <= 8; ++item) {
       k += item == 0 ? 5 : 4;
       if (table[k].size() != 8) abort();
     }
-  if (shellcore::g().passwordsLoaded != 1) abort();
+  if (shellcore::shellState().passwordsLoaded != 1) abort();
   return 0;
 }

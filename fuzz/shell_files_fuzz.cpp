@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PcOnDrive pc;
 
   shellcore::ResetShellState();
-  auto& s = shellcore::g();
+  auto& s = shellcore::shellState();
   std::filesystem::remove(fuzz::DriveRoot() / "00.BAT");
   fuzz::WriteDriveFile("A0.BAT", data, size);
   s.workFileName = "A0.BAT";
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shell::LoadConfiguration();
   } catch (const platform::DosException&) {
   }
-  if (shellcore::g().masterPassword.size() != 8 && !shellcore::g().masterPassword.empty()) abort();
+  if (shellcore::shellState().masterPassword.size() != 8 && !shellcore::shellState().masterPassword.empty()) abort();
   return 0;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PcOnDrive pc;
   shellcore::ResetShellState();
   services::ResetKeys();
-  auto& s = shellcore::g();
+  auto& s = shellcore::shellState();
   s.systemPath = "C:\\SYS\\";
   s.homeDirectory = "C:\\";
   s.selectedItem = 4;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::ScriptEnded&) {
     abort();  // Escape must end it
   }
-  const filemanager::ManagerState& m = filemanager::fm();
+  const filemanager::ManagerState& m = filemanager::managerState();
   if (m.treeLineCount < 0 || m.treeLineCount > 250) abort();
   if (m.treeLine < 0 || m.treeLine > m.treeLineCount) abort();
   if (s.textTable[shellcore::kPathEntry].size() != 56) abort();

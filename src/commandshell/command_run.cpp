@@ -25,7 +25,7 @@ namespace {
 
 using namespace services::scan;
 
-ShellState& S() { return g(); }
+ShellState& S() { return shellState(); }
 
 void Parse(int f) {
   ParseEntryLine(f);
@@ -34,7 +34,7 @@ void Parse(int f) {
 
 // A screen-1 command line whose start failed: the screen comes back with message 5.
 [[noreturn]] void ScreenOneLineFailed() {
-  auto& t = cs();
+  auto& t = commandShellState();
   RestoreShellScreen();
   t.errorNumber = 5;
   t.afterAction = 9;
@@ -76,7 +76,7 @@ void Tree() {
   ShowBanner(s.printerEcho == 1 ? s.generatingPrintLinesText : s.searchingDiskDriveText);
   HiddenCursorAt(1, 1);
   ChangeDirectory("\\");
-  const std::string line = "TREE " + Line(2).drive + cs().commandSwitches;
+  const std::string line = "TREE " + Line(2).drive + commandShellState().commandSwitches;
   if (s.printerEcho == 1) {
     RunLine(line + ">PRN");
     FormFeed();
@@ -87,7 +87,7 @@ void Tree() {
 
 void DiskCheck() {
   auto& s = S();
-  const std::string line = "CHKDSK " + Line(2).drive + Line(2).path + cs().commandSwitches;
+  const std::string line = "CHKDSK " + Line(2).drive + Line(2).path + commandShellState().commandSwitches;
   // A start that fails shows its message once, when the shell screen is back.
   SelectTrap(Trap::Silent);
   if (s.printerEcho == 1) {
@@ -107,7 +107,7 @@ std::string ListingOf(const EntryLine& l) {
 }
 
 void RunCommand(int c) {
-  auto& t = cs();
+  auto& t = commandShellState();
   switch (c) {
     case 1: ClearForDos(); Parse(2); DiskCheck(); t.afterAction = 2; return;
     case 2:
@@ -196,7 +196,7 @@ void FinishMessageRow(int c, bool messageShown) {
 
 bool RunSelectedCommand() {
   auto& s = S();
-  auto& t = cs();
+  auto& t = commandShellState();
   const int c = s.commandNumber;
   s.functionKeysOff = 1;
   s.blankingSuspended = 1;

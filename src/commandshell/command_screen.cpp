@@ -19,11 +19,11 @@ namespace {
 const char kSquare[] = "\xFE";
 const std::string kBlank52(52, ' ');
 
-int Shift() { return g().utilityScreen == 3 ? 1 : 0; }
+int Shift() { return shellState().utilityScreen == 3 ? 1 : 0; }
 
 int ItemRow(int item) { return 2 * item - 2 * Shift() + 3; }
 
-int ItemOf(int command) { return command - 8 * (g().utilityScreen - 1); }
+int ItemOf(int command) { return command - 8 * (shellState().utilityScreen - 1); }
 
 void PrintIn(void (*colours)(), int row, int column, const std::string& text) {
   colours();
@@ -32,25 +32,25 @@ void PrintIn(void (*colours)(), int row, int column, const std::string& text) {
 
 // "ALT P" of screens 1 and 2, blinking while the printer echo is on.
 void PrinterKeyColours() {
-  if (g().printerEcho == 1)
+  if (shellState().printerEcho == 1)
     HeaderBlinking();
   else
     HeaderColours();
 }
 
 void DrawItems() {
-  auto& s = g();
+  auto& s = shellState();
   const int items = 8 + Shift();
   for (int i = 1; i <= items; ++i) {
     PrintIn(HeaderColours, ItemRow(i), 2, "F0" + std::to_string(i));
     const int command = 8 * s.utilityScreen - 8 + i;
-    if (i > 1) PrintIn(TextColours, ItemRow(i), 5, " " + Tables().names[command]);
+    if (i > 1) PrintIn(TextColours, ItemRow(i), 5, " " + Tables().commands[command].name);
   }
   ShowCommandName(8 * s.utilityScreen - 7, true);
 }
 
 void DrawBottomRow() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.utilityScreen == 1) {
     PrinterKeyColours();
     PrintAt(25, 7, "ALT P");
@@ -70,7 +70,7 @@ void DrawBottomRow() {
 }
 
 void DrawSortKey() {
-  auto& s = g();
+  auto& s = shellState();
   PrintIn(HeaderColours, 9, 42, s.sortKeyNames[s.sortKey]);
   if (s.sortKey > 0)
     HeaderBlinking();
@@ -81,7 +81,7 @@ void DrawSortKey() {
 
 // Hints over the blank part of an entry line, in a brighter colour than the entry.
 void SyntaxHintColours() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.colourDisplay == 0 && s.entryForeground == 7)
     SetColours(HighlightColour(s.entryForeground), s.entryBackground);
   else if (s.colourDisplay == 1)
@@ -99,7 +99,7 @@ void DrawSyntaxHints(int c) {
 }
 
 void SetUpEntryLines(int c) {
-  auto& s = g();
+  auto& s = shellState();
   std::string& line1 = s.textTable[kFirstEntryLine];
   std::string& line2 = s.textTable[kSecondEntryLine];
   line1 = c == 16 ? std::string(80, ' ') : (c == 2 || c == 3 || c == 25) ? Padded(0, "A:") : kBlank52;
@@ -128,7 +128,7 @@ void SetUpEntryLines(int c) {
 }
 
 void PlaceEntryCursor(int c) {
-  auto& s = g();
+  auto& s = shellState();
   if (s.entryLineCode[c] == 1 || s.entryLineCode[c] == 3) {
     s.fieldSlot = 12;
     s.textIndex = kFirstEntryLine;
@@ -142,7 +142,7 @@ void PlaceEntryCursor(int c) {
   if (c == 16) {
     s.fieldSlot = 16;
     s.entryMode = 1;
-    cs().typedLineCount = 1;
+    commandShellState().typedLineCount = 1;
   }
   s.geometrySlot = s.fieldSlot;
   s.cursorColumn = s.fieldSlots[s.fieldSlot].column;
@@ -157,12 +157,12 @@ void BlinkWarning(int c) {
 
 }  // namespace
 
-void HeaderColours() { SetColours(g().headerForeground, g().headerBackground); }
-void HeaderBlinking() { SetColours(g().headerForeground + 16, g().headerBackground); }
-void TextColours() { SetColours(g().textForeground, g().screenBackground); }
-void LabelColours() { SetColours(g().accentBackground, g().screenBackground); }
-void EntryColours() { SetColours(g().entryForeground, g().entryBackground); }
-void EntryBlinking() { SetColours(g().entryForeground + 16, g().entryBackground); }
+void HeaderColours() { SetColours(shellState().headerForeground, shellState().headerBackground); }
+void HeaderBlinking() { SetColours(shellState().headerForeground + 16, shellState().headerBackground); }
+void TextColours() { SetColours(shellState().textForeground, shellState().screenBackground); }
+void LabelColours() { SetColours(shellState().accentBackground, shellState().screenBackground); }
+void EntryColours() { SetColours(shellState().entryForeground, shellState().entryBackground); }
+void EntryBlinking() { SetColours(shellState().entryForeground + 16, shellState().entryBackground); }
 
 void PrintAt(int row, int column, const std::string& text) {
   Locate(row, column, false);
@@ -174,12 +174,12 @@ void ShowCommandName(int command, bool selected) {
     HeaderColours();
   else
     TextColours();
-  PrintAt(ItemRow(ItemOf(command)), 6, Tables().names[command]);
+  PrintAt(ItemRow(ItemOf(command)), 6, Tables().commands[command].name);
 }
 
 void DrawCommandScreen() {
-  auto& s = g();
-  auto& c = cs();
+  auto& s = shellState();
+  auto& c = commandShellState();
   if (s.utilityScreen <= 0) s.utilityScreen = 3;
   if (s.utilityScreen >= 4) s.utilityScreen = 1;
   const int screen = s.utilityScreen;
@@ -242,8 +242,8 @@ void DrawCommandScreen() {
 }
 
 void ShowCommandPanel() {
-  auto& s = g();
-  auto& st = cs();
+  auto& s = shellState();
+  auto& st = commandShellState();
   if (s.functionKeysOff == 1) return;
   s.functionKeysOff = 1;
   s.blankingSuspended = 1;
@@ -266,13 +266,13 @@ void ShowCommandPanel() {
   }
   PrintIn(HeaderColours, 5, 29, c == 17 ? "ATTRIBUTE" : "PARAMETER");
   const int optionRows = s.utilityScreen == 2 ? 1 : s.utilityScreen == 1 ? 6 : 4;
-  for (int line = 1; line <= optionRows; ++line) PrintAt(4 + line, 40, Tables().optionTexts[OptionLine(c, line)]);
+  for (int line = 1; line <= optionRows; ++line) PrintAt(4 + line, 40, Tables().optionTexts[Tables().commands[c].optionLines[line - 1]]);
   if (c == 16) PrintIn(EntryColours, 7, 28, "     Line Number 001     ");
   if (c >= 9 && c <= 15) PrintIn(TextColours, 7, 28, std::string(25, ' '));
   DrawMessageRow();
   HeaderColours();
-  for (int line = 1; line <= 4; ++line) PrintAt(13 + line, 40, Tables().noteTexts[NoteLine(c, line)]);
-  PrintIn(EntryColours, 19, 28, Tables().prompts[c]);
+  for (int line = 1; line <= 4; ++line) PrintAt(13 + line, 40, Tables().noteTexts[Tables().commands[c].noteLines[line - 1]]);
+  PrintIn(EntryColours, 19, 28, Tables().commands[c].prompt);
   SetUpEntryLines(c);
   DrawSyntaxHints(c);
   PlaceEntryCursor(c);
@@ -284,7 +284,7 @@ void ShowCommandPanel() {
 }
 
 void DrawMessageRow() {
-  auto& s = g();
+  auto& s = shellState();
   const int c = s.commandNumber;
   const CommandTables& t = Tables();
   if (c == 4 || c == 12 || c == 13) {
@@ -311,7 +311,7 @@ void DrawMessageRow() {
 }
 
 void ResetMessageRow() {
-  const int c = g().commandNumber;
+  const int c = shellState().commandNumber;
   if (c == 12 || c == 13) {
     PrintIn(EntryColours, 12, 28, c == 12 ? Tables().removeWarning : Tables().renameWarning);
     BlinkWarning(c);
@@ -328,7 +328,7 @@ void ShowMessage(int number) {
 }
 
 void ShowShellError() {
-  ShowMessage(cs().errorNumber);
+  ShowMessage(commandShellState().errorNumber);
   ErrorBeep();
 }
 

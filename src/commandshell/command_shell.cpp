@@ -35,8 +35,8 @@ using namespace services::scan;
 bool IsFileManagerKey(int scan) { return scan == kAltD || scan == kAltC || scan == kAltB || scan == kAltM; }
 
 void ShowCapsIndicator() {
-  auto& s = g();
-  auto& t = cs();
+  auto& s = shellState();
+  auto& t = commandShellState();
   if (s.utilityScreen != 2 || s.functionKeysOff != 0) return;
   s.blankingSuspended = 1;
   const int on = (KeyboardFlags() & kCapsLockFlag) ? 1 : 0;
@@ -50,8 +50,8 @@ void ShowCapsIndicator() {
 }
 
 void SelectCommand() {
-  auto& s = g();
-  auto& t = cs();
+  auto& s = shellState();
+  auto& t = commandShellState();
   t.previousCommand = s.commandNumber;
   s.commandNumber = 8 * s.utilityScreen + s.functionKeyPressed - 8;
   ShowCommandPanel();
@@ -60,8 +60,8 @@ void SelectCommand() {
 }
 
 void ChangeScreen(int step) {
-  auto& s = g();
-  cs().capsShown = 0;
+  auto& s = shellState();
+  commandShellState().capsShown = 0;
   s.utilityScreen += step;
   s.insertMode = 0;
   DrawCommandScreen();
@@ -72,8 +72,8 @@ void ChangeScreen(int step) {
 }
 
 void LeaveShell(int scan) {
-  auto& s = g();
-  auto& t = cs();
+  auto& s = shellState();
+  auto& t = commandShellState();
   SetFunctionKeyTraps(false);
   s.commandNumber = 0;
   t.previousCommand = 0;
@@ -95,10 +95,10 @@ void LeaveShell(int scan) {
 }
 
 void EnterShell() {
-  auto& s = g();
+  auto& s = shellState();
   SetEntryTemplates();
   s.typingNoticeText = Tables().printerTopOfForm;
-  cs() = CommandShellState{};
+  commandShellState() = CommandShellState{};
   ChangeToPath(s.defaultPath);
   DrawCommandScreen();
   ShowCommandPanel();
@@ -106,14 +106,14 @@ void EnterShell() {
 
 }  // namespace
 
-CommandShellState& cs() {
+CommandShellState& commandShellState() {
   static CommandShellState state;
   return state;
 }
 
 void DosCommandShell() {
-  auto& s = g();
-  auto& t = cs();
+  auto& s = shellState();
+  auto& t = commandShellState();
   EnterShell();
   bool click = true;
   for (;;) {

@@ -48,6 +48,7 @@ struct CommandShellState {
   int trapMessageShown = 0;
 };
 
-CommandShellState& cs();
+// The one DOS command shell state of this run.
+CommandShellState& commandShellState();
 
 }  // namespace vorn::commandshell

@@ -7,77 +7,71 @@ namespace vorn::commandshell {
 using namespace shellcore;
 namespace {
 
-constexpr std::array<int, kCommands + 1> kEntryLineCodes = {0, 2, 4, 4, 2, 2, 2, 2, 2, 2, 1, 2, 1, 3,
-                                                            2, 1, 1, 4, 3, 3, 3, 2, 3, 1, 3, 4};
-
-constexpr int kOptionLines[kCommands + 1][6] = {
-    {}, {1, 2}, {3, 4}, {5}, {6, 7, 8, 9, 10, 11}, {}, {}, {}, {}, {}, {25}, {}, {}, {}, {24}, {}, {},
-    {12, 13, 14}, {15, 16, 17, 18}, {}, {19, 20, 21}, {}, {}, {}, {}, {17, 18}};
-
-constexpr int kNoteLines[kCommands + 1][4] = {
-    {},           {1, 5, 7, 6},  {1},          {1},          {1},          {1},          {1},
-    {},           {},            {2, 8, 7},    {2, 5, 6},    {2, 8, 10},   {2, 9, 9},    {2, 5, 10},
-    {1},          {2, 5, 9},     {},           {2, 4, 5},    {3, 11, 12, 16}, {2, 5, 13, 17},
-    {2, 5, 13, 17}, {2, 4, 5, 16}, {2, 5, 13, 17}, {2, 4, 5}, {2, 4, 5},    {3, 14, 15, 16}};
-
 const char kSquare = '\xFE';
+
+struct Prompt {
+  int leading;
+  const char* text;
+};
+// Prompts several commands share.
+constexpr Prompt kTargetPrompt{8, "Enter Target DRIVE:PATH\\FILENAME.EXT"};
+constexpr Prompt kDrivesPrompt{10, "Enter Source and Target DRIVES:"};
+constexpr Prompt kDrivePrompt{16, "Enter Target DRIVE:"};
+constexpr Prompt kNewNamePrompt{12, "Enter DRIVE:PATH as New Name"};
+constexpr Prompt kSourcePrompt{8, "Enter Source DRIVE:PATH\\FILENAME.EXT"};
+constexpr Prompt kBothPrompt{2, "Enter Source and Target DRIVE:PATH\\FILENAME.EXT"};
+
+// One row per command, in the order of its number (1 to 25): its name, its entry-line
+// code, its prompt, its option-text and note-text numbers (0: a blank line).
+struct CatalogueRow {
+  const char* name;
+  int entryLineCode;
+  Prompt prompt;
+  std::array<int, 6> optionLines;
+  std::array<int, 4> noteLines;
+};
+constexpr CatalogueRow kCatalogue[kCommands] = {
+    {"Disk - Check", 2, kTargetPrompt, {1, 2}, {1, 5, 7, 6}},
+    {"Disk - Compare", 4, kDrivesPrompt, {3, 4}, {1}},
+    {"Disk - Copy", 4, kDrivesPrompt, {5}, {1}},
+    {"Disk - Format", 2, kDrivePrompt, {6, 7, 8, 9, 10, 11}, {1}},
+    {"Disk - Space", 2, kDrivePrompt, {}, {1}},
+    {"Disk - Label", 2, kDrivePrompt, {}, {1}},
+    {"System - Date", 2, {13, "Enter MM-DD-YY as New Date"}, {}, {}},
+    {"System - Time", 2, {2, "Enter HH:MM:SS or HH:MM:SSP (P = PM) as New Time"}, {}, {}},
+    {"Directory - Change", 2, kNewNamePrompt, {}, {2, 8, 7}},
+    {"Directory - Display", 1, kSourcePrompt, {25}, {2, 5, 6}},
+    {"Directory - Make", 2, kNewNamePrompt, {}, {2, 8, 10}},
+    {"Directory - Remove", 1, {5, "Enter Old DRIVE:PATH or Old Directory Name"}, {}, {2, 9, 9}},
+    {"Directory - Rename", 3, {4, "Enter Old DRIVE:PATH and New Directory Name"}, {}, {2, 5, 10}},
+    {"Path - Display Tree", 2, kDrivePrompt, {24}, {1}},
+    {"Type - File", 1, kSourcePrompt, {}, {2, 5, 9}},
+    {"Type - Keyboard", 1, {5, "Enter Text then Depress Enter Key to Print"}, {}, {}},
+    {"File - Attribute", 4, kTargetPrompt, {12, 13, 14}, {2, 4, 5}},
+    {"File - Backup", 3, {2, "Enter Source DRIVE:PATH\\FILENAME.EXT and Target"}, {15, 16, 17, 18}, {3, 11, 12, 16}},
+    {"File - Compare", 3, kBothPrompt, {}, {2, 5, 13, 17}},
+    {"File - Copy", 3, kBothPrompt, {19, 20, 21}, {2, 5, 13, 17}},
+    {"File - Delete", 2, kTargetPrompt, {}, {2, 4, 5, 16}},
+    {"File - Move", 3, kBothPrompt, {}, {2, 5, 13, 17}},
+    {"File - Recover", 1, kSourcePrompt, {}, {2, 4, 5}},
+    {"File - Rename", 3, {0, "Enter Old DRIVE:PATH\\FILENAME.EXT & New FILENAME.EXT"}, {}, {2, 4, 5}},
+    {"File - Restore", 4, {2, "Enter Target DRIVE:PATH\\FILENAME.EXT and Source"}, {17, 18}, {3, 14, 15, 16}},
+};
 
 CommandTables Build() {
   CommandTables t;
-  static const char* kNames[] = {"",
-                                 "Disk - Check",       "Disk - Compare",      "Disk - Copy",
-                                 "Disk - Format",      "Disk - Space",        "Disk - Label",
-                                 "System - Date",      "System - Time",       "Directory - Change",
-                                 "Directory - Display", "Directory - Make",   "Directory - Remove",
-                                 "Directory - Rename", "Path - Display Tree", "Type - File",
-                                 "Type - Keyboard",    "File - Attribute",    "File - Backup",
-                                 "File - Compare",     "File - Copy",         "File - Delete",
-                                 "File - Move",        "File - Recover",      "File - Rename",
-                                 "File - Restore"};
-  for (int n = 1; n <= kCommands; ++n) t.names[n] = Padded(1, kNames[n], 21);
-  t.names[16] = Padded(0, std::string("\x04") + kNames[16], 21);
-
+  for (int n = 1; n <= kCommands; ++n) {
+    const CatalogueRow& row = kCatalogue[n - 1];
+    ShellCommand& command = t.commands[n];
+    command.name = Padded(1, row.name, 21);
+    command.prompt = Padded(row.prompt.leading, row.prompt.text);
+    command.entryLineCode = row.entryLineCode;
+    command.optionLines = row.optionLines;
+    command.noteLines = row.noteLines;
+  }
+  t.commands[16].name = Padded(0, std::string("\x04") + kCatalogue[15].name, 21);
   t.screenTitles = {"", "    DOS COMMAND SHELL - DISK/SYSTEM    ", "DOS COMMAND SHELL - DIRECTORY/PATH/TYPE",
                     "       DOS COMMAND SHELL - FILE        "};
-
-  struct Prompt {
-    int leading;
-    const char* text;
-  };
-  const Prompt target{8, "Enter Target DRIVE:PATH\\FILENAME.EXT"};
-  const Prompt drives{10, "Enter Source and Target DRIVES:"};
-  const Prompt drive{16, "Enter Target DRIVE:"};
-  const Prompt newName{12, "Enter DRIVE:PATH as New Name"};
-  const Prompt source{8, "Enter Source DRIVE:PATH\\FILENAME.EXT"};
-  const Prompt both{2, "Enter Source and Target DRIVE:PATH\\FILENAME.EXT"};
-  const Prompt prompts[kCommands + 1] = {
-      {0, ""},
-      target,
-      drives,
-      drives,
-      drive,
-      drive,
-      drive,
-      {13, "Enter MM-DD-YY as New Date"},
-      {2, "Enter HH:MM:SS or HH:MM:SSP (P = PM) as New Time"},
-      newName,
-      source,
-      newName,
-      {5, "Enter Old DRIVE:PATH or Old Directory Name"},
-      {4, "Enter Old DRIVE:PATH and New Directory Name"},
-      drive,
-      source,
-      {5, "Enter Text then Depress Enter Key to Print"},
-      target,
-      {2, "Enter Source DRIVE:PATH\\FILENAME.EXT and Target"},
-      both,
-      both,
-      target,
-      both,
-      source,
-      {0, "Enter Old DRIVE:PATH\\FILENAME.EXT & New FILENAME.EXT"},
-      {2, "Enter Target DRIVE:PATH\\FILENAME.EXT and Source"}};
-  for (int n = 1; n <= kCommands; ++n) t.prompts[n] = Padded(prompts[n].leading, prompts[n].text);
 
   static const char* kOptions[] = {"",
                                    "/F  Fix Errors",
@@ -175,13 +169,10 @@ const CommandTables& Tables() {
   return tables;
 }
 
-int OptionLine(int command, int line) { return kOptionLines[command][line - 1]; }
-int NoteLine(int command, int line) { return kNoteLines[command][line - 1]; }
-
 // The field editor needs the entry-line codes in the shell state; they are loaded with
 // the field slots when the utilities are prepared.
 void LoadCommandShellTables() {
-  for (int n = 1; n <= kCommands; ++n) g().entryLineCode[n] = kEntryLineCodes[n];
+  for (int n = 1; n <= kCommands; ++n) shellState().entryLineCode[n] = kCatalogue[n - 1].entryLineCode;
 }
 
 }  // namespace vorn::commandshell

@@ -10,10 +10,18 @@ namespace vorn::commandshell {
 
 inline constexpr int kCommands = 25;
 
+// One command of the catalogue.
+struct ShellCommand {
+  std::string name;
+  std::string prompt;
+  int entryLineCode = 0;            // which entry lines it takes (the field editor's rules)
+  std::array<int, 6> optionLines{};  // numbers of its option texts
+  std::array<int, 4> noteLines{};    // numbers of its note texts
+};
+
 struct CommandTables {
-  std::array<std::string, kCommands + 1> names;    // 1 to 25
+  std::array<ShellCommand, kCommands + 1> commands;  // 1 to 25
   std::array<std::string, 4> screenTitles;         // 1 to 3
-  std::array<std::string, kCommands + 1> prompts;  // 1 to 25
   std::array<std::string, 26> optionTexts;         // 0 to 25
   std::array<std::string, 18> noteTexts;           // 0 to 17
   std::array<std::string, 18> messages;            // 1 to 17
@@ -27,10 +35,6 @@ const CommandTables& Tables();
 // The DOS command shell's number tables (entry-line codes, note and option lines), loaded
 // when the shell prepares its utilities.
 void LoadCommandShellTables();
-
-// Six option-text numbers and four note-text numbers per command.
-int OptionLine(int command, int line);  // line 1 to 6
-int NoteLine(int command, int line);    // line 1 to 4
 
 // A text with `leading` blanks in front, padded with blanks (or cut) to `width`.
 std::string Padded(int leading, const std::string& text, int width = 52);

@@ -25,7 +25,7 @@ struct Parse {
 };
 
 void Fail(Parse& p, int message) {
-  g().sharedStatus = message;
+  shellState().sharedStatus = message;
   p.ended = true;
 }
 
@@ -49,24 +49,24 @@ void FillEmptyLine(Parse& p) {
         return;
       }
       return fill(DefaultDrive() + "\\");
-    case 10: return fill(g().defaultPath);
+    case 10: return fill(shellState().defaultPath);
     case 11:
     case 12: return Fail(p, 6);
     case 15: return Fail(p, 7);
     case 17:
       if (f == 2) return Fail(p, 7);
-      if (cs().setAttributesRequest == 1) return Fail(p, 12);
+      if (commandShellState().setAttributesRequest == 1) return Fail(p, 12);
       return;
-    case 18: return fill(f == 1 ? WithAllFiles(g().defaultPath) : DefaultDrive());
+    case 18: return fill(f == 1 ? WithAllFiles(shellState().defaultPath) : DefaultDrive());
     case 19:
     case 20:
-    case 22: return fill(WithAllFiles(g().defaultPath));
+    case 22: return fill(WithAllFiles(shellState().defaultPath));
     case 21:
       if (f == 2) return Fail(p, 7);
       return;
     case 23: return Fail(p, 7);
     case 24: return Fail(p, f == 1 ? 7 : 1);
-    case 25: return fill(f == 1 ? DefaultDrive() : WithAllFiles(g().defaultPath));
+    case 25: return fill(f == 1 ? DefaultDrive() : WithAllFiles(shellState().defaultPath));
     default: return;  // 5 and 14: the default drive
   }
 }
@@ -78,7 +78,7 @@ void SplitOptions(Parse& p) {
   const size_t slash = text.find('/');
   std::string switches = slash == std::string::npos ? std::string() : text.substr(slash);
   if (switches.size() >= 2 && switches.compare(switches.size() - 2, 2, "/P") == 0) switches.resize(switches.size() - 2);
-  cs().commandSwitches = switches;
+  commandShellState().commandSwitches = switches;
   if (slash != std::string::npos) text.resize(slash);
 }
 
@@ -97,7 +97,7 @@ void SplitPathAndName(Parse& p) {
   if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   if (!directory.empty() && directory[0] != '\\' && !(c >= 9 && c <= 12)) directory = "\\" + directory;
   l.path = directory;
-  if (p.f == 2 && c > 16 && l.name.empty()) l.name = cs().lines[1].name;
+  if (p.f == 2 && c > 16 && l.name.empty()) l.name = commandShellState().lines[1].name;
   if (c == 1) {
     l.path = text;
     l.name.clear();
@@ -141,7 +141,7 @@ void BuildFilePath(Parse& p) {
     l.path = text[0] == '\\' ? text : "\\" + text;
   }
   if (c == 24 && f == 2 && text.find('\\') != std::string::npos) return Fail(p, 1);
-  if ((c == 18 || c == 25) && f == 2 && l.drive == cs().lines[1].drive) return Fail(p, 11);
+  if ((c == 18 || c == 25) && f == 2 && l.drive == commandShellState().lines[1].drive) return Fail(p, 11);
   if (text.empty() && ((f == 2 && (c == 18 || c == 20 || c == 22)) || (f == 1 && c == 25))) l.path = "\\";
   if (c == 24 && f == 2 && !l.path.empty() && l.path[0] == '\\') l.path.erase(0, 1);
 }
@@ -175,7 +175,7 @@ void TakeDrive(Parse& p) {
 void DirectoryStep(Parse& p) {
   const int c = p.c;
   EntryLine& l = p.line;
-  auto& s = g();
+  auto& s = shellState();
   if (c == 11) {
     SelectTrap(Trap::MakeDirectory);
     if (int e = MakeDirectory(l.path); e != 0) {
@@ -192,7 +192,7 @@ void DirectoryStep(Parse& p) {
 }
 
 void RemoveDirectoryStep(Parse& p) {
-  auto& s = g();
+  auto& s = shellState();
   EntryLine& l = p.line;
   SelectTrap(Trap::RemoveDirectory);
   if (l.path == "\\") return Fail(p, 8);
@@ -207,8 +207,8 @@ void RemoveDirectoryStep(Parse& p) {
 
 }  // namespace
 
-std::string DefaultDrive() { return g().defaultPath.substr(0, 2); }
-std::string DefaultDirectory() { return g().defaultPath.size() > 2 ? g().defaultPath.substr(2) : "\\"; }
+std::string DefaultDrive() { return shellState().defaultPath.substr(0, 2); }
+std::string DefaultDirectory() { return shellState().defaultPath.size() > 2 ? shellState().defaultPath.substr(2) : "\\"; }
 
 std::string TrimBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -217,9 +217,9 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 void ParseEntryLine(int f) {
-  auto& s = g();
+  auto& s = shellState();
   const int c = s.commandNumber;
-  Parse p{c, f, cs().lines[f]};
+  Parse p{c, f, commandShellState().lines[f]};
   EntryLine& l = p.line;
   s.sharedStatus = 0;
   l.text = TrimBlanks(s.textTable[f == 1 ? kFirstEntryLine : kSecondEntryLine]);

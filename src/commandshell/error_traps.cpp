@@ -16,9 +16,9 @@ constexpr int kSilenced = 2;
 // The tail of the traps that choose a message: a screen-1 command learns of the failure
 // through the status; the message is shown unless one was shown (or silenced) already.
 void CommonTail(int message) {
-  auto& t = cs();
+  auto& t = commandShellState();
   t.trapMessageNumber = message;
-  if (g().commandNumber < 9) g().sharedStatus = 1;
+  if (shellState().commandNumber < 9) shellState().sharedStatus = 1;
   if (t.trapMessageShown == kSilenced || t.trapMessageShown == kShownByTrap) return;
   ShowMessage(message);
   ErrorBeep();
@@ -28,12 +28,12 @@ void CommonTail(int message) {
 
 }  // namespace
 
-void SelectTrap(Trap trap) { cs().trap = trap; }
-void RemoveTrap() { cs().trap = Trap::None; }
+void SelectTrap(Trap trap) { commandShellState().trap = trap; }
+void RemoveTrap() { commandShellState().trap = Trap::None; }
 
 void TrapFailure(int dosError) {
-  auto& s = g();
-  auto& t = cs();
+  auto& s = shellState();
+  auto& t = commandShellState();
   const bool device = services::IsDeviceError(dosError);
   switch (t.trap) {
     case Trap::Device: return CommonTail(5);

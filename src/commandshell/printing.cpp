@@ -32,7 +32,7 @@ bool PrinterIsReady() {
 
 // "ALT P" at its place on screens 1 and 2.
 void ShowPrinterKey(bool blinking) {
-  auto& s = g();
+  auto& s = shellState();
   if (blinking)
     HeaderBlinking();
   else
@@ -77,7 +77,7 @@ std::vector<std::string> TimePass(std::vector<std::string> lines) {
 }  // namespace
 
 void TogglePrinterEcho() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.printerEcho == 1) {
     s.printerEcho = 0;
     EntryColours();
@@ -101,12 +101,12 @@ void PrinterFormFeed() { SendToPrinterFeed("\x0C"); }
 
 void FeedPrinterLines() {
   std::string lines;
-  for (int i = 0; i < g().printerBlankLines; ++i) lines += "\r\n";
+  for (int i = 0; i < shellState().printerBlankLines; ++i) lines += "\r\n";
   SendToPrinterFeed(lines);
 }
 
 void CycleSortKey() {
-  auto& s = g();
+  auto& s = shellState();
   s.sortKey = s.sortKey >= 5 ? 0 : s.sortKey + 1;
   HeaderColours();
   PrintAt(9, 42, s.sortKeyNames[s.sortKey]);
@@ -116,12 +116,12 @@ void CycleSortKey() {
 }
 
 void DirectoryListing(const std::string& listing) {
-  auto& s = g();
+  auto& s = shellState();
   const int key = s.sortKey;
   const bool printing = s.printerEcho == 1;
   const std::string dir = "DIR " + listing;
   if (key == 0 && !printing) {
-    RunLine(dir + cs().commandSwitches + "/P");
+    RunLine(dir + commandShellState().commandSwitches + "/P");
     RunPause();
     return;
   }
@@ -135,7 +135,7 @@ void DirectoryListing(const std::string& listing) {
     return;
   }
   s.pipeFilesUsed = 1;
-  cs().pipeFilesBefore = PipeFilesIn(s.defaultPath[0]);
+  commandShellState().pipeFilesBefore = PipeFilesIn(s.defaultPath[0]);
   if (key <= 3) {
     if (printing) {
       RunLine(dir + sort + Column(key) + ">PRN");
@@ -163,8 +163,8 @@ void DirectoryListing(const std::string& listing) {
 }
 
 bool PrintTypedLine() {
-  auto& s = g();
-  auto& t = cs();
+  auto& s = shellState();
+  auto& t = commandShellState();
   if (!PrinterIsReady()) return false;
   std::string& line = s.textTable[kFirstEntryLine];
   line.resize(80, ' ');
@@ -189,15 +189,15 @@ bool PrintTypedLine() {
 }
 
 void PipeFileCleanUp() {
-  auto& s = g();
+  auto& s = shellState();
   s.pipeFilesUsed = 0;
-  const Trap trap = cs().trap;
+  const Trap trap = commandShellState().trap;
   SelectTrap(Trap::Ignore);
   RestoreShellScreen();
   // Only what the listing's own commands left: its work files where a broken-off
   // listing left them, and new pipe files in the root of the default drive.
   RemoveListingWorkFiles();
-  RemoveNewPipeFiles(s.defaultPath[0], cs().pipeFilesBefore);
+  RemoveNewPipeFiles(s.defaultPath[0], commandShellState().pipeFilesBefore);
   SelectTrap(trap);
   RemoveTrap();
 }

@@ -32,16 +32,16 @@ std::string Cleaned(const std::string& text) {
 }  // namespace
 
 void Fail(int message) {
-  auto& t = cs();
+  auto& t = commandShellState();
   RestoreShellScreen();
   t.errorNumber = message;
   ShowShellError();
-  g().sharedStatus = 1;
+  shellState().sharedStatus = 1;
   t.afterAction = 6;
   throw RunEnded{};
 }
 
-EntryLine& Line(int f) { return cs().lines[f]; }
+EntryLine& Line(int f) { return commandShellState().lines[f]; }
 std::string Source() { return Line(1).drive + Line(1).path; }
 std::string Target() { return Line(2).drive + Line(2).path; }
 
@@ -67,7 +67,7 @@ std::string CurrentPath() {
 }  // namespace
 
 void ReturnToDefaultPath() {
-  auto& s = g();
+  auto& s = shellState();
   // A default directory that has gone meanwhile (removed at the DOS prompt, renamed
   // by a command) gives way to where DOS stands, so that row 3 always tells the truth.
   if (!ChangeToPath(s.defaultPath)) s.defaultPath = CurrentPath();
@@ -75,8 +75,8 @@ void ReturnToDefaultPath() {
 }
 
 void UpdateDefaultPath() {
-  auto& s = g();
-  const Trap trap = cs().trap;
+  auto& s = shellState();
+  const Trap trap = commandShellState().trap;
   SelectTrap(Trap::Ignore);
   const int c = s.commandNumber;
   if (s.sharedStatus <= 0 && c >= 9 && c <= 13) {
@@ -89,7 +89,7 @@ void UpdateDefaultPath() {
 }
 
 void ClearForDos() {
-  auto& t = cs();
+  auto& t = commandShellState();
   SaveScreenBlock(1, 1, 25, 80);
   t.screenSaved = true;
   SetColours(7, 0);
@@ -97,7 +97,7 @@ void ClearForDos() {
 }
 
 void RestoreShellScreen() {
-  auto& t = cs();
+  auto& t = commandShellState();
   if (!t.screenSaved) return;
   RestoreScreenBlock(1, 1, 25, 80);
   t.screenSaved = false;
@@ -106,7 +106,7 @@ void RestoreShellScreen() {
 void HiddenCursorAt(int row, int column) { Locate(row, column, false); }
 
 bool RunLine(const std::string& line) {
-  cs().commandLine = line;
+  commandShellState().commandLine = line;
   if (RunCommandLine(line)) return true;
   TrapFailure(static_cast<int>(platform::DosError::NotReady));
   return false;

@@ -29,7 +29,7 @@ using namespace vorn::services;
 
 namespace {
 
-ShellState& S() { return g(); }
+ShellState& S() { return shellState(); }
 
 std::string Grouped(long long n) {
   std::string digits = std::to_string(n), out;
@@ -121,7 +121,7 @@ void RenameDirectory() {
 
 void Attributes() {
   auto& s = S();
-  auto& t = cs();
+  auto& t = commandShellState();
   const std::string& name = Line(2).name;
   if (t.setAttributesRequest == 0) {
     int attributes = 0;
@@ -191,7 +191,7 @@ void MoveFiles() {
   const size_t split = source.find_last_of("\\:");
   const std::string sourceDirectory = source.substr(0, split + 1);
   const std::vector<std::string> names = FileNames(source);
-  if (!RunLine("COPY " + source + " " + Target() + cs().commandSwitches)) return;
+  if (!RunLine("COPY " + source + " " + Target() + commandShellState().commandSwitches)) return;
   std::vector<std::pair<std::string, std::string>> copies;
   for (const std::string& name : names) copies.emplace_back(sourceDirectory + name, TargetNameFor(Target(), name));
   const std::vector<bool> arrived = CompleteCopies(copies);

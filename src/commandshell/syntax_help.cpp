@@ -67,7 +67,7 @@ void ShowGeneralPage() {
 }  // namespace
 
 std::optional<std::array<std::string, 4>> ReadHelpRecord(int command) {
-  const std::string name = g().systemPath + "VN5-H001";
+  const std::string name = shellState().systemPath + "VN5-H001";
   int found = 0;
   FileExists(name, found);
   if (found == 0) return std::nullopt;
@@ -90,7 +90,7 @@ std::optional<std::array<std::string, 4>> ReadHelpRecord(int command) {
 }
 
 void ShowSyntaxHelp() {
-  auto& s = g();
+  auto& s = shellState();
   const bool printOnly = s.extendedKey == kAltE;
   if (!printOnly) {
     s.functionKeysOff = 1;

@@ -62,8 +62,8 @@ void PrepareDateOrTimeSort(int sortKey, int& status) {
 
 // Takes the listing lines of the work file into textTable 1 to 500.
 void ReadListing(int sortKey, int& status) {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   std::string bytes;
   try {
     bytes = services::ReadDosFile(kListingFile);
@@ -87,8 +87,8 @@ void ReadListing(int sortKey, int& status) {
 
 // Lists defaultPath into textTable 1 to 500; gives the error status (0 when none).
 int LoadListing() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   int status = 0;
   m.fileCount = 0;
   m.listOverflow = 0;
@@ -140,7 +140,7 @@ int LoadListing() {
 
 // Makes the directory of the path entry current; gives the error status (0 when none).
 int ChangeToPathEntry() {
-  const std::string typed = Trimmed(g().textTable[kPathEntry]);
+  const std::string typed = Trimmed(shellState().textTable[kPathEntry]);
   // The directory made current here is the one the DIR line names.
   if (typed.empty() || !services::FitsCommandLine(typed)) return kPathError;
   std::string directory = typed;
@@ -162,14 +162,14 @@ int ChangeToPathEntry() {
 void FailReload(int status) {
   ShowBlinkingMessage(status);
   ErrorBeep();
-  fm().skipClick = 1;
+  managerState().skipClick = 1;
 }
 
 }  // namespace
 
 void ResetListing() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   switch (s.extendedKey) {
     case 46: m.fileOperation = kCopy; break;
     case 32: m.fileOperation = kDelete; break;
@@ -191,8 +191,8 @@ void ResetListing() {
 }
 
 void ReloadFromListing() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   ShowBlinkingMessage(s.sortKey > 0 ? kSortingFiles : kLoadingFiles);
   if (s.sortKey == 0) {
     s.pauseSeconds = 0.3;
@@ -229,11 +229,11 @@ void ReloadFromListing() {
 }
 
 void Reload() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   services::SetTimer(false);
   s.idleSeconds = 0;
   ResetListing();
-  fm().fileCount = 0;
+  managerState().fileCount = 0;
   const int status = ChangeToPathEntry();
   if (status > 0) {
     FailReload(status);

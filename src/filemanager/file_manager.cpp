@@ -33,10 +33,10 @@ enum class Next {
   NextKey,      // straight to the next key
 };
 
-bool InEntry() { return g().textIndex > 1000; }
+bool InEntry() { return shellState().textIndex > 1000; }
 
 void ToEntry(int textIndex, int row) {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.fieldSlot = textIndex == kNameEntry ? 18 : 17;
   s.textIndex = textIndex;
   s.cursorRow = row;
@@ -44,7 +44,7 @@ void ToEntry(int textIndex, int row) {
 }
 
 void ToListing(int textIndex, int row) {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.textIndex = textIndex;
   s.cursorRow = row;
   s.cursorColumn = 47;
@@ -59,8 +59,8 @@ Next Refused() {
 
 // Up and Down walk path entry, name entry, the page's rows and the target entry.
 Next MoveCursor(int key) {
-  ShellState& s = g();
-  const int first = kLinesPerPage * fm().listPage - 10;
+  ShellState& s = shellState();
+  const int first = kLinesPerPage * managerState().listPage - 10;
   const bool up = key == kUp;
   switch (s.textIndex) {
     case kPathEntry:
@@ -81,7 +81,7 @@ Next MoveCursor(int key) {
       if (up && s.cursorRow <= 9) {
         ToEntry(kNameEntry, 5);
       } else if (!up && s.cursorRow >= 19) {
-        if (fm().fileOperation == kDelete) return Refused();
+        if (managerState().fileOperation == kDelete) return Refused();
         ToEntry(kTargetEntry, 23);
       } else {
         ToListing(s.textIndex + (up ? -1 : 1), s.cursorRow + (up ? -1 : 1));
@@ -92,7 +92,7 @@ Next MoveCursor(int key) {
 }
 
 Next Page(int step) {
-  ManagerState& m = fm();
+  ManagerState& m = managerState();
   m.listPage += step;
   if (m.listPage >= 1 && m.fileCount + 10 >= kLinesPerPage * m.listPage) {
     DrawPage();
@@ -107,22 +107,22 @@ Next Page(int step) {
 }
 
 void NextSort() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.sortKey = s.sortKey >= 5 ? 0 : s.sortKey + 1;
-  fm().sortActive = s.sortKey > 0 ? 1 : 0;
+  managerState().sortActive = s.sortKey > 0 ? 1 : 0;
   DrawSortKey();
   InvalidateListing();
 }
 
 Next Edit() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   const int key = s.extendedKey;
   EditField();
   if (s.sharedStatus > 0) return Next::Click;
   if (s.entryChanged == 1) {
     InvalidateListing();
     const bool cursorOnly = key == kHome || key == kEnd || key == kLeft || key == kRight;
-    if (fm().treeBlanked == 0 && s.textIndex == kPathEntry && !cursorOnly) BlankTreeWindow();
+    if (managerState().treeBlanked == 0 && s.textIndex == kPathEntry && !cursorOnly) BlankTreeWindow();
   }
   return Next::IdleMessage;
 }
@@ -133,7 +133,7 @@ bool IsImmediate(int key) {
 }
 
 Next ImmediateKey(int key) {
-  ShellState& s = g();
+  ShellState& s = shellState();
   switch (key) {
     case kF1:
       if (s.entryChanged != 0) return Refused();
@@ -145,7 +145,7 @@ Next ImmediateKey(int key) {
 }
 
 Next OtherKey() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   const int key = s.extendedKey;
   if (key == 0) {
     if (s.keyText[0] == kEnter) {
@@ -172,7 +172,7 @@ Next OtherKey() {
       if (s.entryChanged == 0) return Page(key == kPgUp ? -1 : 1);
       break;
     case kUpperCtrlEnd:
-      if (fm().fileOperation == kDelete) break;
+      if (managerState().fileOperation == kDelete) break;
       ToEntry(kTargetEntry, 23);
       return Next::IdleMessage;
     case kUpperCtrlHome: ToEntry(kPathEntry, 3); return Next::IdleMessage;
@@ -183,7 +183,7 @@ Next OtherKey() {
 
 // In an entry, an extended key other than Ins ends insert mode first.
 void EndInsertMode() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   if (!InEntry() || s.extendedKey == 0 || s.extendedKey == kIns || s.insertMode == 0) return;
   s.insertMode = 0;
   std::string text = s.textTable[s.textIndex];
@@ -196,8 +196,8 @@ void EndInsertMode() {
 
 // Reads keys until one is for the file manager; false when Escape ends it.
 bool KeyLoop() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   Next next = Next::Click;
   for (;;) {
     if (next == Next::Click && m.skipClick == 0) KeyClick();
@@ -231,8 +231,8 @@ bool KeyLoop() {
 }
 
 void Start() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   m = ManagerState{};
   s.fieldSlot = 17;
   s.reloadConfiguration = 1;
@@ -257,7 +257,7 @@ void Start() {
 }
 
 void Leave() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.functionKeysOff = 0;
   s.blankingSuspended = 0;
   s.insertMode = 0;
@@ -269,14 +269,14 @@ void Leave() {
 
 }  // namespace
 
-ManagerState& fm() {
+ManagerState& managerState() {
   static ManagerState state;
   return state;
 }
 
 void InvalidateListing() {
-  ManagerState& m = fm();
-  g().entryChanged = 1;
+  ManagerState& m = managerState();
+  shellState().entryChanged = 1;
   if (m.listingBlanked == 0) {
     BlankListingArea();
     RemoveAllTags();

@@ -37,7 +37,7 @@ std::string FileName(const std::string& line) {
 
 // "Y" goes on, "N" or Escape stops; other keys click and ask again.
 bool Confirmed() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   ShowBlinkingMessage(kAreYouSure);
   for (;;) {
     KeyClick();
@@ -58,9 +58,9 @@ bool Confirmed() {
 
 // A target typed short is completed from the listed directory's drive.
 std::string CompletedTarget(std::string target) {
-  const std::string drive = g().defaultPath.substr(0, 2);
+  const std::string drive = shellState().defaultPath.substr(0, 2);
   if (target.size() == 1) target = drive + target;
-  if (fm().fileOperation != kBackUp && target.size() == 2 && target[1] == ':') target += "\\";
+  if (managerState().fileOperation != kBackUp && target.size() == 2 && target[1] == ':') target += "\\";
   if (target.size() < 2 || target[1] != ':') target = drive + target;
   return target;
 }
@@ -134,7 +134,7 @@ bool ProcessFiles(const std::vector<TaggedFile>& files, const std::string& sourc
     erasures.push_back("ERASE " + source + f.commandName);
     backups.push_back("BACKUP " + source + f.commandName + " " + target + "/A");
   }
-  switch (fm().fileOperation) {
+  switch (managerState().fileOperation) {
     case kCopy: {
       const bool ran = RunLines(copies);
       // Only reported: a look at the directories tells a copy that failed.
@@ -166,8 +166,8 @@ bool ProcessFiles(const std::vector<TaggedFile>& files, const std::string& sourc
 
 // Delete and move take the tagged lines out of the listing.
 void DropTaggedLines() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   int kept = 0;
   for (int i = 1; i <= m.fileCount; ++i) {
     if (m.tagTable[i] == 1) continue;
@@ -179,7 +179,7 @@ void DropTaggedLines() {
 }
 
 void ShowProcessingScreen() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   services::SaveScreenBlock(1, 1, 25, 80);
   services::SetColours(7, 0);
   services::ClearScreen();
@@ -193,8 +193,8 @@ void ShowProcessingScreen() {
 }  // namespace
 
 bool TagOrUntag() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   const int i = s.textIndex;
   if (i == kNameEntry || i == kTargetEntry || (i <= kMaxFiles && i > m.fileCount) || i < 1) {
     KeyClick();
@@ -221,15 +221,15 @@ bool TagOrUntag() {
 }
 
 void RemoveAllTags() {
-  ManagerState& m = fm();
+  ManagerState& m = managerState();
   const bool allTagged = m.tagTable[kAllTagged] == 1;
   m.tagTable.fill(0);
-  if (allTagged) DrawPathEntry(g().entryForeground);
+  if (allTagged) DrawPathEntry(shellState().entryForeground);
 }
 
 void ChooseOperation(int operation) {
-  ShellState& s = g();
-  fm().fileOperation = operation;
+  ShellState& s = shellState();
+  managerState().fileOperation = operation;
   DrawOperation();
   s.fieldSlot = 17;
   s.textIndex = kPathEntry;
@@ -238,8 +238,8 @@ void ChooseOperation(int operation) {
 }
 
 void ExecuteOperation() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   if (!Confirmed()) return;
   std::string target;
   if (m.fileOperation != kDelete) {

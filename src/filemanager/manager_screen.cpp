@@ -26,16 +26,16 @@ void PrintAt(int row, int column, const std::string& text, int foreground, int b
 }
 
 void HeaderText(int row, int column, const std::string& text) {
-  PrintAt(row, column, text, g().headerForeground, g().headerBackground);
+  PrintAt(row, column, text, shellState().headerForeground, shellState().headerBackground);
 }
 void PlainText(int row, int column, const std::string& text) {
-  PrintAt(row, column, text, g().textForeground, g().screenBackground);
+  PrintAt(row, column, text, shellState().textForeground, shellState().screenBackground);
 }
 void LabelText(int row, int column, const std::string& text) {
-  PrintAt(row, column, text, g().accentBackground, g().screenBackground);
+  PrintAt(row, column, text, shellState().accentBackground, shellState().screenBackground);
 }
 void EntryText(int row, int column, const std::string& text) {
-  PrintAt(row, column, text, g().entryForeground, g().entryBackground);
+  PrintAt(row, column, text, shellState().entryForeground, shellState().entryBackground);
 }
 
 std::string Centred(const std::string& text) {
@@ -85,7 +85,7 @@ const std::string& OperationTitle(int operation) {
 }
 
 // Tagged lines and the all-tagged path entry stand out in the entry colour's highlight.
-int TaggedForeground() { return HighlightColour(g().entryForeground); }
+int TaggedForeground() { return HighlightColour(shellState().entryForeground); }
 
 void WriteNumber(int row, int column, int value) {
   char digits[8];
@@ -94,34 +94,34 @@ void WriteNumber(int row, int column, int value) {
 }
 
 void ShowIdleMessage() {
-  EntryText(21, 24, ManagerMessageText(fm().fileOperation == kDelete ? kMessageLine : kEnterTarget));
+  EntryText(21, 24, ManagerMessageText(managerState().fileOperation == kDelete ? kMessageLine : kEnterTarget));
 }
 
 void ShowBlinkingMessage(int number) {
-  PrintAt(21, 24, ManagerMessageText(number), g().entryForeground + 16, g().entryBackground);
+  PrintAt(21, 24, ManagerMessageText(number), shellState().entryForeground + 16, shellState().entryBackground);
 }
 
 void DrawAltR() {
-  PrintAt(25, 2, "ALT R", g().headerForeground + 16 * (g().entryChanged == 1 ? 1 : 0), g().headerBackground);
+  PrintAt(25, 2, "ALT R", shellState().headerForeground + 16 * (shellState().entryChanged == 1 ? 1 : 0), shellState().headerBackground);
 }
 
 void DrawSortKey() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   const int key = s.sortKey >= 0 && s.sortKey <= 5 ? s.sortKey : 0;
-  PrintAt(21, 2, "ALT S", s.headerForeground + 16 * fm().sortActive, s.headerBackground);
+  PrintAt(21, 2, "ALT S", s.headerForeground + 16 * managerState().sortActive, s.headerBackground);
   HeaderText(21, 8, Fitted(s.sortKeyNames[key], 11) + "    ");
 }
 
 void DrawPathEntry(int foreground) {
-  std::string& entry = g().textTable[kPathEntry];
+  std::string& entry = shellState().textTable[kPathEntry];
   entry.resize(56, ' ');
-  PrintAt(3, 24, entry, foreground, g().entryBackground);
+  PrintAt(3, 24, entry, foreground, shellState().entryBackground);
 }
 
 // Row 23: the target entry with its label, or blanks for delete, which has none.
 void DrawTargetRow() {
-  ShellState& s = g();
-  if (fm().fileOperation == kDelete) {
+  ShellState& s = shellState();
+  if (managerState().fileOperation == kDelete) {
     PlainText(23, 2, std::string(78, ' '));
   } else {
     LabelText(23, 2, "Target or New Name  = ");
@@ -131,17 +131,17 @@ void DrawTargetRow() {
 }
 
 void DrawOperation() {
-  HeaderText(1, 34, OperationTitle(fm().fileOperation));
+  HeaderText(1, 34, OperationTitle(managerState().fileOperation));
   ShowIdleMessage();
-  g().textTable[kTargetEntry] = std::string(56, ' ');
+  shellState().textTable[kTargetEntry] = std::string(56, ' ');
   DrawTargetRow();
 }
 
 void DrawManagerScreen() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   SetColours(s.textForeground, s.screenBackground);
   services::ClearScreen();
-  HeaderText(1, 1, " DIR NO 000" + std::string(22, ' ') + OperationTitle(fm().fileOperation) + std::string(23, ' ') +
+  HeaderText(1, 1, " DIR NO 000" + std::string(22, ' ') + OperationTitle(managerState().fileOperation) + std::string(23, ' ') +
                        "DIR PG 000 ");
   LabelText(3, 2, "Default DRIVE:PATH  = ");
   DrawPathEntry(s.entryForeground);
@@ -156,7 +156,7 @@ void DrawManagerScreen() {
   HeaderText(5, 66, "^PG " + kArrows);
   PlainText(5, 72, " Tree " + kArrows);
   HeaderText(7, 2, "          DRIVE X: DIRECTORY TREE           ");
-  HeaderText(7, 47, " FILENAME EXT     SIZE    " + fm().dateColumnTitle + "   ");
+  HeaderText(7, 47, " FILENAME EXT     SIZE    " + managerState().dateColumnTitle + "   ");
   for (int row = 8; row <= 19; ++row) {
     EntryText(row, 2, std::string(44, ' '));
     EntryText(row, 47, std::string(33, ' '));
@@ -178,17 +178,17 @@ void DrawManagerScreen() {
 }
 
 void DrawListingLine(int index, int row) {
-  ShellState& s = g();
+  ShellState& s = shellState();
   const std::string line = Fitted(s.textTable[index], kListingWidth);
-  if (fm().tagTable[index] == 1)
+  if (managerState().tagTable[index] == 1)
     PrintAt(row, 47, std::string(1, kTagMark) + line, TaggedForeground(), s.entryBackground);
   else
     EntryText(row, 47, " " + line);
 }
 
 void DrawPage() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   WriteNumber(1, 77, m.listPage);
   HeaderText(7, 47, " FILENAME EXT     SIZE    " + m.dateColumnTitle + "   ");
   const int first = kLinesPerPage * m.listPage - 10;
@@ -202,7 +202,7 @@ void DrawPage() {
 void BlankListingArea() {
   for (int row = 9; row <= 19; ++row) EntryText(row, 47, std::string(33, ' '));
   WriteNumber(1, 77, 0);
-  fm().listingBlanked = 1;
+  managerState().listingBlanked = 1;
 }
 
 }  // namespace vorn::filemanager

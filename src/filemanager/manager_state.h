@@ -54,7 +54,8 @@ struct ManagerState {
   int treeLineCount = 0, treeLine = 0, treeShown = 0;
 };
 
-ManagerState& fm();
+// The one file manager state of this run.
+ManagerState& managerState();
 
 // The text without leading and trailing blanks.
 std::string Trimmed(const std::string& text);

@@ -20,7 +20,7 @@ using namespace shellcore;
 namespace {
 
 void HighlightColours() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   if (s.colourDisplay == 1)
     services::SetColours(s.textForeground, s.screenBackground);
   else
@@ -48,7 +48,7 @@ int LoadTreeFile(const std::string& name, int base, bool treeFile) {
   } catch (const platform::DosException&) {
   }
   for (int k = 1; k <= kMaxTreeLines; ++k)
-    g().textTable[base + k] = k <= static_cast<int>(lines.size()) ? lines[k - 1] : std::string();
+    shellState().textTable[base + k] = k <= static_cast<int>(lines.size()) ? lines[k - 1] : std::string();
   return static_cast<int>(lines.size());
 }
 
@@ -58,7 +58,7 @@ int LoadTreeFile(const std::string& name, int base, bool treeFile) {
 void DropForeignPaths(char drive, int count) {
   const std::string root = std::string(1, drive) + ":\\";
   for (int k = 1; k <= count; ++k) {
-    std::string& path = g().textTable[kTreePathBase + k];
+    std::string& path = shellState().textTable[kTreePathBase + k];
     if (path.rfind(root, 0) != 0 || !services::FitsCommandLine(path)) path.clear();
   }
 }
@@ -81,13 +81,13 @@ void BuildTree(char drive) {
   services::DriveReady(std::string(1, drive), ready);
   if (ready == 0) return ShowBlinkingMessage(kDriveNotReady);
   ShowBlinkingMessage(kSearchingDrive);
-  services::RunCommandLine(g().systemPath + "VN5-R021/" + drive);
+  services::RunCommandLine(shellState().systemPath + "VN5-R021/" + drive);
   LoadTree(drive, true);
 }
 
 void LoadTree(char drive, bool builderRan) {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   const std::string treeFile = TreeFileName(drive, "T21"), pathFile = TreeFileName(drive, "P21");
   // Once the builder has run and left no files (a full or write-protected drive), the
   // key ends with an error instead of starting it again and again.
@@ -110,11 +110,11 @@ void LoadTree(char drive, bool builderRan) {
 }
 
 void StartTree(bool build) {
-  ShellState& s = g();
+  ShellState& s = shellState();
   // The tree on screen goes before a new one is had: a key that fails leaves no tree of
   // another drive or another time standing as if it were the drive's.
   InvalidateListing();
-  if (fm().treeBlanked == 0) BlankTreeWindow();
+  if (managerState().treeBlanked == 0) BlankTreeWindow();
   char drive = s.textTable[kPathEntry].empty() ? ' ' : s.textTable[kPathEntry][0];
   if (!build && drive == ' ' && !s.systemPath.empty()) drive = s.systemPath[0];
   if (!IsDriveLetter(drive)) return ShowBlinkingMessage(kDriveError);
@@ -126,8 +126,8 @@ void StartTree(bool build) {
 }
 
 void DrawTreeWindow() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   WriteNumber(1, 9, m.treeLine);
   std::string& path = s.textTable[kPathEntry];
   path = s.textTable[kTreePathBase + m.treeLine];
@@ -154,7 +154,7 @@ void OldTree() { StartTree(false); }
 void NewTree() { StartTree(true); }
 
 void MoveInTree(int step) {
-  ManagerState& m = fm();
+  ManagerState& m = managerState();
   const bool atEnd = m.treeLineCount == 0 || (step > 0 && m.treeLine >= m.treeLineCount) || (step < 0 && m.treeLine <= 1);
   if (atEnd) {
     ShowBlinkingMessage(kEndOfTree);
@@ -168,8 +168,8 @@ void MoveInTree(int step) {
 }
 
 void FollowListedDirectory() {
-  ShellState& s = g();
-  ManagerState& m = fm();
+  ShellState& s = shellState();
+  ManagerState& m = managerState();
   if (m.treeShown != 1) return;
   const std::string listed = Trimmed(s.textTable[kPathEntry]);
   for (int k = 1; k <= m.treeLineCount; ++k) {
@@ -183,12 +183,12 @@ void FollowListedDirectory() {
 }
 
 void BlankTreeWindow() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   services::SetColours(s.entryForeground, s.entryBackground);
   for (int row = 8; row <= 19; ++row) PrintAt(row, 2, std::string(44, ' '));
   HighlightColours();
   PrintAt(14, 3, std::string(42, ' '));
-  fm().treeBlanked = 1;
+  managerState().treeBlanked = 1;
 }
 
 }  // namespace vorn::filemanager

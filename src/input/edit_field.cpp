@@ -31,7 +31,7 @@ struct Entry {
   int last() const { return first + width - 1; }
 };
 
-ShellState& S() { return g(); }
+ShellState& S() { return shellState(); }
 
 void Refuse() { S().sharedStatus = 1; }
 

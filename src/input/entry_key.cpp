@@ -12,7 +12,7 @@ namespace vorn::input {
 using namespace shellcore;
 
 void ReadEntryKey() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.extendedKey = 0;
   s.sharedStatus = 0;
   // A blanked screen shows nothing, not even the entry's cursor; it comes back with the
@@ -23,9 +23,9 @@ void ReadEntryKey() {
 }
 
 bool KeyForEntry() {
-  if (g().keyText.empty()) return false;
+  if (shellState().keyText.empty()) return false;
   WakeScreen();
-  return !g().keyText.empty();
+  return !shellState().keyText.empty();
 }
 
 void FitToWidth(std::string& text, int width) { text.resize(width, ' '); }

@@ -20,15 +20,15 @@ constexpr std::array<FieldSlot, kFieldSlots> kFieldSlotTable{{
 }  // namespace
 
 void LoadAccessFieldSlots() {
-  for (int slot = 9; slot <= 11; ++slot) g().fieldSlots[slot] = kFieldSlotTable[slot - 1];
+  for (int slot = 9; slot <= 11; ++slot) shellState().fieldSlots[slot] = kFieldSlotTable[slot - 1];
 }
 
 void LoadFieldSlots() {
-  for (int slot = 1; slot <= kFieldSlots; ++slot) g().fieldSlots[slot] = kFieldSlotTable[slot - 1];
+  for (int slot = 1; slot <= kFieldSlots; ++slot) shellState().fieldSlots[slot] = kFieldSlotTable[slot - 1];
 }
 
 void SetEntryTemplates() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.dateTemplate = "  -  -  " + std::string(44, ' ');
   s.timeTemplate = "  :  :  " + std::string(44, ' ');
   s.columnRuler = "....|....1....|....2....|....3....|....4....|....5....|....6....|....7....|.....";

@@ -62,7 +62,7 @@ std::optional<bool> CompareStrings(std::string_view& rest) {
 
 // DOS's IF EXIST: a file (wildcards allowed), or the NUL device of an existing directory.
 bool FileExists(const std::string& name) {
-  platform::Drives& drives = *platform::machine().drives;
+  platform::Drives& drives = platform::pcDrives();
   if (DeviceName(name)) {
     size_t slash = name.find_last_of("\\:");
     if (slash == std::string::npos) return true;
@@ -159,7 +159,7 @@ int CommandFor(CommandRun& run) {
     size_t slash = item.find_last_of("\\:");
     std::string prefix = slash == std::string::npos ? "" : item.substr(0, slash + 1);
     platform::DosError error = platform::DosError::None;
-    for (const platform::DosDirEntry& entry : platform::machine().drives->find(item, 0, &error))
+    for (const platform::DosDirEntry& entry : platform::pcDrives().find(item, 0, &error))
       values.push_back(prefix + entry.name);
   }
 

@@ -39,12 +39,10 @@ struct CopyFailure {
   std::string message;
 };
 
-platform::Drives& TheDrives() { return *platform::machine().drives; }
-
 constexpr size_t kBlock = 64 * 1024;  // COPY streams: never more than this in memory
 
 platform::UniqueFd OpenSourceFile(const fs::path& host, struct stat* status = nullptr) {
-  platform::UniqueFd fd = TheDrives().openFile(host, O_RDONLY, nullptr, 0666, status);
+  platform::UniqueFd fd = platform::pcDrives().openFile(host, O_RDONLY, nullptr, 0666, status);
   if (!fd) throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileNotFound)};
   return fd;
 }
@@ -113,7 +111,7 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
   verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
   platform::NewFile file =
-      TheDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error, true);
+      platform::pcDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error, true);
   if (!file) {
     const bool full = error == platform::DosError::DiskFull;
     throw CopyFailure{platform::DosErrorMessage(full ? error : platform::DosError::AccessDenied)};
@@ -210,7 +208,7 @@ std::string BaseName(const std::string& shown) { return shown.substr(shown.find_
 }  // namespace
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  auto sa = TheDrives().status(a), sb = TheDrives().status(b);
+  auto sa = platform::pcDrives().status(a), sb = platform::pcDrives().status(b);
   return sa && sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
 }
 
@@ -241,7 +239,7 @@ std::string StreamFileForCopy(const fs::path& host, bool ascii, const std::funct
 std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
   try {
     std::optional<struct stat> like;
-    if (timesFrom) like = TheDrives().status(*timesFrom);
+    if (timesFrom) like = platform::pcDrives().status(*timesFrom);
     WriteAside(
         target, like, true, verify, [&](int fd) { return platform::WriteAllBytes(fd, data); },
         [&](int fd) {
@@ -343,7 +341,7 @@ CopyDestination ResolveDestination(const CopyLine& line, std::vector<Source>& so
   CopyDestination dest;
   dest.device = destText.empty() ? std::nullopt : DeviceName(destText);
   dest.spec = ResolveFileSpec(
-      destText.empty() ? std::string(1, platform::machine().drives->currentDrive()) + ":" : destText, false);
+      destText.empty() ? std::string(1, platform::pcDrives().currentDrive()) + ":" : destText, false);
   if (!dest.device && dest.spec.error != platform::DosError::None)
     throw CopyFailure{platform::DosErrorMessage(
         dest.spec.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.spec.error)};

@@ -16,7 +16,7 @@ namespace {
 constexpr int kLinesPerScreen = 23;
 
 int64_t ModifiedMs(const std::filesystem::path& host) {
-  auto st = platform::machine().drives->status(host);
+  auto st = platform::pcDrives().status(host);
   if (!st) return 0;
   return static_cast<int64_t>(st->st_mtim.tv_sec) * 1000 + st->st_mtim.tv_nsec / 1000000;
 }
@@ -74,7 +74,7 @@ int CommandDir(CommandRun& run) {
   if (fileSpec.error != platform::DosError::None) {
     // The heading names the directory asked for, even when there is no such directory.
     std::string asked = fileSpec.directory.dosPath;
-    if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::machine().drives->currentDirectory(drive);
+    if (asked.empty()) asked = std::string(1, drive) + ":\\" + platform::pcDrives().currentDirectory(drive);
     out.line(Message(Msg::DirectoryOf, {asked}));
     out.line("");
     return run.fail(platform::DosError::FileNotFound);
@@ -112,7 +112,7 @@ int CommandDir(CommandRun& run) {
       if (run.breakPressed()) return 1;
     }
   }
-  out.line(DirSummaryLine(entries.size(), platform::machine().drives->freeSpace(drive).freeBytes));
+  out.line(DirSummaryLine(entries.size(), platform::pcDrives().freeSpace(drive).freeBytes));
   return 0;
 }
 

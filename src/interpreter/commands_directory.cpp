@@ -8,31 +8,29 @@
 namespace vorn::interpreter {
 namespace {
 
-platform::Drives& TheDrives() { return *platform::machine().drives; }
-
 bool IsDriveOnly(const std::string& arg) { return arg.size() == 2 && arg[1] == ':'; }
 
-std::string CurrentPathOf(char drive) { return std::string(1, drive) + ":\\" + TheDrives().currentDirectory(drive); }
+std::string CurrentPathOf(char drive) { return std::string(1, drive) + ":\\" + platform::pcDrives().currentDirectory(drive); }
 
 }  // namespace
 
 int ChangeDrive(CommandRun& run, char drive) {
   if (!CheckDrive(run, drive, false)) return 1;
-  if (!TheDrives().setCurrentDrive(drive)) return run.fail(platform::DosError::InvalidDrive);
+  if (!platform::pcDrives().setCurrentDrive(drive)) return run.fail(platform::DosError::InvalidDrive);
   return 0;
 }
 
 int CommandCd(CommandRun& run) {
   if (run.args.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
   if (run.args.empty() || IsDriveOnly(run.args[0])) {
-    char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
+    char drive = run.args.empty() ? platform::pcDrives().currentDrive() : DriveOf(run.args[0]);
     if (!CheckDrive(run, drive, false)) return 1;
     run.printLine(CurrentPathOf(drive));
     return 0;
   }
   const std::string& target = run.args[0];
   if (!CheckDrive(run, DriveOf(target), false)) return 1;
-  platform::DosError error = TheDrives().changeDirectory(target);
+  platform::DosError error = platform::pcDrives().changeDirectory(target);
   if (error == platform::DosError::None) return 0;
   if (error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive);
   return run.fail(platform::DosError::InvalidDirectory);
@@ -44,7 +42,7 @@ static std::optional<platform::ResolvedPath> OneDirectoryArgument(CommandRun& ru
   if (run.args.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters), std::nullopt;
   const std::string& target = run.args[0];
   if (!CheckDrive(run, DriveOf(target), true)) return std::nullopt;
-  platform::ResolvedPath path = TheDrives().resolve(target);
+  platform::ResolvedPath path = platform::pcDrives().resolve(target);
   if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive), std::nullopt;
   return path;
 }
@@ -55,7 +53,7 @@ int CommandMd(CommandRun& run) {
   const platform::ResolvedPath& path = *resolved;
   if (path.error != platform::DosError::None || path.exists || path.name.empty() ||
       !platform::Drives::IsValid83(path.name) || platform::Drives::IsDeviceName(path.name) ||
-      TheDrives().makeDirectory(path.host) != platform::DosError::None)
+      platform::pcDrives().makeDirectory(path.host) != platform::DosError::None)
     return run.fail(platform::DosError::UnableToCreateDirectory);
   return 0;
 }
@@ -66,17 +64,17 @@ int CommandRd(CommandRun& run) {
   const platform::ResolvedPath& path = *resolved;
   const std::string_view kRefused = Message(Msg::CannotRemoveDirectory);
   if (path.error != platform::DosError::None || !path.exists || path.name.empty() ||
-      !(TheDrives().attributes(path.host) & platform::kAttrDirectory))
+      !(platform::pcDrives().attributes(path.host) & platform::kAttrDirectory))
     return run.fail(kRefused);
   if (path.dosPath == CurrentPathOf(path.drive)) return run.fail(Message(Msg::RemovingCurrentDirectory, {path.dosPath}));
-  if (!TheDrives().list(path.host).empty() || TheDrives().removeDirectory(path.host) != platform::DosError::None)
+  if (!platform::pcDrives().list(path.host).empty() || platform::pcDrives().removeDirectory(path.host) != platform::DosError::None)
     return run.fail(kRefused);
   return 0;
 }
 
 int CommandVol(CommandRun& run) {
   if (run.args.size() > 1) return run.fail(platform::DosError::InvalidNumberOfParameters);
-  char drive = run.args.empty() ? TheDrives().currentDrive() : DriveOf(run.args[0]);
+  char drive = run.args.empty() ? platform::pcDrives().currentDrive() : DriveOf(run.args[0]);
   if (!run.args.empty() && !IsDriveOnly(run.args[0])) return run.fail(platform::DosError::InvalidDrive);
   if (!CheckDrive(run, drive, false)) return 1;
   run.printLine();

@@ -39,13 +39,13 @@ int CommandType(CommandRun& run) {
   }
   if (HasWildcards(names[0])) return run.fail(platform::DosError::FileNotFound);
   if (!CheckDrive(run, DriveOf(names[0]), false)) return 1;
-  platform::ResolvedPath path = platform::machine().drives->resolve(names[0]);
+  platform::ResolvedPath path = platform::pcDrives().resolve(names[0]);
   if (path.error == platform::DosError::InvalidDrive) return run.fail(platform::DosError::InvalidDrive);
   if (path.error != platform::DosError::None || !path.exists) return run.fail(platform::DosError::FileNotFound);
   platform::DosError error{};
-  platform::UniqueFd file = platform::machine().drives->openFile(path.host, O_RDONLY, &error);
+  platform::UniqueFd file = platform::pcDrives().openFile(path.host, O_RDONLY, &error);
   if (!file) {
-    const bool directory = platform::machine().drives->attributes(path.host) & platform::kAttrDirectory;
+    const bool directory = platform::pcDrives().attributes(path.host) & platform::kAttrDirectory;
     return run.fail(error == platform::DosError::AccessDenied && !directory ? platform::DosError::AccessDenied
                                                                           : platform::DosError::FileNotFound);
   }
@@ -82,7 +82,7 @@ int CommandErase(CommandRun& run) {
   int level = 0;
   for (const platform::DosDirEntry& entry : entries) {
     if ((entry.attributes & platform::kAttrReadOnly) ||
-        platform::machine().drives->removeFile(fileSpec.directory.host / entry.hostName) != platform::DosError::None) {
+        platform::pcDrives().removeFile(fileSpec.directory.host / entry.hostName) != platform::DosError::None) {
       run.printLine(platform::DosErrorMessage(platform::DosError::AccessDenied));
       level = 1;
     }
@@ -107,7 +107,7 @@ int CommandRename(CommandRun& run) {
     bool taken = false;
     std::filesystem::path target = HostPathFor(fileSpec.directory, newName, &taken);
     if (!platform::Drives::IsValid83(newName) || platform::Drives::IsDeviceName(newName) || taken ||
-        platform::machine().drives->rename(fileSpec.directory.host / entry.hostName, target) != platform::DosError::None) {
+        platform::pcDrives().rename(fileSpec.directory.host / entry.hostName, target) != platform::DosError::None) {
       run.printLine(kRefused);
       level = 1;
     }

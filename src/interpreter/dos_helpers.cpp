@@ -40,18 +40,18 @@ std::optional<std::string> DeviceName(std::string_view path) {
 char DriveOf(std::string_view dosPath) {
   if (dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0])))
     return static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
-  return platform::machine().drives->currentDrive();
+  return platform::pcDrives().currentDrive();
 }
 
 std::string VolumeLine(char drive) {
-  std::string label = platform::machine().drives->label(drive);
+  std::string label = platform::pcDrives().label(drive);
   const std::string letter(1, drive);
   // DIR and VOL indent it by one place; LABEL does not.
   return " " + (label.empty() ? Message(Msg::VolumeHasNoLabel, {letter}) : Message(Msg::VolumeIs, {letter, label}));
 }
 
 bool CheckDrive(CommandContext& run, char drive, bool writing) {
-  platform::Drives& drives = *platform::machine().drives;
+  platform::Drives& drives = platform::pcDrives();
   if (!drives.exists(drive)) {
     run.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     return false;

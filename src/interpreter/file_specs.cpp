@@ -10,8 +10,6 @@
 namespace vorn::interpreter {
 namespace {
 
-platform::Drives& TheDrives() { return *platform::machine().drives; }
-
 bool IsDirectory(const platform::ResolvedPath& path) {
   return path.error == platform::DosError::None && path.directory;
 }
@@ -33,7 +31,7 @@ platform::ResolvedPath ParentOf(const platform::ResolvedPath& whole) {
   parent.name = cut <= 2 ? std::string() : parent.dosPath.substr(parent.dosPath.rfind('\\') + 1);
   const size_t slash = whole.relative.rfind('/');
   parent.relative = slash == std::string::npos ? std::string() : whole.relative.substr(0, slash);
-  const std::filesystem::path& root = TheDrives().find(whole.drive)->root;
+  const std::filesystem::path& root = platform::pcDrives().find(whole.drive)->root;
   parent.host = parent.relative.empty() ? root : root / parent.relative;
   parent.exists = true;
   parent.directory = true;
@@ -46,10 +44,10 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
   FileSpec fileSpec;
   std::string arg(argument);
   if (arg.empty() || (arg.size() == 2 && arg[1] == ':')) {
-    fileSpec.directory = TheDrives().resolve(DirectoryArgument(arg));
+    fileSpec.directory = platform::pcDrives().resolve(DirectoryArgument(arg));
     fileSpec.wholeDirectory = true;
   } else {
-    platform::ResolvedPath whole = TheDrives().resolve(arg);
+    platform::ResolvedPath whole = platform::pcDrives().resolve(arg);
     if (whole.error == platform::DosError::InvalidDrive) {
       fileSpec.error = platform::DosError::InvalidDrive;
       return fileSpec;
@@ -64,7 +62,7 @@ FileSpec ResolveFileSpec(std::string_view argument, bool nameAloneMeansAnyExtens
       const bool named = !name.empty() && name != "." && name != "..";
       fileSpec.directory = whole.error == platform::DosError::None && named && !whole.name.empty()
                                ? ParentOf(whole)
-                               : TheDrives().resolve(DirectoryArgument(directory));
+                               : platform::pcDrives().resolve(DirectoryArgument(directory));
       if (nameAloneMeansAnyExtension) {
         if (!name.empty() && name[0] == '.') name = "*" + name;
         if (name.find('.') == std::string::npos) name += ".*";
@@ -89,11 +87,11 @@ std::vector<platform::DosDirEntry> MatchEntries(const FileSpec& fileSpec, bool i
   // A name without wildcards matches one entry at most: looked up, not matched against
   // the whole directory (a batch of COPY lines names hundreds of files one by one).
   if (const std::optional<std::string> name = platform::Drives::PlainName(fileSpec.pattern)) {
-    std::optional<platform::DosDirEntry> entry = TheDrives().entry(fileSpec.directory.host, *name);
+    std::optional<platform::DosDirEntry> entry = platform::pcDrives().entry(fileSpec.directory.host, *name);
     if (entry && wanted(*entry)) out.push_back(std::move(*entry));
     return out;
   }
-  for (platform::DosDirEntry& entry : TheDrives().list(fileSpec.directory.host))
+  for (platform::DosDirEntry& entry : platform::pcDrives().list(fileSpec.directory.host))
     if (wanted(entry) && platform::Drives::WildcardMatch(fileSpec.pattern, entry.name)) out.push_back(std::move(entry));
   return out;
 }
@@ -135,7 +133,7 @@ bool IsAllFiles(std::string_view pattern) {
 }
 
 std::filesystem::path HostPathFor(const platform::ResolvedPath& directory, std::string_view dosName, bool* exists) {
-  if (auto entry = TheDrives().entry(directory.host, dosName)) {
+  if (auto entry = platform::pcDrives().entry(directory.host, dosName)) {
     if (exists) *exists = true;
     return directory.host / entry->hostName;
   }

@@ -50,7 +50,7 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
     if (*device == "CON") return std::nullopt;  // the keyboard
     return std::string();                       // NUL and the others give no text
   }
-  platform::ResolvedPath path = platform::machine().drives->resolve(name);
+  platform::ResolvedPath path = platform::pcDrives().resolve(name);
   if (path.error == platform::DosError::InvalidDrive) {
     console.write(platform::DosErrorMessage(platform::DosError::InvalidDrive) + "\r\n");
     failed = true;
@@ -60,7 +60,7 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
   std::string error;
   std::optional<std::string> text;
   if (path.error == platform::DosError::None && path.exists &&
-      !(platform::machine().drives->attributes(path.host) & platform::kAttrDirectory))
+      !(platform::pcDrives().attributes(path.host) & platform::kAttrDirectory))
     text = ReadFileForCopy(path.host, false, error);
   if (!text) {
     console.write(platform::DosErrorMessage(platform::DosError::FileNotFound) + "\r\n");
@@ -77,7 +77,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     if (*device == "CON") return nullptr;  // the console itself
     return std::make_unique<NullOutput>();
   }
-  platform::ResolvedPath path = platform::machine().drives->resolve(name);
+  platform::ResolvedPath path = platform::pcDrives().resolve(name);
   if (path.error == platform::DosError::InvalidDrive) {
     console.write(platform::DosErrorMessage(platform::DosError::InvalidDrive) + "\r\n");
     return nullptr;
@@ -88,7 +88,7 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
   }
   platform::DosError error{};
   platform::UniqueFd fd =
-      platform::machine().drives->openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
+      platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
   if (!fd) {
     const bool denied = error == platform::DosError::AccessDenied;
     console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
@@ -220,7 +220,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
 std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
   missing = false;
   // Looked up again for each line, as DOS does: the file may change while it runs.
-  const platform::Drives& drives = *platform::machine().drives;
+  const platform::Drives& drives = platform::pcDrives();
   if (!frame.file || !drives.stillNames(frame.host, frame.opened)) {
     platform::UniqueFd opened = drives.openFile(frame.host, O_RDONLY);
     if (!opened || ::fstat(opened.get(), &frame.opened) != 0) {
@@ -342,7 +342,7 @@ bool Session::stopBatchOnBreak() {
 }
 
 int Session::runBatch(const std::string& dosName, const std::vector<std::string>& args) {
-  platform::ResolvedPath path = platform::machine().drives->resolve(dosName);
+  platform::ResolvedPath path = platform::pcDrives().resolve(dosName);
   std::filesystem::path host = path.host;
   if (path.error != platform::DosError::None || !path.exists) {
     std::optional<ProgramFile> file = FindProgramFile(dosName, environment);

@@ -94,6 +94,7 @@ std::string_view Message(Msg message) {
     case Msg::WarningFile: return "Warning! File %1";
     case Msg::ReplaceTheFile: return "Replace the file (Y/N)? ";
     case Msg::NoFilesToRestore: return "Warning! No files were found to restore";
+    case Msg::BadBackupEntry: return "%1 - Bad entry in backup set, not restored";
     // LABEL
     case Msg::DeleteVolumeLabel: return "Delete current volume label (Y/N)? ";
     // FORMAT

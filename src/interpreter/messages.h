@@ -106,6 +106,7 @@ enum class Msg {
   WarningFile,
   ReplaceTheFile,
   NoFilesToRestore,
+  BadBackupEntry,  // a FILE line of the set left out
 
   // LABEL
   DeleteVolumeLabel,

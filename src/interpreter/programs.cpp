@@ -52,7 +52,7 @@ std::optional<ProgramFile> FindProgramFile(std::string_view name, const platform
     }
   }
 
-  const platform::Drives& drives = *platform::machine().drives;
+  const platform::Drives& drives = platform::pcDrives();
   for (const std::string& dir : directories) {
     for (const std::string& candidate : candidates) {
       if (!platform::Drives::IsValid83(candidate)) continue;
@@ -95,7 +95,7 @@ namespace {
 // A program file on a drive must be a host executable or a stub of ours; a real DOS
 // program or any other file cannot run here.
 bool LooksExecutable(const fs::path& file) {
-  platform::UniqueFd in = platform::machine().drives->openFile(file, O_RDONLY);
+  platform::UniqueFd in = platform::pcDrives().openFile(file, O_RDONLY);
   char head[4] = {};
   ssize_t n = in ? ::read(in.get(), head, 4) : 0;
   if (n >= 2 && head[0] == '#' && head[1] == '!') return true;
@@ -105,7 +105,7 @@ bool LooksExecutable(const fs::path& file) {
 // A DOS path argument as the host program needs it; anything else unchanged.
 std::string TranslateArgument(const std::string& arg) {
   if (arg.empty() || arg[0] == '-' || arg[0] == '/' || HasWildcards(arg) || DeviceName(arg)) return arg;
-  const platform::Drives& drives = *platform::machine().drives;
+  const platform::Drives& drives = platform::pcDrives();
   const bool looksLikePath = arg.find('\\') != std::string::npos ||
                              (arg.size() >= 2 && arg[1] == ':' && drives.exists(DriveOf(arg)));
   platform::ResolvedPath found = drives.resolve(arg);
@@ -145,7 +145,7 @@ std::optional<std::string> TakeCommandLine(std::string_view& tail) {
 }  // namespace
 
 int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments) {
-  const bool onDrive = platform::machine().drives->dosPathOf(program).has_value();
+  const bool onDrive = platform::pcDrives().dosPathOf(program).has_value();
   if (onDrive && !LooksExecutable(program)) return run.fail(Message(Msg::ExecFailure));
   fs::path executable = platform::ResolveProgram(program);
   const bool own = platform::IsOwnProgram(executable);
@@ -161,7 +161,7 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
     command.args.push_back("/C");
     command.args.push_back(*commandLine);
   }
-  command.directory = platform::machine().drives->currentHostDirectory();
+  command.directory = platform::pcDrives().currentHostDirectory();
 
   platform::UniqueFd input, captured;
   if (run.input()) {

@@ -6,7 +6,7 @@ namespace vorn::interpreter {
 
 std::string Session::promptText() {
   std::string format = environment.get("PROMPT").value_or("$N$G");
-  platform::Drives& drives = *platform::machine().drives;
+  platform::Drives& drives = platform::pcDrives();
   const char drive = drives.currentDrive();
   std::string out;
   for (size_t i = 0; i < format.size(); ++i) {

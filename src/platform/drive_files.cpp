@@ -205,11 +205,11 @@ DosError Drives::removeFile(const fs::path& host) const {
                        [](int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0); });
 }
 
-DosError Drives::makeDirectory(const fs::path& host) const {
+DosError Drives::makeDirectory(const fs::path& host, mode_t mode) const {
   if (IsDeviceName(host.filename().string())) return DosError::AccessDenied;
   return inDirectoryOf(
       host, DosError::PathNotFound,
-      [](int dir, const std::string& name) { return ::mkdirat(dir, name.c_str(), 0777); }, true);
+      [mode](int dir, const std::string& name) { return ::mkdirat(dir, name.c_str(), mode); }, true);
 }
 
 DosError Drives::removeDirectory(const fs::path& host) const {

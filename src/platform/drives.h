@@ -153,7 +153,8 @@ class Drives {
   // Renames within a drive, never replacing an existing entry.
   DosError rename(const fs::path& from, const fs::path& to) const;
   DosError removeFile(const fs::path& host) const;
-  DosError makeDirectory(const fs::path& host) const;
+  // A new directory with `mode` less the umask.
+  DosError makeDirectory(const fs::path& host, mode_t mode = 0777) const;
   DosError removeDirectory(const fs::path& host) const;
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
   // The host status of an entry (links that stay on the drive followed).

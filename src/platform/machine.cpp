@@ -37,4 +37,6 @@ HeadlessPc::~HeadlessPc() {
 
 PcState& HeadlessPc::state() { return pcState(); }
 
+Drives& pcDrives() { return *machine().drives; }
+
 }  // namespace vorn::platform

@@ -23,6 +23,8 @@ struct Machine {
 // The installed machine; before any install, a headless one with no drives.
 Machine& machine();
 void InstallMachine(const Machine& m);
+// The installed machine's drives: every DOS path goes through them.
+Drives& pcDrives();
 
 // A whole headless PC for tests: fake clock, scripted keyboard, recording speaker,
 // memory printer, the given drives; installs itself and a fresh private PC state.

@@ -19,7 +19,7 @@ void ShowScreen() {
 // A DOS program name as DOS finds it: the name itself when it has an extension, else
 // with .COM, .EXE and .BAT; in the directory given, or the current one and then PATH.
 std::optional<platform::ResolvedPath> FindProgram(const std::string& name, const platform::DosEnvironment& env) {
-  const platform::Drives& drives = *platform::machine().drives;
+  const platform::Drives& drives = platform::pcDrives();
   size_t split = name.find_last_of("\\:");
   const bool hasDirectory = split != std::string::npos;
   const bool hasExtension = name.find('.', hasDirectory ? split : 0) != std::string::npos;
@@ -47,12 +47,12 @@ std::optional<platform::ResolvedPath> FindProgram(const std::string& name, const
 
 platform::HostCommand ComspecCommand(const platform::DosEnvironment& env, std::vector<std::string> args, bool& found) {
   std::string comspec = env.get("COMSPEC").value_or("\\COMMAND.COM");
-  platform::ResolvedPath path = platform::machine().drives->resolve(comspec);
+  platform::ResolvedPath path = platform::pcDrives().resolve(comspec);
   found = path.error == platform::DosError::None && path.exists;
   platform::HostCommand command;
   if (found) command.program = platform::ResolveProgram(path.host);
   command.args = std::move(args);
-  command.directory = platform::machine().drives->currentHostDirectory();
+  command.directory = platform::pcDrives().currentHostDirectory();
   return command;
 }
 
@@ -97,7 +97,7 @@ void StartInPlace(const std::string& dosProgram) {
     if (!found) return;
   } else {
     command.program = platform::ResolveProgram(program->host);
-    command.directory = platform::machine().drives->currentHostDirectory();
+    command.directory = platform::pcDrives().currentHostDirectory();
   }
   ShowScreen();
   env.exportToProcess();

@@ -25,20 +25,18 @@ using platform::DosException;
 
 // The resolved name; its directory must exist.
 platform::ResolvedPath Resolve(const std::string& name) {
-  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  platform::ResolvedPath r = platform::pcDrives().resolve(name);
   if (r.error != DosError::None) throw DosException(r.error);
   if (r.name.empty()) throw DosException(DosError::AccessDenied);  // a root is no file
   return r;
 }
 
-platform::Drives& TheDrives() { return *platform::machine().drives; }
-
-bool IsDirectory(const platform::fs::path& p) { return TheDrives().attributes(p) & platform::kAttrDirectory; }
+bool IsDirectory(const platform::fs::path& p) { return platform::pcDrives().attributes(p) & platform::kAttrDirectory; }
 
 // An open file of the drive, or the DOS error thrown.
 platform::UniqueFd Open(const platform::ResolvedPath& r, int flags) {
   DosError error{};
-  platform::UniqueFd fd = TheDrives().openFile(r.host, flags | O_CLOEXEC, &error);
+  platform::UniqueFd fd = platform::pcDrives().openFile(r.host, flags | O_CLOEXEC, &error);
   if (!fd) throw DosException(error);
   return fd;
 }
@@ -88,7 +86,7 @@ void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerO
   platform::ResolvedPath r = Resolve(name);
   mode_t mode = 0666;
   if (r.exists) {
-    auto st = TheDrives().status(r.host);
+    auto st = platform::pcDrives().status(r.host);
     if (!st) throw DosException(DosError::FileNotFound);
     if (S_ISDIR(st->st_mode)) throw DosException(DosError::AccessDenied);
     if (!(st->st_mode & S_IWUSR)) throw DosException(DosError::AccessDenied);  // read-only file
@@ -96,7 +94,7 @@ void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerO
   }
   if (ownerOnly) mode = 0600;
   DosError error{};
-  platform::NewFile file = TheDrives().createFile(r.host, mode, &error);
+  platform::NewFile file = platform::pcDrives().createFile(r.host, mode, &error);
   if (!file) throw DosException(error);
   if (!platform::WriteAllBytes(file.fd(), bytes)) ThrowErrno(errno);
   error = file.commit();
@@ -113,15 +111,15 @@ void AppendDosFile(const std::string& name, const std::string& bytes) {
 }
 
 std::string HostPathOf(const std::string& name) {
-  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  platform::ResolvedPath r = platform::pcDrives().resolve(name);
   if (r.error != DosError::None) return {};
   return r.host.string();
 }
 
 bool DeleteDosFile(const std::string& name) {
-  platform::ResolvedPath r = platform::machine().drives->resolve(name);
+  platform::ResolvedPath r = platform::pcDrives().resolve(name);
   if (r.error != DosError::None || !r.exists || r.name.empty() || IsDirectory(r.host)) return false;
-  return TheDrives().removeFile(r.host) == DosError::None;
+  return platform::pcDrives().removeFile(r.host) == DosError::None;
 }
 
 namespace {
@@ -142,7 +140,7 @@ class DirectoryLookup {
     auto [directory, name] = find(dosName);
     if (!directory.files.count(name)) return std::nullopt;
     if (!directory.listed) {
-      for (platform::DosDirEntry& e : platform::machine().drives->list(directory.host))
+      for (platform::DosDirEntry& e : platform::pcDrives().list(directory.host))
         directory.entries.emplace(e.name, std::move(e));
       directory.listed = true;
     }
@@ -169,7 +167,7 @@ class DirectoryLookup {
   }
   Directory read(const std::string& directory) const {
     Directory files;
-    const platform::Drives& drives = *platform::machine().drives;
+    const platform::Drives& drives = platform::pcDrives();
     platform::ResolvedPath dir = drives.resolve(directory.empty() ? "." : directory);
     if (dir.error != DosError::None || !dir.exists || !dir.directory) return files;
     files.host = dir.host;
@@ -180,8 +178,8 @@ class DirectoryLookup {
 };
 
 bool SameBytesInAnotherFile(const platform::fs::path& a, const platform::fs::path& b) {
-  platform::UniqueFd fa = TheDrives().openFile(a, O_RDONLY);
-  platform::UniqueFd fb = fa ? TheDrives().openFile(b, O_RDONLY) : platform::UniqueFd();
+  platform::UniqueFd fa = platform::pcDrives().openFile(a, O_RDONLY);
+  platform::UniqueFd fb = fa ? platform::pcDrives().openFile(b, O_RDONLY) : platform::UniqueFd();
   bool same = fa && fb;
   struct stat sa {}, sb {};
   if (same)
@@ -231,7 +229,7 @@ std::vector<bool> FilesExist(const std::vector<std::string>& names) {
 
 std::vector<std::string> FileNames(const std::string& pattern) {
   std::vector<std::string> names;
-  for (const platform::DosDirEntry& entry : platform::machine().drives->find(pattern, 0)) names.push_back(entry.name);
+  for (const platform::DosDirEntry& entry : platform::pcDrives().find(pattern, 0)) names.push_back(entry.name);
   return names;
 }
 

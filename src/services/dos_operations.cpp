@@ -15,14 +15,12 @@ namespace {
 
 using platform::DosError;
 
-platform::Drives& drives() { return *platform::machine().drives; }
-
 int Code(DosError e) { return static_cast<int>(e); }
 
 // A drive that is mapped but whose directory is gone is not ready.
 DosError DriveProblem(char drive) {
-  if (!drives().exists(drive)) return DosError::InvalidDrive;
-  if (!drives().ready(drive)) return DosError::NotReady;
+  if (!platform::pcDrives().exists(drive)) return DosError::InvalidDrive;
+  if (!platform::pcDrives().ready(drive)) return DosError::NotReady;
   return DosError::None;
 }
 
@@ -58,40 +56,40 @@ int DaysIn(int month, int year) {
 }  // namespace
 
 int MakeDirectory(const std::string& path) {
-  platform::ResolvedPath r = drives().resolve(path);
+  platform::ResolvedPath r = platform::pcDrives().resolve(path);
   if (r.error != DosError::None) return Code(r.error);
   if (DosError e = DriveProblem(r.drive); e != DosError::None) return Code(e);
   if (r.exists || r.name.empty()) return Code(DosError::AccessDenied);
   if (!platform::Drives::IsValid83(r.name)) return Code(DosError::PathNotFound);
-  if (DosError e = drives().makeDirectory(r.host); e != DosError::None)
+  if (DosError e = platform::pcDrives().makeDirectory(r.host); e != DosError::None)
     return Code(e == DosError::FileExists ? DosError::AccessDenied : e);
   return 0;
 }
 
 int RemoveDirectory(const std::string& path) {
-  platform::ResolvedPath r = drives().resolve(path);
+  platform::ResolvedPath r = platform::pcDrives().resolve(path);
   if (r.error != DosError::None) return Code(r.error);
   if (DosError e = DriveProblem(r.drive); e != DosError::None) return Code(e);
-  if (!r.exists || r.name.empty() || !(drives().attributes(r.host) & platform::kAttrDirectory))
+  if (!r.exists || r.name.empty() || !(platform::pcDrives().attributes(r.host) & platform::kAttrDirectory))
     return Code(DosError::PathNotFound);
-  const std::string current = std::string(1, r.drive) + ":\\" + drives().currentDirectory(r.drive);
+  const std::string current = std::string(1, r.drive) + ":\\" + platform::pcDrives().currentDirectory(r.drive);
   if (r.dosPath == current) return Code(DosError::CurrentDirectory);
-  if (!drives().list(r.host).empty() || drives().removeDirectory(r.host) != DosError::None)
+  if (!platform::pcDrives().list(r.host).empty() || platform::pcDrives().removeDirectory(r.host) != DosError::None)
     return Code(DosError::AccessDenied);
   return 0;
 }
 
 int DeleteFiles(const std::string& pattern, int& deleted) {
   deleted = 0;
-  platform::ResolvedPath dir = drives().resolve(DirectoryPart(pattern).empty() ? "." : DirectoryPart(pattern));
+  platform::ResolvedPath dir = platform::pcDrives().resolve(DirectoryPart(pattern).empty() ? "." : DirectoryPart(pattern));
   if (dir.error != DosError::None) return Code(dir.error);
   if (DosError e = DriveProblem(dir.drive); e != DosError::None) return Code(e);
   DosError error = DosError::None;
-  const auto entries = drives().find(pattern, 0, &error);
+  const auto entries = platform::pcDrives().find(pattern, 0, &error);
   if (entries.empty()) return Code(error == DosError::None ? DosError::FileNotFound : error);
   int result = 0;
   for (const platform::DosDirEntry& e : entries) {
-    if ((e.attributes & platform::kAttrReadOnly) || drives().removeFile(dir.host / e.hostName) != DosError::None) {
+    if ((e.attributes & platform::kAttrReadOnly) || platform::pcDrives().removeFile(dir.host / e.hostName) != DosError::None) {
       result = Code(DosError::AccessDenied);
       continue;
     }

@@ -13,17 +13,15 @@ namespace {
 
 using platform::DosError;
 
-platform::Drives& drives() { return *platform::machine().drives; }
-
 // Names DOS takes: up to 63 characters (a 64-byte buffer with the terminating zero).
 constexpr size_t kDosNameMax = 63;
 
 // The drive a drive text names by DOS's drive-number rule: the low five bits of its
 // first character (1 = A); 0 or an empty text is the current drive. 0 = no drive.
 char DriveOfNumber(const std::string& drive) {
-  if (drive.empty()) return drives().currentDrive();
+  if (drive.empty()) return platform::pcDrives().currentDrive();
   int number = static_cast<unsigned char>(drive[0]) & 0x1F;
-  if (number == 0) return drives().currentDrive();
+  if (number == 0) return platform::pcDrives().currentDrive();
   if (number > 26) return 0;
   return static_cast<char>('A' + number - 1);
 }
@@ -42,11 +40,11 @@ void CapsLockOn() { platform::pcState().keyboardFlags |= platform::kCapsLockFlag
 void DiskFreeSpace(const std::string& drive, int& availableClusters, int& totalClusters, int& bytesPerSector,
                    int& sectorsPerCluster) {
   char letter = DriveOfNumber(drive);
-  if (!letter || !drives().ready(letter)) {
+  if (!letter || !platform::pcDrives().ready(letter)) {
     sectorsPerCluster = -1;
     return;
   }
-  platform::FreeSpace space = drives().freeSpace(letter);
+  platform::FreeSpace space = platform::pcDrives().freeSpace(letter);
   // The smallest cluster for which the whole drive counts in 32767 clusters, as DOS
   // formats drives, up to 128 sectors a cluster; a larger drive counts more clusters
   // (its true size, not DOS's 2 GB).
@@ -67,7 +65,7 @@ void FileExists(const std::string& name, int& found) {
   found = 0;
   if (name.empty() || name.size() > kDosNameMax) return;
   DosError error = DosError::None;
-  if (!drives().find(name, 0, &error).empty()) found = -1;
+  if (!platform::pcDrives().find(name, 0, &error).empty()) found = -1;
 }
 
 void ReadAttributes(const std::string& name, int& attributes) {
@@ -75,12 +73,12 @@ void ReadAttributes(const std::string& name, int& attributes) {
     attributes = -1;
     return;
   }
-  platform::ResolvedPath r = drives().resolve(name);
+  platform::ResolvedPath r = platform::pcDrives().resolve(name);
   if (r.error != DosError::None || !r.exists || r.name.empty()) {
     attributes = -1;
     return;
   }
-  attributes = drives().attributes(r.host);
+  attributes = platform::pcDrives().attributes(r.host);
 }
 
 void WriteAttributes(const std::string& name, int& attributes) {
@@ -88,9 +86,9 @@ void WriteAttributes(const std::string& name, int& attributes) {
     attributes = -1;
     return;
   }
-  platform::ResolvedPath r = drives().resolve(name);
+  platform::ResolvedPath r = platform::pcDrives().resolve(name);
   if (r.error != DosError::None || !r.exists || r.name.empty() ||
-      drives().setAttributes(r.host, static_cast<uint8_t>(attributes & 0xFF)) != DosError::None)
+      platform::pcDrives().setAttributes(r.host, static_cast<uint8_t>(attributes & 0xFF)) != DosError::None)
     attributes = -1;
 }
 
@@ -100,26 +98,26 @@ void PrinterReady(int printer, int& ready) {
 }
 
 void DriveReady(const std::string& drive, int& ready) {
-  char letter = drive.empty() ? drives().currentDrive() : DriveOfLetter(drive[0]);
+  char letter = drive.empty() ? platform::pcDrives().currentDrive() : DriveOfLetter(drive[0]);
   // A letter that is not mapped raises no critical error on DOS either: it is "ready".
-  ready = (!drives().exists(letter) || drives().ready(letter)) ? -1 : 0;
+  ready = (!platform::pcDrives().exists(letter) || platform::pcDrives().ready(letter)) ? -1 : 0;
 }
 
 void CurrentDirectory(const std::string& drive, std::string& path) {
   if (path.size() < 64) return;
-  char letter = drive.empty() ? drives().currentDrive() : DriveOfLetter(drive[0]);
-  if (!drives().exists(letter)) return;
-  std::string current = drives().currentDirectory(letter);
+  char letter = drive.empty() ? platform::pcDrives().currentDrive() : DriveOfLetter(drive[0]);
+  if (!platform::pcDrives().exists(letter)) return;
+  std::string current = platform::pcDrives().currentDirectory(letter);
   if (current.size() >= path.size()) return;
   std::memcpy(path.data(), current.data(), current.size());
   path[current.size()] = '\0';
 }
 
-void CurrentDrive(int& driveCode) { driveCode = drives().currentDrive(); }
+void CurrentDrive(int& driveCode) { driveCode = platform::pcDrives().currentDrive(); }
 
 void ChangeDrive(const std::string& drive) {
   if (drive.empty()) return;
-  drives().setCurrentDrive(DriveOfLetter(drive[0]));
+  platform::pcDrives().setCurrentDrive(DriveOfLetter(drive[0]));
 }
 
 void RenameEntry(const std::string& oldName, const std::string& newName, int& status) {
@@ -137,7 +135,7 @@ void RenameEntry(const std::string& oldName, const std::string& newName, int& st
   while (!to.empty() && to.back() == ' ') to.pop_back();
   if (from.empty() || to.empty()) return;
 
-  platform::Drives& d = drives();
+  platform::Drives& d = platform::pcDrives();
   platform::fs::path dir = d.currentHostDirectory();
   if (dir.empty()) return;
   std::string wantedOld = platform::Drives::HostNameForNew(from);
@@ -153,6 +151,6 @@ void RenameEntry(const std::string& oldName, const std::string& newName, int& st
   if (d.rename(dir / source->hostName, dir / wantedNew) == platform::DosError::None) status = 0;
 }
 
-int ChangeDirectory(const std::string& path) { return static_cast<int>(drives().changeDirectory(path)); }
+int ChangeDirectory(const std::string& path) { return static_cast<int>(platform::pcDrives().changeDirectory(path)); }
 
 }  // namespace vorn::services

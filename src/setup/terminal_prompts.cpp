@@ -32,15 +32,6 @@ UserTerminal::~UserTerminal() {
   delete saved_;
 }
 
-
-std::optional<std::string> AskLine(const std::string& prompt) {
-  std::cout << prompt << std::flush;
-  std::string line;
-  if (!std::getline(std::cin, line)) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
 namespace {
 
 // The terminal mode to put back when a signal ends the program while echo is off.

@@ -22,8 +22,6 @@ class UserTerminal {
   Saved* saved_ = nullptr;
 };
 
-// Reads one line (without its end); nullopt at the end of input.
-std::optional<std::string> AskLine(const std::string& prompt);
 // Asks twice without echo; nullopt when no terminal, input ended or the two differ.
 std::optional<std::string> AskPassword(const std::string& label);
 

@@ -35,7 +35,7 @@ void PrintAt(int row, int column, const std::string& text) {
 }  // namespace
 
 void AccessScreen() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.textTable[kIdentificationText] = std::string(14, ' ');
   s.textTable[kPasswordText] = std::string(8, ' ');
 

@@ -20,8 +20,8 @@ using namespace input;
 namespace {
 
 
-std::string FlagFile() { return g().systemPath + "VNX-L001"; }
-std::string LogFile() { return g().systemPath + "VNX-L002"; }
+std::string FlagFile() { return shellState().systemPath + "VNX-L001"; }
+std::string LogFile() { return shellState().systemPath + "VNX-L002"; }
 
 std::string Stamp() { return services::DateText() + services::TimeText(); }
 
@@ -30,7 +30,7 @@ void AppendLine(const std::string& line) { services::AppendDosFile(LogFile(), li
 void AppendPeriodEnd() { AppendLine("**" + Stamp()); }
 
 // The flag as the shell writes a number: a blank (or the sign), the digits, a blank.
-void RewriteFlagFile() { services::WriteDosFile(FlagFile(), services::IntegerText(g().logFlag) + "\r\n"); }
+void RewriteFlagFile() { services::WriteDosFile(FlagFile(), services::IntegerText(shellState().logFlag) + "\r\n"); }
 
 // The first number of the flag file; an empty file is 0, text that is no number too.
 int ReadFlag() {
@@ -42,12 +42,12 @@ int ReadFlag() {
   return static_cast<int>(std::lround(value));
 }
 
-bool IdentificationInUse() { return g().optionTable[9] == "1" || g().optionTable[9] == "2"; }
+bool IdentificationInUse() { return shellState().optionTable[9] == "1" || shellState().optionTable[9] == "2"; }
 
 }  // namespace
 
 void LogStartup() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   const bool expanded = s.optionTable[8] == "2";
   int flag = ReadFlag();
   bool shellStart = false;
@@ -72,7 +72,7 @@ void LogStartup() {
 }
 
 void WriteLog() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   // With the log switched off neither file is touched, whoever asks.
   if (s.optionTable[7] != "Y") return;
   const int type = s.logRecordType;

@@ -8,7 +8,7 @@ using namespace shellcore;
 // W starts the set-up program; X is the utilities menu. Only these texts are set: the
 // other texts of both records stay as they are (empty), X has no item 8.
 void SetBuiltInActivities() {
-  auto& t = g().textTable;
+  auto& t = shellState().textTable;
   t[815] = "Utilities";
   t[816] = "Y";
   t[852] = "Disk Operating System";

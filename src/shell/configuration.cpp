@@ -24,7 +24,7 @@ const std::string kEightBlanks(8, ' ');
 }  // namespace
 
 void LoadConfiguration() {
-  auto& s = g();
+  auto& s = shellState();
   TouchDosFile(kConfigurationFile);
   TextFieldReader file(ReadDosFile(kConfigurationFile));
   if (!file.atEnd()) {
@@ -53,19 +53,19 @@ void LoadConfiguration() {
 }
 
 bool PasswordsConfigured() {
-  const std::string& password = g().masterPassword;
+  const std::string& password = shellState().masterPassword;
   return password != kEightBlanks && !password.starts_with("*");
 }
 
 void ActivatePasswordsWhenConfigured() {
   if (!PasswordsConfigured()) return;
-  g().passwordsActive = 1;
+  shellState().passwordsActive = 1;
   LoadPasswords();
   DecodePasswords();
 }
 
 void DeriveSettings() {
-  auto& s = g();
+  auto& s = shellState();
   int* colours[] = {&s.headerForeground, &s.headerBackground, &s.accentForeground, &s.textForeground,
                     &s.screenBackground};
   for (int i = 1; i <= 5; ++i) *colours[i - 1] = RoundedValue(s.optionTable[i]);

@@ -35,7 +35,7 @@ bool IsOneOrTwo(const std::string& option) { return option == "1" || option == "
 
 // The blinking (or steady) item digit of the exit being confirmed.
 void PrintItemDigit(int foreground) {
-  auto& s = g();
+  auto& s = shellState();
   SetColours(foreground, s.screenBackground);
   Locate(2 * s.selectedItem + 3, 4, false);
   Print(s.subMenuKey);
@@ -44,7 +44,7 @@ void PrintItemDigit(int foreground) {
 // Waits for Y, N or Esc at the exit prompt; a key that only wakes the screen does not
 // count, any other key clicks and waits again.
 std::string ReadConfirmation() {
-  auto& s = g();
+  auto& s = shellState();
   for (;;) {
     KeyClick();
     for (;;) {
@@ -69,7 +69,7 @@ Stage TemporaryExitStage() {
 }
 
 Stage ConfirmExitStage() {
-  auto& s = g();
+  auto& s = shellState();
   CapsLockOn();
   PrintItemDigit(s.accentForeground + 16);
   SetColours(s.headerForeground + 16, s.headerBackground);
@@ -99,7 +99,7 @@ Stage ConfirmExitStage() {
 }
 
 Stage LoadUtilitiesModuleStage() {
-  auto& s = g();
+  auto& s = shellState();
   s.workFileName = s.systemPath + "VN5-B010.EXE";
   int found = 0;
   FileExists(s.workFileName, found);

@@ -18,11 +18,11 @@ namespace {
 
 constexpr int kCodeWidth = 14;
 
-std::string& IdentificationCode() { return g().textTable[kIdentificationText]; }
+std::string& IdentificationCode() { return shellState().textTable[kIdentificationText]; }
 
 // F1 fetches the default code, a second F1 blanks the entry again.
 void ToggleDefault() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   if (s.defaultToggle == 0) {
     s.defaultToggle = 1;
     IdentificationCode() = s.optionTable[10];
@@ -43,7 +43,7 @@ void ToggleDefault() {
 }  // namespace
 
 void EnterIdentification() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   services::SetColours(s.entryForeground, s.entryBackground);
   s.cursorRow = 4;
   s.cursorColumn = 40;

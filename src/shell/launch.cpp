@@ -31,8 +31,8 @@ std::string Trimmed(const std::string& s) {
 // Characters from `pos` on (empty when the text is shorter), as BASIC's MID$.
 std::string From(const std::string& s, size_t pos) { return pos < s.size() ? s.substr(pos) : std::string(); }
 
-std::string& EntryDirectory() { return g().textTable[g().activityBase + 4 * g().selectedItem + 2]; }
-std::string& EntryCommand() { return g().textTable[g().activityBase + 4 * g().selectedItem + 3]; }
+std::string& EntryDirectory() { return shellState().textTable[shellState().activityBase + 4 * shellState().selectedItem + 2]; }
+std::string& EntryCommand() { return shellState().textTable[shellState().activityBase + 4 * shellState().selectedItem + 3]; }
 
 void WriteBatch(const std::vector<std::string>& lines) {
   std::string bytes;
@@ -43,7 +43,7 @@ void WriteBatch(const std::vector<std::string>& lines) {
 }  // namespace
 
 void ReturnHome() {
-  const std::string& home = g().homeDirectory;
+  const std::string& home = shellState().homeDirectory;
   if (home.empty()) return;
   ChangeDrive(home.substr(0, 1));
   const std::string directory = From(home, 2);
@@ -53,7 +53,7 @@ void ReturnHome() {
 }
 
 void LaunchItem() {
-  auto& s = g();
+  auto& s = shellState();
   s.sharedStatus = 0;
   SaveScreenBlock(1, 1, 25, 80);
   SetColours(7, 0);
@@ -82,7 +82,7 @@ void LaunchItem() {
 }
 
 void ComposeBatch() {
-  auto& s = g();
+  auto& s = shellState();
   const std::string directory = Trimmed(EntryDirectory());
   const std::string command = Trimmed(EntryCommand());
   if (directory.size() < 3 || command.empty()) {
@@ -95,7 +95,7 @@ void ComposeBatch() {
 }
 
 void CopyActivityBatch() {
-  auto& s = g();
+  auto& s = shellState();
   auto& t = s.textTable;
   TextFieldReader file(ReadDosFile(s.workFileName));
   int p = kBatchCopyFirst, q = 0;

@@ -26,7 +26,7 @@ std::string ShortDate() {
 }
 
 void DrawHeader() {
-  auto& s = g();
+  auto& s = shellState();
   s.screenContext = 1;
   s.centredText = s.textTable[kTitleText];
   CentreText();
@@ -38,7 +38,7 @@ void DrawHeader() {
 
 // The 24 letters in three columns, then their titles as stored.
 void DrawActivities() {
-  auto& s = g();
+  auto& s = shellState();
   SetColours(s.accentForeground, s.screenBackground);
   for (int column = 0; column < 3; ++column)
     for (int line = 0; line < 8; ++line) {
@@ -57,7 +57,7 @@ void DrawActivities() {
 }  // namespace
 
 Stage DrawMainMenuStage() {
-  auto& s = g();
+  auto& s = shellState();
   s.selectedItem = 0;
   s.subMenuKey = "0";
   SetColours(s.textForeground, s.screenBackground);
@@ -75,7 +75,7 @@ Stage DrawMainMenuStage() {
 }
 
 Stage MainMenuKeyLoop(bool click) {
-  auto& s = g();
+  auto& s = shellState();
   if (click) KeyClick();
   for (;;) {
     ClockTick();
@@ -94,7 +94,7 @@ Stage MainMenuKeyLoop(bool click) {
 }
 
 Stage ActivityChosenStage() {
-  auto& s = g();
+  auto& s = shellState();
   const int k = s.activityBase;
   if (s.textTable[k].empty()) return Stage::MainMenuKeys;
   s.screenContext = 2;

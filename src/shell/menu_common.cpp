@@ -11,12 +11,12 @@ namespace vorn::shell {
 using namespace shellcore;
 
 bool IdentificationInUse() {
-  const std::string& option = g().optionTable[9];
+  const std::string& option = shellState().optionTable[9];
   return option == "1" || option == "2";
 }
 
 bool IdentificationCancelled() {
-  auto& s = g();
+  auto& s = shellState();
   s.entryMode = 5;
   s.fieldSlot = 10;
   s.textIndex = kIdentificationText;
@@ -29,7 +29,7 @@ bool IdentificationCancelled() {
 }
 
 bool PasswordCancelled() {
-  auto& s = g();
+  auto& s = shellState();
   s.entryMode = 3;
   EnterPassword();
   if (s.entryCancelled != 1) return false;
@@ -38,7 +38,7 @@ bool PasswordCancelled() {
 }
 
 Stage LaunchChosen(Stage menuKeys, Stage menuKeysNoClick) {
-  auto& s = g();
+  auto& s = shellState();
   LaunchItem();
   if (s.sharedStatus == 1 || s.shellCommandRan == 1) services::RestoreScreenBlock(1, 1, 25, 80);
   if (s.sharedStatus == 1) {

@@ -30,14 +30,14 @@ void ForEachPasswordSlot(const std::function<void(std::string&)>& visit) {
   for (int activity = 1; activity <= 24; ++activity)
     for (int item = 0; item <= 8; ++item) {
       k += item == 0 ? 5 : 4;
-      visit(g().textTable[k]);
+      visit(shellState().textTable[k]);
     }
 }
 
-std::string& PasswordEntry() { return g().textTable[kPasswordText]; }
+std::string& PasswordEntry() { return shellState().textTable[kPasswordText]; }
 
 void EndEntry() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   s.entryMode = 0;
   s.insertMode = 0;
   PasswordEntry() = std::string(kPasswordWidth, ' ');
@@ -52,7 +52,7 @@ void LoadPasswords() {
     if (!reader.atEnd()) slot = reader.readText();
     FitToWidth(slot, kPasswordWidth);
   });
-  g().passwordsLoaded = 1;
+  shellState().passwordsLoaded = 1;
 }
 
 void DecodePasswords() {
@@ -67,7 +67,7 @@ void DecodePasswords() {
 void DecodePassword(std::string& work) { work = services::UnscramblePassword(work); }
 
 void EnterPassword() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   services::SetColours(s.entryForeground, s.entryBackground);
   const int storedIndex = s.activityBase + 4 * s.selectedItem + 4;
   if (storedIndex < 1 || storedIndex > 888 || IsBlank(s.textTable[storedIndex])) {

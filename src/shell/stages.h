@@ -20,7 +20,7 @@ enum class Stage {
   LoadUtilitiesModule,
   FileManagerEntry,  // item 4 or Alt B, C, D, M: the file manager, then its return
   DosCommandShellEntry,  // items 1 to 3: the DOS command shell, then its return
-  EndProgram,  // the run is over; g().programToStart names a program to start, if any
+  EndProgram,  // the run is over; shellState().programToStart names a program to start, if any
 };
 
 // Start-up up to the main menu; EndProgram when there is no configuration.
@@ -46,7 +46,7 @@ void RunStages(Stage first);
 
 // The whole run: start-up and the stages. A DOS error in the shell's own file operations
 // ends the run with the error's message and "Hit any key to return to system". Returns
-// when the program is to end (main then starts g().programToStart, if any, and ends).
+// when the program is to end (main then starts shellState().programToStart, if any, and ends).
 void RunShell();
 
 }  // namespace vorn::shell

@@ -27,7 +27,7 @@ std::string Centred(const std::string& words, int width) {
 }
 
 void SetFixedTexts() {
-  auto& s = g();
+  auto& s = shellState();
   s.blankLine = std::string(80, ' ');
   s.messageLineText = Centred("Message Line", 52);
   s.waitBanner = Centred("Stand By", 52);
@@ -36,7 +36,7 @@ void SetFixedTexts() {
 
 // No configuration: hand over to the set-up program when it is in the current directory.
 Stage StartSetupProgram() {
-  auto& s = g();
+  auto& s = shellState();
   s.pauseSeconds = 1.5;
   Pause();
   SetColours(7, 0);
@@ -52,7 +52,7 @@ Stage StartSetupProgram() {
 }  // namespace
 
 Stage StartUp() {
-  auto& s = g();
+  auto& s = shellState();
   // The access screens need the slots of the password and identification entries before
   // the utilities load the whole table.
   LoadAccessFieldSlots();

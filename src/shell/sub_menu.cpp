@@ -17,9 +17,9 @@ using namespace vorn::services;
 
 namespace {
 
-bool IsUtilitiesMenu() { return g().activityBase == kUtilitiesBase; }
+bool IsUtilitiesMenu() { return shellState().activityBase == kUtilitiesBase; }
 
-std::string& ItemTitle(int item) { return g().textTable[g().activityBase + 4 * item + 1]; }
+std::string& ItemTitle(int item) { return shellState().textTable[shellState().activityBase + 4 * item + 1]; }
 
 struct Hint {
   int row, column;
@@ -28,7 +28,7 @@ struct Hint {
 
 // The hints beside the items of the utilities menu.
 void DrawUtilityHints() {
-  auto& s = g();
+  auto& s = shellState();
   static constexpr Hint kItemHints[] = {
       {11, 40, "(4 or ALT B, C, D, M)"},
       {13, 31, "(5 or ALT E)"},
@@ -63,7 +63,7 @@ void DrawUtilityHints() {
 }  // namespace
 
 Stage DrawSubMenuStage() {
-  auto& s = g();
+  auto& s = shellState();
   s.activityBase = s.savedActivityBase;
   s.insertMode = 0;
   SetColours(s.textForeground, s.screenBackground);
@@ -95,7 +95,7 @@ Stage DrawSubMenuStage() {
 }
 
 Stage SubMenuKeyLoop(bool click) {
-  auto& s = g();
+  auto& s = shellState();
   if (click) KeyClick();
   for (;;) {
     s.extendedKey = 0;
@@ -129,7 +129,7 @@ Stage SubMenuKeyLoop(bool click) {
 }
 
 Stage ItemChosenStage() {
-  auto& s = g();
+  auto& s = shellState();
   s.screenContext = 2;
   s.centredText = UpperText(ItemTitle(s.selectedItem));
   CentreText();

@@ -39,7 +39,7 @@ std::string BannerLine() {
 }  // namespace
 
 void TitleScreen() {
-  auto& s = g();
+  auto& s = shellState();
   SetColours(s.textForeground, s.screenBackground);
   ClearScreen();
   SetColours(s.headerForeground, s.headerBackground);

@@ -30,7 +30,7 @@ bool IsFileManagerKey(int key) {
 // --- DOS command shell (items 1 to 3, and back from the file manager) ---
 
 Stage DosCommandShellEntryStage() {
-  auto& s = g();
+  auto& s = shellState();
   SetFunctionKeyTraps(true);
   s.utilityScreen = s.selectedItem;
   PrepareUtilitiesWithWaitScreen();
@@ -51,7 +51,7 @@ Stage DosCommandShellEntryStage() {
 // Items 1 to 3 lead to the DOS command shell; item 4 and Alt+B, C, D, M to the file
 // manager.
 Stage UtilitiesDispatchStage() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.selectedItem >= 1 && s.selectedItem <= 3) {
     s.defaultPath = s.homeDirectory;
     return Stage::DosCommandShellEntry;
@@ -71,7 +71,7 @@ Stage UtilitiesDispatchStage() {
 
 // After the file manager has used the texts of the configuration as its work space.
 Stage ConfigurationReloadStage() {
-  auto& s = g();
+  auto& s = shellState();
   ShowWaitScreen();
   KeyClick();
   s.pauseSeconds = 0.2;

@@ -13,7 +13,7 @@ using namespace shellcore;
 using namespace filemanager;
 
 Stage FileManagerEntryStage() {
-  ShellState& s = g();
+  ShellState& s = shellState();
   ShowWaitScreen();
   KeyClick();
   s.pauseSeconds = 0.2;

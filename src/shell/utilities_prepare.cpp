@@ -14,13 +14,13 @@ using namespace input;
 using namespace commandshell;
 
 void PrepareUtilitiesWithWaitScreen() {
-  if (g().utilitiesReady == 1) return;
+  if (shellState().utilitiesReady == 1) return;
   ShowWaitScreen();
   PrepareUtilities();
 }
 
 void PrepareUtilities() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.utilitiesReady == 1) return;
   LoadFieldSlots();
   commandshell::LoadCommandShellTables();

@@ -12,6 +12,6 @@ int main() {
 
   shell::RunShell();
   // The set-up program takes the shell's place; when it cannot be started the shell ends.
-  if (!shellcore::g().programToStart.empty()) services::StartInPlace(shellcore::g().programToStart);
+  if (!shellcore::shellState().programToStart.empty()) services::StartInPlace(shellcore::shellState().programToStart);
   services::EndProgram(0);
 }

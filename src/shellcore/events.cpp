@@ -22,7 +22,7 @@ constexpr int kIdleSecondsLimit = 5940;
 // The entry colours stay in force. The cursor is hidden too: a blank screen shows nothing,
 // not even the cursor of an entry field.
 void BlankScreen() {
-  auto& s = g();
+  auto& s = shellState();
   SaveScreenBlock(1, 1, 25, 80);
   s.blankedCursorRow = CursorRow();
   s.blankedCursorColumn = CursorColumn();
@@ -35,18 +35,18 @@ void BlankScreen() {
 
 // The cursor goes back too, so that whatever is printed next lands where it would have.
 void RestoreBlankedScreen() {
-  auto& s = g();
+  auto& s = shellState();
   RestoreScreenBlock(1, 1, 25, 80);
   Locate(s.blankedCursorRow, s.blankedCursorColumn, s.blankedCursorVisible == 1);
 }
 
 void RearmIdleTimer() {
-  if (g().idleMinutes > 0) SetTimer(true);
-  g().idleSeconds = 0;
+  if (shellState().idleMinutes > 0) SetTimer(true);
+  shellState().idleSeconds = 0;
 }
 
 void ToggleBlank() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.blankingSuspended == 1) {
     s.sharedStatus = 1;
     s.idleSeconds = 0;
@@ -69,7 +69,7 @@ void ToggleBlank() {
 }
 
 void FunctionKeyTrap(int key) {
-  auto& s = g();
+  auto& s = shellState();
   // A screen the idle timer blanked has the keys still on: the key only wakes it.
   if (s.functionKeysOff != 0 || s.screenBlanked != 0) return;
   if (key >= 1 && key <= 8) s.functionKeyPressed = key;
@@ -78,7 +78,7 @@ void FunctionKeyTrap(int key) {
 }
 
 void TimerTick() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.blankingSuspended == 1) {
     s.idleSeconds = 0;
     return;

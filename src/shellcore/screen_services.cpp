@@ -51,10 +51,10 @@ int NumberAt(const std::string& text, size_t pos) {
 
 }  // namespace
 
-void KeyClick() { Tone(g().clickFrequency, g().clickDuration); }
+void KeyClick() { Tone(shellState().clickFrequency, shellState().clickDuration); }
 
 void CentreText() {
-  auto& s = g();
+  auto& s = shellState();
   const int width = 40 * s.screenContext;
   std::string text = Trimmed(s.centredText);
   // Titles the set-up program accepts always fit; a longer text is cut to the width so
@@ -68,7 +68,7 @@ void CentreText() {
 }
 
 void ClockTick() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.screenBlanked == 1) return;
   const std::string time = TimeText();
   s.clockHour = NumberAt(time, 0);
@@ -79,7 +79,7 @@ void ClockTick() {
 }
 
 void DrawTime() {
-  auto& s = g();
+  auto& s = shellState();
   SetColours(s.headerForeground, s.headerBackground);
   Locate(2, 71, false);
   const std::string time = TimeText();
@@ -94,7 +94,7 @@ void DrawTime() {
 }
 
 void DrawFrame() {
-  auto& s = g();
+  auto& s = shellState();
   SetColours(s.headerBackground, s.screenBackground);
   if (s.screenContext != 3) {
     const int firstRow = s.screenContext == 1 ? 4 : 2;
@@ -121,7 +121,7 @@ void DrawFrame() {
 }
 
 void ShowWaitScreen() {
-  auto& s = g();
+  auto& s = shellState();
   SetColours(s.textForeground, s.screenBackground);
   ClearScreen();
   SetColours(s.headerForeground + 16, s.headerBackground);
@@ -130,7 +130,7 @@ void ShowWaitScreen() {
 }
 
 void ErrorBeep() {
-  auto& s = g();
+  auto& s = shellState();
   for (int i = 0; i < 3; ++i) {
     Tone(s.soundOn * s.clickFrequency, s.soundOn * kBeepTicks);
     Tone(s.soundOn * kInaudibleHz, s.soundOn * kBeepTicks);
@@ -140,7 +140,7 @@ void ErrorBeep() {
 }
 
 void Pause() {
-  const double seconds = g().pauseSeconds;
+  const double seconds = shellState().pauseSeconds;
   // One wait until the deadline (a key wakes it only to be queued).
   const auto waitSeconds = [](double left) { WaitTakingEvents(std::max(1, static_cast<int>(std::lround(left * 1000)))); };
   // A pause that would run past midnight first waits until midnight has passed.
@@ -159,7 +159,7 @@ void Pause() {
 }
 
 void WakeScreen() {
-  auto& s = g();
+  auto& s = shellState();
   if (s.screenBlanked == 1) {
     RestoreBlankedScreen();
     if (s.idleMinutes > 0) SetTimer(true);

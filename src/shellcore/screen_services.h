@@ -1,13 +1,13 @@
 #pragma once
 // Screen services shared by every part of the menu shell: the key click, centring, the
 // menu frame and the header clock, the error signal, the busy wait and waking a blanked
-// screen. Procedures without arguments over the shell state (g()).
+// screen. Procedures without arguments over the shell state (shellState()).
 
 namespace vorn::shellcore {
 
 // A tone of clickFrequency Hz for clickDuration ticks.
 void KeyClick();
-// Pads g().centredText to 40 x screenContext characters (extra blank to the left), then
+// Pads shellState().centredText to 40 x screenContext characters (extra blank to the left), then
 // sets screenContext to 0.
 void CentreText();
 // Reads the time and redraws the main-menu clock when the second has changed.

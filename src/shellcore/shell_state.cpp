@@ -6,7 +6,7 @@ namespace {
 ShellState gState;
 }
 
-ShellState& g() { return gState; }
+ShellState& shellState() { return gState; }
 void ResetShellState() { gState = ShellState{}; }
 
 }  // namespace vorn::shellcore

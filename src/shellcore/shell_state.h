@@ -102,7 +102,7 @@ struct ShellState {
 };
 
 // The one shell state of this run.
-ShellState& g();
+ShellState& shellState();
 void ResetShellState();
 
 }  // namespace vorn::shellcore

@@ -92,7 +92,7 @@ TEST_F(CommandLinesTest, LinesBuiltAndChecksRefused) {
     EXPECT_EQ(messageRow(), c.message) << c.command << " '" << c.line1 << "' '" << c.line2 << "'";
     // Every run ends where row 3 says.
     const std::string expectedPath = *c.startPath ? c.startPath : "C:\\SHELL";
-    EXPECT_EQ(g().defaultPath, expectedPath) << c.command;
+    EXPECT_EQ(shellState().defaultPath, expectedPath) << c.command;
     EXPECT_EQ(pc.drives.currentDrive(), expectedPath[0]) << c.command;
     EXPECT_EQ("C:\\" + pc.drives.currentDirectory('C'), expectedPath) << c.command;
   }
@@ -101,8 +101,8 @@ TEST_F(CommandLinesTest, LinesBuiltAndChecksRefused) {
 
 TEST_F(CommandLinesTest, FailedRunsBlinkTheirMessageAndKeepTheEntry) {
   runCommand(15, "*.TXT", "");
-  EXPECT_EQ(attrAt(12, 45), attr(g().entryForeground + 16, g().entryBackground));
-  EXPECT_EQ(g().textTable[893].substr(0, 5), "*.TXT");
+  EXPECT_EQ(attrAt(12, 45), attr(shellState().entryForeground + 16, shellState().entryBackground));
+  EXPECT_EQ(shellState().textTable[893].substr(0, 5), "*.TXT");
   EXPECT_EQ(pc.speaker.errorSignals, 1);
 }
 
@@ -157,8 +157,8 @@ TEST_F(CommandLinesTest, RandomEntriesNeverReachTheCommandLine) {
         for (unsigned char ch : own)
           ASSERT_FALSE(ch < ' ' || ch == '|' || ch == '<' || ch == '>' || ch == '%') << c << ": " << line;
       }
-      ASSERT_EQ(pc.drives.currentDrive(), g().defaultPath[0]) << c;
-      ASSERT_EQ("\\" + pc.drives.currentDirectory(g().defaultPath[0]), g().defaultPath.substr(2)) << c;
+      ASSERT_EQ(pc.drives.currentDrive(), shellState().defaultPath[0]) << c;
+      ASSERT_EQ("\\" + pc.drives.currentDirectory(shellState().defaultPath[0]), shellState().defaultPath.substr(2)) << c;
     }
   }
 }

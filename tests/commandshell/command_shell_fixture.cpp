@@ -73,7 +73,7 @@ CommandShellTest::~CommandShellTest() {
 
 bool CommandShellTest::runShell(int screen, bool leave) {
   loadSite(site);
-  auto& s = g();
+  auto& s = shellState();
   if (leave) pc.keyboard.key("\x1b");
   PrepareUtilities();
   SetFunctionKeyTraps(true);
@@ -93,7 +93,7 @@ bool CommandShellTest::runShell(int screen, bool leave) {
 namespace vorn::commandshell::testing {
 
 void CommandShellTest::runCommand(int c, const std::string& line1, const std::string& line2, bool setAttributes) {
-  auto& s = g();
+  auto& s = shellState();
   if (s.utilitiesReady == 0) {
     loadSite(site);
     PrepareUtilities();
@@ -103,12 +103,12 @@ void CommandShellTest::runCommand(int c, const std::string& line1, const std::st
   s.utilityScreen = c <= 8 ? 1 : c <= 16 ? 2 : 3;
   s.defaultPath = startPath.empty() ? s.homeDirectory : startPath;
   SetEntryTemplates();
-  cs() = CommandShellState{};
+  commandShellState() = CommandShellState{};
   ChangeToPath(s.defaultPath);
   DrawCommandScreen();
   s.commandNumber = c;
   ShowCommandPanel();
-  cs().selectedCommandItem = c - 8 * (s.utilityScreen - 1);
+  commandShellState().selectedCommandItem = c - 8 * (s.utilityScreen - 1);
   auto padded = [](std::string t, size_t width) {
     t.resize(width, ' ');
     return t;
@@ -119,7 +119,7 @@ void CommandShellTest::runCommand(int c, const std::string& line1, const std::st
   } else {
     s.textTable[893] = padded(line1, 80);
   }
-  cs().setAttributesRequest = setAttributes ? 1 : 0;
+  commandShellState().setAttributesRequest = setAttributes ? 1 : 0;
   RunSelectedCommand();
 }
 

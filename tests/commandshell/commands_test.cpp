@@ -76,13 +76,13 @@ TEST_F(CommandsTest, DateAndTimeAreReadBack) {
 
 TEST_F(CommandsTest, DirectoryCommandsMoveTheDefaultPath) {
   runCommand(9, "", "C:\\DATA");
-  EXPECT_EQ(g().defaultPath, "C:\\DATA");
+  EXPECT_EQ(shellState().defaultPath, "C:\\DATA");
   EXPECT_EQ(textAt(3, 28, 10), "C:\\DATA   ");
 
   startPath = "C:\\DATA";
   runCommand(11, "", "NEW");
   EXPECT_TRUE(fs::is_directory(root / "DATA" / "NEW"));
-  EXPECT_EQ(g().defaultPath, "C:\\DATA\\NEW");
+  EXPECT_EQ(shellState().defaultPath, "C:\\DATA\\NEW");
   runCommand(11, "", "C:\\DATA\\OLD");
   EXPECT_EQ(messageRow(), "Duplicate Directory/Name Error");
 
@@ -95,18 +95,18 @@ TEST_F(CommandsTest, DirectoryCommandsMoveTheDefaultPath) {
   EXPECT_EQ(messageRow(), "PATH Error");
   runCommand(12, "\\DATA\\NEW", "");
   EXPECT_FALSE(fs::exists(root / "DATA" / "NEW"));
-  EXPECT_EQ(g().defaultPath, "C:\\DATA");
+  EXPECT_EQ(shellState().defaultPath, "C:\\DATA");
 
   // Rename: the default path follows; a nine-character name is refused.
   runCommand(13, "C:\\DATA\\OLD", "NEWNAME");
   EXPECT_TRUE(fs::exists(root / "DATA" / "NEWNAME" / "KEEP.TXT"));
-  EXPECT_EQ(g().defaultPath, "C:\\DATA\\NEWNAME");
+  EXPECT_EQ(shellState().defaultPath, "C:\\DATA\\NEWNAME");
   runCommand(13, "", "NINECHARS");
   EXPECT_EQ(messageRow(), "Directory Name Error");
   startPath = "C:\\";
   runCommand(13, "", "ROOT");
   EXPECT_EQ(messageRow(), "PATH Error");
-  EXPECT_EQ(g().defaultPath, "C:\\");
+  EXPECT_EQ(shellState().defaultPath, "C:\\");
 }
 
 TEST_F(CommandsTest, AttributesShownAndSet) {
@@ -198,7 +198,7 @@ TEST_F(CommandsTest, DevicesThatFailGiveTheNotReadyMessageAndTheScreenBack) {
     runCommand(c.command, c.line1, c.line2);
     EXPECT_EQ(messageRow(), "DRIVE: Not Ready Error") << c.command;
     EXPECT_NE(textAt(1, 1, 80).find("DOS COMMAND SHELL"), std::string::npos) << c.command;
-    EXPECT_EQ(g().defaultPath, "C:\\SHELL");
+    EXPECT_EQ(shellState().defaultPath, "C:\\SHELL");
     EXPECT_EQ(pc.drives.currentDrive(), 'C');
   }
 }
@@ -212,7 +212,7 @@ TEST_F(CommandsTest, ACommandLineThatCannotStartIsReportedOnScreenOneOnly) {
   // Disk - Check, on the screen and printed: the line runs under the silent trap (one
   // beep, the run's own), the printed form does not fall back to the screen form.
   for (const int printing : {0, 1}) {
-    g().printerEcho = printing;
+    shellState().printerEcho = printing;
     tried.clear();
     pc.speaker.errorSignals = 0;
     runCommand(1, "", "C:");
@@ -221,7 +221,7 @@ TEST_F(CommandsTest, ACommandLineThatCannotStartIsReportedOnScreenOneOnly) {
     EXPECT_EQ(pc.speaker.errorSignals, 1) << printing;
     EXPECT_NE(textAt(1, 1, 80).find("DOS COMMAND SHELL"), std::string::npos) << printing;
   }
-  g().printerEcho = 0;
+  shellState().printerEcho = 0;
   startPath = "C:\\DATA";
   runCommand(20, "LETTER.TXT", "A:");
   EXPECT_EQ(messageRow(), "Depress ALT C to View, Tag, and Copy FILES");  // silent on screen 3

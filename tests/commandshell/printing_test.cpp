@@ -73,13 +73,13 @@ TEST_F(PrintingTest, EachSortKeyOrdersTheListing) {
       {5, {"DIR \\LIST|SORT/+34>VNX-S003", "RENAME VNX-S004 VNX-S003", "TYPE VNX-S003|MORE", "PAUSE"}, "DCBA"},
   };
   for (const Case& c : cases) {
-    g().sortKey = c.sortKey;
+    shellState().sortKey = c.sortKey;
     startPath = "C:\\LIST";
     runCommand(10, "", "");
     EXPECT_EQ(lines, c.lines) << c.sortKey;
     EXPECT_EQ(Order(dosOutput), c.order) << c.sortKey << "\n" << dosOutput;
     EXPECT_EQ(listFiles(), (std::vector<std::string>{"A.DOC", "B.TXT", "C.BAT", "D.TXT"})) << c.sortKey;
-    EXPECT_EQ(g().pipeFilesUsed, 0);
+    EXPECT_EQ(shellState().pipeFilesUsed, 0);
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(PrintingTest, CleanUpRemovesOnlyThePipeFilesTheListingLeft) {
     if (line.find("|SORT") != std::string::npos) writeHostFile(root / "1PIPE001", "pipe");
     return true;
   });
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   startPath = "C:\\LIST";
   runCommand(10, "", "");
   EXPECT_FALSE(fs::exists(root / "1PIPE001"));
@@ -101,15 +101,15 @@ TEST_F(PrintingTest, CleanUpRemovesOnlyThePipeFilesTheListingLeft) {
 }
 
 TEST_F(PrintingTest, DatePassCutsTheLinesAtTheYear) {
-  g().sortKey = 4;
+  shellState().sortKey = 4;
   runCommand(10, "\\LIST", "");
   // Each file line of the date listing ends with its year.
   EXPECT_NE(dosOutput.find("C        BAT     2000  12-31-99\r\n"), std::string::npos) << dosOutput;
 }
 
 TEST_F(PrintingTest, PrintedFormsGoToThePrinter) {
-  g().printerEcho = 1;
-  g().sortKey = 5;
+  shellState().printerEcho = 1;
+  shellState().sortKey = 5;
   runCommand(10, "C:\\LIST", "");
   EXPECT_EQ(lines, (std::vector<std::string>{"DIR \\LIST|SORT /+34>VNX-S003", "RENAME VNX-S004 VNX-S003",
                                              "TYPE VNX-S003>PRN"}));
@@ -117,7 +117,7 @@ TEST_F(PrintingTest, PrintedFormsGoToThePrinter) {
   EXPECT_EQ(pc.printer.output.back(), '\x0C');
   EXPECT_FALSE(fs::exists(root / "LIST" / "VNX-S003"));
 
-  g().sortKey = 0;
+  shellState().sortKey = 0;
   pc.printer.output.clear();
   runCommand(10, "\\LIST", "");
   EXPECT_EQ(lines, std::vector<std::string>{"DIR \\LIST>PRN"});
@@ -147,10 +147,10 @@ TEST_F(PrintingTest, PrinterKeys) {
   ext(kAltL);
   ext(kAltF);
   ASSERT_TRUE(runShell(1));
-  EXPECT_EQ(g().printerEcho, 1);
+  EXPECT_EQ(shellState().printerEcho, 1);
   EXPECT_EQ(pc.printer.output, "\r\n\r\n\r\n\x0C");
   EXPECT_EQ(messageRow(), "Set Printer Top of Form");
-  EXPECT_EQ(attrAt(25, 7), attr(g().headerForeground + 16, g().headerBackground));
+  EXPECT_EQ(attrAt(25, 7), attr(shellState().headerForeground + 16, shellState().headerBackground));
 
   // Alt P with the printer off: message 4, the echo stays off.
   ResetShellState();
@@ -158,7 +158,7 @@ TEST_F(PrintingTest, PrinterKeys) {
   const int beeps = pc.speaker.errorSignals;
   ext(kAltP);
   ASSERT_TRUE(runShell(2));
-  EXPECT_EQ(g().printerEcho, 0);
+  EXPECT_EQ(shellState().printerEcho, 0);
   EXPECT_EQ(messageRow(), "Select or Turn Printer Online");
   EXPECT_EQ(pc.speaker.errorSignals, beeps + 1);
 }
@@ -175,13 +175,13 @@ TEST_F(PrintingTest, TypeKeyboardPrintsEachLine) {
 
   ResetShellState();
   pc.printer.output.clear();
-  g().printerEcho = 1;
+  shellState().printerEcho = 1;
   fkey(8);
   type("xy");
   enter();
   ASSERT_TRUE(runShell(2));
-  EXPECT_EQ(g().cursorColumn, 1);
-  EXPECT_EQ(textAt(23, 1, 80), g().columnRuler);
+  EXPECT_EQ(shellState().cursorColumn, 1);
+  EXPECT_EQ(textAt(23, 1, 80), shellState().columnRuler);
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ constexpr int kAltH = 35, kAltS = 31, kAltC = 46, kPgUp = 73, kPgDn = 81, kPgUpK
 
 class ScreensTest : public CommandShellTest {
  protected:
-  int header() const { return attr(g().headerForeground, g().headerBackground); }
-  int text() const { return attr(g().textForeground, g().screenBackground); }
-  int label() const { return attr(g().accentBackground, g().screenBackground); }
-  int entry() const { return attr(g().entryForeground, g().entryBackground); }
-  int entryBlink() const { return attr(g().entryForeground + 16, g().entryBackground); }
+  int header() const { return attr(shellState().headerForeground, shellState().headerBackground); }
+  int text() const { return attr(shellState().textForeground, shellState().screenBackground); }
+  int label() const { return attr(shellState().accentBackground, shellState().screenBackground); }
+  int entry() const { return attr(shellState().entryForeground, shellState().entryBackground); }
+  int entryBlink() const { return attr(shellState().entryForeground + 16, shellState().entryBackground); }
 };
 
 TEST_F(ScreensTest, ScreenTwoAsItOpens) {
@@ -58,8 +58,8 @@ TEST_F(ScreensTest, ScreenTwoAsItOpens) {
   EXPECT_EQ(textAt(23, 7, 21), "Target or New Name = ");
   EXPECT_EQ(textAt(23, 28, 52), std::string(52, ' '));
   EXPECT_EQ(attrAt(23, 28), entry());
-  EXPECT_EQ(g().cursorRow, 23);
-  EXPECT_EQ(g().cursorColumn, 28);
+  EXPECT_EQ(shellState().cursorRow, 23);
+  EXPECT_EQ(shellState().cursorColumn, 28);
   // Esc: back in the home directory.
   EXPECT_EQ(pc.drives.currentDirectory('C'), "SHELL");
 }
@@ -72,7 +72,7 @@ TEST_F(ScreensTest, ScreensOneAndThreeWithTheirOptionRows) {
   EXPECT_EQ(textAt(25, 6, 12), "\xFE" "ALT P Print");
   EXPECT_EQ(textAt(23, 28, 30), "C:PATH\\FILENAME.EXT/PARAMETERS");
   EXPECT_EQ(attrAt(23, 30), attr(7, 1));  // the hint: the bright header colour's dark form, never blinking
-  EXPECT_EQ(g().cursorColumn, 30);
+  EXPECT_EQ(shellState().cursorColumn, 30);
 
   ResetShellState();
   ASSERT_TRUE(runShell(3));
@@ -117,11 +117,11 @@ TEST_F(ScreensTest, PanelsOfTheEntryLineCodesAndTheirMessageRows) {
     ResetShellState();
     fkey(c.key);
     ASSERT_TRUE(runShell(c.screen)) << c.key;
-    EXPECT_EQ(g().cursorRow, c.cursorRow) << c.screen << c.key;
-    EXPECT_EQ(g().cursorColumn, c.cursorColumn) << c.screen << c.key;
+    EXPECT_EQ(shellState().cursorRow, c.cursorRow) << c.screen << c.key;
+    EXPECT_EQ(shellState().cursorColumn, c.cursorColumn) << c.screen << c.key;
     if (c.cursorColumn == 1) {
-      EXPECT_EQ(textAt(23, 1, 80), g().columnRuler);
-      EXPECT_EQ(attrAt(23, 1), attr(g().entryBackground, g().entryForeground));
+      EXPECT_EQ(textAt(23, 1, 80), shellState().columnRuler);
+      EXPECT_EQ(attrAt(23, 1), attr(shellState().entryBackground, shellState().entryForeground));
       EXPECT_EQ(textAt(7, 28, 25), "     Line Number 001     ");
     } else {
       EXPECT_EQ(textAt(21, 28, static_cast<int>(c.line1.size())), c.line1) << c.key;
@@ -144,15 +144,15 @@ TEST_F(ScreensTest, FunctionKeysSelectAndPageKeysCycle) {
   ResetShellState();
   ext(kPgUp);
   ASSERT_TRUE(runShell(1));
-  EXPECT_EQ(g().utilityScreen, 3);
-  EXPECT_EQ(g().selectedItem, 3);
+  EXPECT_EQ(shellState().utilityScreen, 3);
+  EXPECT_EQ(shellState().selectedItem, 3);
   EXPECT_EQ(textAt(1, 71, 9), "SCREEN 03");
 
   ResetShellState();
   fkey(9);
   ext(kPgDn);
   ASSERT_TRUE(runShell(3));
-  EXPECT_EQ(g().utilityScreen, 1);
+  EXPECT_EQ(shellState().utilityScreen, 1);
   EXPECT_EQ(attrAt(5, 6), header());
 }
 
@@ -167,7 +167,7 @@ TEST_F(ScreensTest, CapsIndicatorOnScreenTwoOnly) {
   ResetShellState();
   ext(kPgUp);
   EXPECT_FALSE(runShell(3, false));
-  EXPECT_EQ(g().utilityScreen, 2);
+  EXPECT_EQ(shellState().utilityScreen, 2);
   EXPECT_EQ(textAt(1, 1, 5), "\x04" "CAPS");
 }
 
@@ -175,7 +175,7 @@ TEST_F(ScreensTest, SortKeyCyclesOnScreenTwoAndIsRefusedElsewhere) {
   for (int i = 0; i < 3; ++i) ext(kAltS);
   ASSERT_TRUE(runShell(2));
   EXPECT_EQ(textAt(9, 42, 11), " Size      ");
-  EXPECT_EQ(attrAt(9, 54), attr(g().headerForeground + 16, g().headerBackground));
+  EXPECT_EQ(attrAt(9, 54), attr(shellState().headerForeground + 16, shellState().headerBackground));
   for (int i = 0; i < 3; ++i) ext(kAltS);
   ASSERT_TRUE(runShell(2));
   EXPECT_EQ(textAt(9, 42, 11), " No Sort   ");
@@ -184,14 +184,14 @@ TEST_F(ScreensTest, SortKeyCyclesOnScreenTwoAndIsRefusedElsewhere) {
   const int before = clicks();
   ext(kAltS);
   ASSERT_TRUE(runShell(1));
-  EXPECT_EQ(g().sortKey, 0);
+  EXPECT_EQ(shellState().sortKey, 0);
   EXPECT_GT(clicks(), before + 1);  // the entry click and the refusal's click
 }
 
 TEST_F(ScreensTest, AltCLeavesForTheFileManagerWhereItIs) {
   ext(kAltC);
   EXPECT_FALSE(runShell(3));
-  EXPECT_EQ(g().extendedKey, kAltC);
+  EXPECT_EQ(shellState().extendedKey, kAltC);
 }
 
 TEST_F(ScreensTest, SyntaxHelpPagesAndBack) {
@@ -243,7 +243,7 @@ TEST_F(ScreensTest, WithoutAHelpFileAltHAndAltEDoNothing) {
 
 TEST_F(ScreensTest, UtilitiesDispatchOpensTheShellAndComesBackToXsMenu) {
   loadSite(site);
-  auto& s = g();
+  auto& s = shellState();
   s.selectedItem = 2;
   s.sortKey = 3;
   s.printerEcho = 1;

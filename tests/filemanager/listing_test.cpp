@@ -58,9 +58,9 @@ TEST_F(ListingTest, EmptyEntryScreenAtItsCellsWaitsForAPath) {
   EXPECT_EQ(attrAt(25, 2), attr(15 + 16, 1));  // ALT R blinks: the listing waits for it
   EXPECT_EQ(attrAt(25, 53), header);
   EXPECT_EQ(attrAt(25, 58), text);
-  EXPECT_EQ(g().cursorRow, 3);
-  EXPECT_EQ(g().cursorColumn, 24);
-  EXPECT_EQ(g().reloadConfiguration, 1);
+  EXPECT_EQ(shellState().cursorRow, 3);
+  EXPECT_EQ(shellState().cursorColumn, 24);
+  EXPECT_EQ(shellState().reloadConfiguration, 1);
   EXPECT_EQ(clicks(), 4);  // the start and three refused keys
 }
 
@@ -71,12 +71,12 @@ TEST_F(ListingTest, TypedPathAndAltRListTheDirectoryFromTheRoot) {
   keys.push_back(key(kAltR));
   runManager(keys);
   ASSERT_TRUE(ended);
-  EXPECT_EQ(g().defaultPath, "C:\\DATA");
-  EXPECT_EQ(fm().fileCount, 4);  // the directory SUB and DIR's own lines are not listed
+  EXPECT_EQ(shellState().defaultPath, "C:\\DATA");
+  EXPECT_EQ(managerState().fileCount, 4);  // the directory SUB and DIR's own lines are not listed
   EXPECT_EQ(attrAt(25, 2), attr(15, 1));
   EXPECT_EQ(textAt(1, 77, 3), "001");
-  EXPECT_EQ(g().cursorRow, 9);
-  EXPECT_EQ(g().textIndex, 1);
+  EXPECT_EQ(shellState().cursorRow, 9);
+  EXPECT_EQ(shellState().textIndex, 1);
   for (const char* work : {"VNX-D003", "VNX-S003", "VNX-S004"}) EXPECT_FALSE(fs::exists(root / "DATA" / work));
 }
 
@@ -100,9 +100,9 @@ TEST_F(ListingTest, EachSortOrder) {
     ResetShellState();
     enterDirectory("C:\\DATA");
     runManager({}, "C:\\DATA");
-    EXPECT_EQ(fm().fileCount, 4) << "unsorted";
+    EXPECT_EQ(managerState().fileCount, 4) << "unsorted";
     ResetShellState();
-    g().sortKey = c.sortKey;
+    shellState().sortKey = c.sortKey;
     runManager({}, "C:\\DATA");
     ASSERT_TRUE(ended);
     EXPECT_EQ(listedNames(), c.names) << c.sortKey;
@@ -122,9 +122,9 @@ TEST_F(ListingTest, AltSCyclesTheSortsAndInvalidatesTheListing) {
   std::vector<std::string> keys(6, key(kAltS));
   keys.insert(keys.begin() + 3, key(kF1));  // refused while the listing waits for Alt+R
   runManager(keys, "C:\\DATA");
-  EXPECT_EQ(g().sortKey, 0);
+  EXPECT_EQ(shellState().sortKey, 0);
   EXPECT_EQ(textAt(21, 2, 20), "ALT S  No Sort      ");
-  EXPECT_EQ(g().entryChanged, 1);
+  EXPECT_EQ(shellState().entryChanged, 1);
   EXPECT_EQ(textAt(9, 47, 33), std::string(33, ' '));
   EXPECT_EQ(textAt(1, 77, 3), "000");
   ResetShellState();
@@ -143,38 +143,38 @@ TEST_F(ListingTest, FiveHundredFilesLoadAndOneMoreShowsMessageEleven) {
   }
   std::sort(names.begin(), names.end());
   enterDirectory("C:\\MANY");
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({}, "C:\\MANY");
-  EXPECT_EQ(fm().fileCount, 500);
-  EXPECT_EQ(fm().listOverflow, 1);
+  EXPECT_EQ(managerState().fileCount, 500);
+  EXPECT_EQ(managerState().listOverflow, 1);
   EXPECT_EQ(textAt(21, 24, 56), "  Directory Files Exceed 500 Error  (First 500 Loaded)  ");
-  EXPECT_EQ(g().textTable[500].substr(0, 8), names[499]);  // the first 500 in name order
+  EXPECT_EQ(shellState().textTable[500].substr(0, 8), names[499]);  // the first 500 in name order
   fs::remove(root / "MANY" / "F1");
   ResetShellState();
   enterDirectory("C:\\MANY");
   runManager({}, "C:\\MANY");
-  EXPECT_EQ(fm().fileCount, 500);
-  EXPECT_EQ(fm().listOverflow, 0);
+  EXPECT_EQ(managerState().fileCount, 500);
+  EXPECT_EQ(managerState().listOverflow, 0);
   EXPECT_EQ(textAt(21, 24, 56), "               Enter DRIVE:PATH as Target               ");
 }
 
 TEST_F(ListingTest, PagesOfElevenLinesAndTheirEnds) {
   for (int i = 1; i <= 12; ++i) file("TWELVE/F" + std::to_string(100 + i), static_cast<size_t>(i));
   enterDirectory("C:\\TWELVE");
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({key(kPgUp)}, "C:\\TWELVE");
-  EXPECT_EQ(fm().listPage, 1);
+  EXPECT_EQ(managerState().listPage, 1);
   EXPECT_EQ(textAt(21, 24, 56), "                *** End of Directory ***                ");
   ResetShellState();
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({key(kPgDn), key(kPgDn)}, "C:\\TWELVE");
-  EXPECT_EQ(fm().listPage, 2);
+  EXPECT_EQ(managerState().listPage, 2);
   EXPECT_EQ(textAt(1, 77, 3), "002");
   EXPECT_EQ(textAt(9, 48, 8), "F112    ");
   EXPECT_EQ(textAt(10, 47, 33), std::string(33, ' '));
   EXPECT_EQ(textAt(21, 24, 56), "                *** End of Directory ***                ");
   ResetShellState();
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({key(kPgDn), key(kPgDn), key(kUp)}, "C:\\TWELVE");  // the next key brings the idle line back
   EXPECT_EQ(textAt(21, 24, 56), "               Enter DRIVE:PATH as Target               ");
 }
@@ -216,8 +216,8 @@ TEST_F(ListingTest, CursorMovesThroughEntriesAndRows) {
     enterDirectory("C:\\DATA");
     runManager(c.keys, "C:\\DATA");
     ASSERT_TRUE(ended) << c.name;
-    EXPECT_EQ(g().cursorRow, c.row) << c.name;
-    EXPECT_EQ(g().textIndex, c.textIndex) << c.name;
+    EXPECT_EQ(shellState().cursorRow, c.row) << c.name;
+    EXPECT_EQ(shellState().textIndex, c.textIndex) << c.name;
   }
 }
 
@@ -241,8 +241,8 @@ TEST_F(ListingTest, ReloadFailuresLeaveAnEmptyListing) {
     keys.push_back(key(kF1));
     runManager(keys);
     EXPECT_EQ(textAt(21, 24, 56), c.message) << c.path;
-    EXPECT_EQ(fm().fileCount, 0) << c.path;
-    EXPECT_EQ(fm().tagTable[1], 0) << c.path;
+    EXPECT_EQ(managerState().fileCount, 0) << c.path;
+    EXPECT_EQ(managerState().tagTable[1], 0) << c.path;
     EXPECT_EQ(pc.speaker.errorSignals, 1) << c.path;
     pc.speaker.errorSignals = 0;
   }

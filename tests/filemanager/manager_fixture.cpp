@@ -75,7 +75,7 @@ void ManagerTest::runManager(const std::vector<std::string>& keys, const std::st
   loadSite(site);
   pc.drives.changeDirectory(current);
   PrepareUtilities();
-  auto& s = g();
+  auto& s = shellState();
   s.defaultPath = defaultPath;
   if (s.extendedKey == 0) s.extendedKey = 48;
   if (s.selectedItem == 0) s.selectedItem = 4;
@@ -93,7 +93,7 @@ void ManagerTest::runManager(const std::vector<std::string>& keys, const std::st
 
 std::vector<std::string> ManagerTest::listedNames() const {
   std::vector<std::string> names;
-  for (int i = 1; i <= fm().fileCount; ++i) names.push_back(g().textTable[i].substr(0, 12));
+  for (int i = 1; i <= managerState().fileCount; ++i) names.push_back(shellState().textTable[i].substr(0, 12));
   return names;
 }
 

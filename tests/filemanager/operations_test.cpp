@@ -45,7 +45,7 @@ class OperationsTest : public ManagerTest {
     }
     keys.push_back("\r");
     keys.insert(keys.end(), answer.begin(), answer.end());
-    g().sortKey = 1;
+    shellState().sortKey = 1;
     runManager(keys, "C:\\SRC");
     ASSERT_TRUE(ended);
   }
@@ -61,10 +61,10 @@ class OperationsTest : public ManagerTest {
 };
 
 TEST_F(OperationsTest, TagAndUntagLinesAndAllOfThem) {
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({key(kF1), key(kDown), key(kF1), key(kF1)}, "C:\\SRC");
-  EXPECT_EQ(fm().tagTable[1], 1);
-  EXPECT_EQ(fm().tagTable[2], 0);
+  EXPECT_EQ(managerState().tagTable[1], 1);
+  EXPECT_EQ(managerState().tagTable[2], 0);
   EXPECT_EQ(textAt(9, 47, 3), "\xfe" "F1");
   EXPECT_EQ(attrAt(9, 47), attr(7, 1));  // the bright header colour's other intensity: no blinking
   EXPECT_EQ(textAt(10, 47, 3), " F2");
@@ -72,25 +72,25 @@ TEST_F(OperationsTest, TagAndUntagLinesAndAllOfThem) {
 
   // Past the last file, and in the name and target entries, F1 only clicks.
   ResetShellState();
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   const int before = clicks();
   runManager({key(kDown), key(kDown), key(kDown), key(kDown), key(kDown), key(kF1), key(kCtrlEnd), key(kF1)}, "C:\\SRC");
   EXPECT_EQ(clicks() - before, 3);  // start, and the two refused F1
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(fm().tagTable[i], 0);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(managerState().tagTable[i], 0);
 
   // F1 on the path entry tags every line and shows the entry bright; again removes all.
   ResetShellState();
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({key(kUp), key(kUp), key(kF1)}, "C:\\SRC");
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(fm().tagTable[i], 1);
-  EXPECT_EQ(fm().tagTable[6], 0);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(managerState().tagTable[i], 1);
+  EXPECT_EQ(managerState().tagTable[6], 0);
   EXPECT_EQ(attrAt(3, 24), attr(7, 1));
   EXPECT_EQ(textAt(13, 47, 3), "\xfe" "F5");
-  EXPECT_EQ(g().cursorRow, 3);
+  EXPECT_EQ(shellState().cursorRow, 3);
   ResetShellState();
-  g().sortKey = 1;
+  shellState().sortKey = 1;
   runManager({key(kUp), key(kUp), key(kF1), key(kF1)}, "C:\\SRC");
-  for (int i = 1; i <= 1001; ++i) ASSERT_EQ(fm().tagTable[i], 0) << i;
+  for (int i = 1; i <= 1001; ++i) ASSERT_EQ(managerState().tagTable[i], 0) << i;
   EXPECT_EQ(attrAt(3, 24), attr(15, 1));
 }
 
@@ -125,7 +125,7 @@ TEST_F(OperationsTest, EachOperationOnTheHostAndItsFailures) {
     EXPECT_EQ(names(root / "DEST"), c.dest);
     for (const std::string& moved : c.dest)
       EXPECT_EQ(readHostFile(root / "DEST" / moved), "data of file " + moved.substr(1));
-    EXPECT_EQ(fm().fileCount, c.fileCount);
+    EXPECT_EQ(managerState().fileCount, c.fileCount);
     EXPECT_EQ(message(), c.failed ? pathError : c.operation == kAltD ? messageLine : idle);
     EXPECT_EQ(textAt(1, 77, 3), "001");
     EXPECT_EQ(textAt(1, 34, 13), c.operation == kAltC ? " FILE - COPY " : c.operation == kAltD ? "FILE - DELETE" : " FILE - MOVE ");
@@ -154,13 +154,13 @@ TEST_F(OperationsTest, DeleteOfSecondAndFourthLeavesTheOthersInOrder) {
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"F1          ", "F3          ", "F5          "}));
   EXPECT_EQ(textAt(12, 47, 33), std::string(33, ' '));
   EXPECT_EQ(textAt(23, 2, 78), std::string(78, ' '));  // delete has no target
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(fm().tagTable[i], 0);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(managerState().tagTable[i], 0);
 }
 
 TEST_F(OperationsTest, CopyToADriveAloneAndBackUp) {
   run(kAltC, {1}, "A:");
   EXPECT_EQ(readHostFile(driveA() / "F1"), "data of file 1");
-  EXPECT_EQ(fm().tagTable[1], 1);  // copy keeps the tags for another target
+  EXPECT_EQ(managerState().tagTable[1], 1);  // copy keeps the tags for another target
   fs::remove(driveA() / "F1");
   // BACKUP asks for the diskette in A: and PAUSE for a key: the keys they read.
   int keys[2];
@@ -190,14 +190,14 @@ TEST_F(OperationsTest, NoAnswerAndEmptyTargetRunNothing) {
   EXPECT_EQ(clicks() - before, clicksOfNo + 1);
   EXPECT_EQ(names(root / "SRC").size(), 5u);
   EXPECT_EQ(message(), "                      Message Line                      ");
-  EXPECT_EQ(fm().tagTable[1], 1);
+  EXPECT_EQ(managerState().tagTable[1], 1);
   ResetShellState();
   const int beeps = pc.speaker.errorSignals;
   run(kAltC, {1}, "");
   EXPECT_EQ(message(), pathError);
   EXPECT_EQ(pc.speaker.errorSignals, beeps + 1);
   EXPECT_TRUE(fs::is_empty(root / "DEST"));
-  EXPECT_EQ(fm().tagTable[1], 1);
+  EXPECT_EQ(managerState().tagTable[1], 1);
 }
 
 }  // namespace

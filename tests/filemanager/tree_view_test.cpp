@@ -35,7 +35,7 @@ TEST_F(TreeViewTest, NewTreeBuildsTheDriveAndShowsItFromTheRoot) {
   runManager(keysTyping("C:", {key(kF3)}));
   ASSERT_TRUE(ended);
   EXPECT_TRUE(fs::exists(root / "VN5-CT21"));
-  EXPECT_EQ(fm().treeLineCount, 6);
+  EXPECT_EQ(managerState().treeLineCount, 6);
   EXPECT_EQ(textAt(7, 18, 1), "C");
   EXPECT_EQ(textAt(1, 9, 3), "001");
   EXPECT_EQ(pathEntry(), padded("C:\\"));
@@ -53,13 +53,13 @@ TEST_F(TreeViewTest, NewTreeBuildsTheDriveAndShowsItFromTheRoot) {
 TEST_F(TreeViewTest, MovingPicksADirectoryThatAltRLists) {
   runManager(keysTyping("C:", {key(kF3), key(kCtrlPgDn), key(kCtrlPgDn), key(kAltR)}));
   ASSERT_TRUE(ended);
-  EXPECT_EQ(g().defaultPath, "C:\\DOS\\UTIL");
+  EXPECT_EQ(shellState().defaultPath, "C:\\DOS\\UTIL");
   EXPECT_EQ(listedNames(), std::vector<std::string>{"TOOL     EXE"});
-  EXPECT_EQ(fm().treeLine, 3);
+  EXPECT_EQ(managerState().treeLine, 3);
   EXPECT_EQ(textAt(1, 9, 3), "003");
   EXPECT_EQ(treeRow(14), line("\xb3   \xc0\xc4\xc4\xc4" "UTIL"));  // the tree follows the listing
   EXPECT_EQ(treeRow(12), line("ROOT"));
-  EXPECT_EQ(g().entryChanged, 0);
+  EXPECT_EQ(shellState().entryChanged, 0);
 
   // A directory typed that the tree does not hold blanks the window.
   ResetShellState();
@@ -69,7 +69,7 @@ TEST_F(TreeViewTest, MovingPicksADirectoryThatAltRLists) {
   for (const std::string& k : typed("\\SYS")) keys.push_back(k);  // typed over the picked path
   keys.push_back(key(kAltR));
   runManager(keys);
-  EXPECT_EQ(g().defaultPath, "C:\\SYS");
+  EXPECT_EQ(shellState().defaultPath, "C:\\SYS");
   EXPECT_EQ(treeRow(14), std::string(42, ' '));
   EXPECT_EQ(treeRow(15), std::string(42, ' '));
 }
@@ -80,13 +80,13 @@ TEST_F(TreeViewTest, EndsOfTheTreeAndNoTree) {
   ResetShellState();
   runManager(keysTyping("C:", {key(kF3), key(kCtrlPgUp)}));
   EXPECT_EQ(message(), "                  *** End of Tree ***                   ");
-  EXPECT_EQ(fm().treeLine, 1);
+  EXPECT_EQ(managerState().treeLine, 1);
   ResetShellState();
   std::vector<std::string> keys = keysTyping("C:", {key(kF3)});
   for (int i = 0; i < 5; ++i) keys.push_back(key(kCtrlPgDn));
   keys.push_back(key(kCtrlPgDn));  // past the last line
   runManager(keys);
-  EXPECT_EQ(fm().treeLine, 6);
+  EXPECT_EQ(managerState().treeLine, 6);
   EXPECT_EQ(message(), "                  *** End of Tree ***                   ");
   for (int r = 15; r <= 19; ++r) EXPECT_EQ(treeRow(r), std::string(42, ' ')) << r;
   EXPECT_EQ(pathEntry(), padded("C:\\WORK"));
@@ -105,7 +105,7 @@ TEST_F(TreeViewTest, OldTreeReadsTheFilesBackAndBuildsThemOnlyWhenMissing) {
   writeHostFile(root / "VN5-CT21", "ROOT\r\n\xc3\xc4\xc4\xc4" "A\r\n\xc0\xc4\xc4\xc4" "B\r\n"
                                    "\xfe\xfe\xfe\xfe\xc0\xc4\xc4\xc4" "C\r\n");
   runManager({key(kF2)});
-  EXPECT_EQ(fm().treeLineCount, 4);
+  EXPECT_EQ(managerState().treeLineCount, 4);
   EXPECT_EQ(treeRow(17), line("    \xc0\xc4\xc4\xc4" "C"));
   EXPECT_EQ(textAt(7, 18, 1), "C");
   // Drive A: has no tree yet: F2 runs the builder for it.
@@ -113,7 +113,7 @@ TEST_F(TreeViewTest, OldTreeReadsTheFilesBackAndBuildsThemOnlyWhenMissing) {
   fs::create_directories(driveA() / "GAMES");
   runManager(keysTyping("A:", {key(kF2)}));
   EXPECT_TRUE(fs::exists(driveA() / "VN5-AP21"));
-  EXPECT_EQ(fm().treeLineCount, 2);
+  EXPECT_EQ(managerState().treeLineCount, 2);
   EXPECT_EQ(treeRow(15), line("\xc0\xc4\xc4\xc4" "GAMES"));
   EXPECT_EQ(textAt(7, 18, 1), "A");
 }
@@ -125,7 +125,7 @@ TEST_F(TreeViewTest, ABuilderThatLeavesNoFilesIsStartedOnce) {
     runManager(keysTyping("C:", {key(k)}));
     ASSERT_TRUE(ended) << k;
     EXPECT_EQ(message(), "                    DRIVE:PATH Error                    ") << k;
-    EXPECT_EQ(fm().treeLineCount, 0) << k;
+    EXPECT_EQ(managerState().treeLineCount, 0) << k;
   }
 }
 
@@ -172,8 +172,8 @@ TEST_F(TreeViewTest, BrokenTreeFilesLoadWhatFits) {
     for (int i = 0; i < 20; ++i) keys.push_back(key(kCtrlPgDn));
     runManager(keys);
     ASSERT_TRUE(ended) << c.name;
-    EXPECT_EQ(fm().treeLineCount, c.lines) << c.name;
-    EXPECT_LE(fm().treeLine, c.lines) << c.name;
+    EXPECT_EQ(managerState().treeLineCount, c.lines) << c.name;
+    EXPECT_LE(managerState().treeLine, c.lines) << c.name;
     // Past the paths the file holds, the path entry is blank.
     if (c.lines == 250) {
       EXPECT_EQ(pathEntry(), std::string(56, ' '));

@@ -48,7 +48,7 @@ TEST_F(TypedTextTest, TheTargetEntryTakesNoCommandRedirectionPipeOrVariable) {
       keys.push_back(key(kUp));
       keys.push_back("\r");
       keys.push_back("Y");
-      g().sortKey = 1;
+      shellState().sortKey = 1;
       runManager(keys, "C:\\SRC");
       ASSERT_TRUE(ended);
       EXPECT_EQ(message(), pathError);
@@ -84,7 +84,7 @@ TEST_F(TypedTextTest, ThePathAndNameEntriesTakeNoCommandRedirectionPipeOrVariabl
     runManager(keys);
     ASSERT_TRUE(ended);
     EXPECT_EQ(message(), pathError);
-    EXPECT_EQ(fm().fileCount, 0);
+    EXPECT_EQ(managerState().fileCount, 0);
     expectNothingRan(c.path + c.name);
   }
   // The same entries with plain text list the directory.
@@ -92,7 +92,7 @@ TEST_F(TypedTextTest, ThePathAndNameEntriesTakeNoCommandRedirectionPipeOrVariabl
   std::vector<std::string> keys = typed("C:\\SRC");
   keys.push_back(key(kAltR));
   runManager(keys);
-  EXPECT_EQ(fm().fileCount, 1);
+  EXPECT_EQ(managerState().fileCount, 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using vorn::platform::ExtendedKey;
 using vorn::platform::MakeAttribute;
-using vorn::shellcore::g;
+using vorn::shellcore::shellState;
 
 constexpr int kFieldFg = 0, kFieldBg = 7;
 const uint8_t kField = MakeAttribute(kFieldFg, kFieldBg);
@@ -53,8 +53,8 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-int Width(int slot) { return g().fieldSlots[slot].width; }
-int First(int slot) { return g().fieldSlots[slot].column; }
+int Width(int slot) { return shellState().fieldSlots[slot].width; }
+int First(int slot) { return shellState().fieldSlots[slot].column; }
 
 class EditFieldTest : public ::testing::TestWithParam<Case> {
  protected:
@@ -62,7 +62,7 @@ class EditFieldTest : public ::testing::TestWithParam<Case> {
     vorn::shellcore::ResetShellState();
     vorn::input::LoadFieldSlots();
     vorn::input::SetEntryTemplates();
-    auto& s = g();
+    auto& s = shellState();
     s.entryForeground = kFieldFg;
     s.entryBackground = kFieldBg;
     s.messageLineText = std::string(20, ' ') + "Message Line" + std::string(20, ' ');
@@ -76,7 +76,7 @@ const std::string kTime = "  :  :  " + std::string(44, ' ');
 
 TEST_P(EditFieldTest, AppliesKey) {
   const Case& c = GetParam();
-  auto& s = g();
+  auto& s = shellState();
   s.commandNumber = c.command;
   s.fieldSlot = c.slot;
   s.geometrySlot = c.slot;
@@ -262,7 +262,7 @@ TEST(EditFieldRuler, MarksCursorColumnOnRow23) {
   vorn::shellcore::ResetShellState();
   vorn::input::LoadFieldSlots();
   vorn::input::SetEntryTemplates();
-  auto& s = g();
+  auto& s = shellState();
   s.entryForeground = kFieldFg;
   s.entryBackground = kFieldBg;
   s.commandNumber = 16;

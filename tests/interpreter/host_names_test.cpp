@@ -63,6 +63,32 @@ TEST_F(HostNames, CopyAndXcopyTakeEveryDeviceNamedFile) {
   EXPECT_EQ(read("X/ZZZ.TXT"), "last");
 }
 
+// A backup of device-named files restores them under their aliases, its directories with
+// their permission bits; a bad record is named and left out, the others still restored.
+TEST_F(HostNames, BackupAndRestoreCarryDeviceNamedFilesAndDirectoryModes) {
+  writeDeviceNamed("M2");
+  write("M2/SECRET/IN.TXT", "inside");
+  fs::permissions(host("M2/SECRET"), fs::perms(0700));
+  pc.keyboard.keys(" ");
+  const std::string backup = run("BACKUP C:\\M2\\*.* A: /S");
+  EXPECT_NE(backup.find("\\M2\\CON~1.TXT\r\n"), std::string::npos) << backup;
+  std::ofstream(root / "a" / "CONTROL.001", std::ios::binary | std::ios::app)
+      << "FILE 0 1 20 0 \\M2\\..\\..\\OUT.TXT out.txt\r\n";
+  fs::remove_all(host("M2"));
+
+  pc.keyboard.keys(" ");
+  const std::string restore = run("RESTORE A: C:\\M2\\*.* /S");
+  EXPECT_NE(restore.find("\\M2\\..\\..\\OUT.TXT - Bad entry in backup set, not restored\r\n"), std::string::npos)
+      << restore;
+  EXPECT_EQ(interpreter->errorLevel(), 2);  // some files not restored
+  for (const Named& n : kDeviceNamed)
+    EXPECT_EQ(run(std::string("TYPE C:\\M2\\") + n.alias), std::string("file ") + n.host) << restore;
+  EXPECT_EQ(read("M2/aaa.txt"), "first");  // the host names the set recorded
+  EXPECT_EQ(read("M2/SECRET/IN.TXT"), "inside");
+  EXPECT_EQ(fs::status(host("M2/SECRET")).permissions(), fs::perms(0700));
+  EXPECT_FALSE(fs::exists(root / "OUT.TXT"));
+}
+
 // Each change of a file with a second hard link (outside the drive) leaves that link's
 // file, bytes and mode, as it was.
 TEST_F(HostNames, ChangesOfAHardLinkedFileLeaveTheOtherLinkAlone) {

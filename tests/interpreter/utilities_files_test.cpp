@@ -143,13 +143,21 @@ TEST_F(FileTools, RestorePromptsWithPAndRefusesDamagedSets) {
   UtilityRun replaced(RunRestore, "RESTORE A: C:\\KEEP.TXT /P", {" ", "y"});
   EXPECT_EQ(ReadFile(c() / "KEEP.TXT"), "original");
 
-  // A control file naming a path out of the drive is no backup set of ours.
+  // A record naming a path out of the drive is refused and named; nothing else is there.
   WriteFile(a() / "CONTROL.001",
             "VORN-BACKUP 1\r\nDATE 0\r\nSOURCE C\r\nFILE 0 8 20 0 \\..\\..\\ESCAPE.TXT ../../escape.txt\r\n");
   UtilityRun damaged(RunRestore, "RESTORE A: C:\\*.* /S", {" "});
   EXPECT_EQ(damaged.level, 1);
-  EXPECT_NE(damaged.text().find("Source does not contain backup files"), std::string::npos);
+  EXPECT_NE(damaged.text().find("\\..\\..\\ESCAPE.TXT - Bad entry in backup set, not restored\r\n"
+                                "Warning! No files were found to restore"),
+            std::string::npos)
+      << damaged.text();
   EXPECT_FALSE(fs::exists(base / "escape.txt"));
+  // A file that is no control file of ours is no backup set.
+  WriteFile(a() / "CONTROL.001", "NOT A SET\r\n");
+  UtilityRun foreign(RunRestore, "RESTORE A: C:\\*.* /S", {" "});
+  EXPECT_EQ(foreign.level, 1);
+  EXPECT_NE(foreign.text().find("Source does not contain backup files"), std::string::npos);
 }
 
 TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
@@ -165,8 +173,28 @@ TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
   EXPECT_EQ(back->records[0].hostPath, "data/my file%1.txt");
   EXPECT_EQ(back->records[0].attributes, 0x23);
   EXPECT_EQ(back->records[0].offset, 10u);
-  for (std::string bad : {"", "VORN-BACKUP 1\r\nFILE 1 2\r\n", "VORN-BACKUP 1\r\nFILE 0 1 20 0 \\A%G1 a\r\n"})
-    EXPECT_FALSE(DecodeControl(bad)) << bad;
+  for (std::string broken : {"", "VORN-BACKUP 2\r\n", "VORN-BACKUP 1\r\nDATE x\r\n", "VORN-BACKUP 1\r\nODD 1\r\n"})
+    EXPECT_FALSE(DecodeControl(broken)) << broken;
+  // A bad FILE line is left out on its own, named by its DOS path as recorded.
+  const std::string good = "FILE 0 1 20 0 \\OK.TXT ok.txt\r\n";
+  for (std::string bad : {"FILE 1 2\r\n", "FILE 0 1 20 0 \\A%G1 a\r\n", "FILE 0 1 20 0 \\..\\X x\r\n"}) {
+    auto partly = DecodeControl("VORN-BACKUP 1\r\n" + bad + good);
+    ASSERT_TRUE(partly) << bad;
+    EXPECT_EQ(partly->skipped.size(), 1u) << bad;
+    ASSERT_EQ(partly->records.size(), 1u) << bad;
+    EXPECT_EQ(partly->records[0].dosPath, "\\OK.TXT");
+  }
+  // Directories keep their permission bits; a device name recorded by an older BACKUP
+  // is read as the alias the drive shows.
+  set.directories.push_back({"\\DATA", "data", 0700});
+  set.records.push_back({0, 1, 0x20, 0, "\\DATA\\AUX.TXT", "data/aux.txt"});
+  back = DecodeControl(EncodeControl(set));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->directories.size(), 1u);
+  EXPECT_EQ(back->directories[0].mode, 0700u);
+  EXPECT_EQ(back->directories[0].hostPath, "data");
+  ASSERT_EQ(back->records.size(), 2u);
+  EXPECT_EQ(back->records[1].dosPath, "\\DATA\\AUX~1.TXT");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class IdentificationTest : public ShellTest {
     site.options[16] = "M";  // entry colours black on grey
     loadSite(site);
     LoadAccessFieldSlots();
-    auto& s = g();
+    auto& s = shellState();
     s.centredText = std::string(33, ' ') + "SPREADSHEET" + std::string(36, ' ');
     s.entryMode = 5;
     s.fieldSlot = 10;
@@ -44,14 +44,14 @@ class IdentificationTest : public ShellTest {
     }
     return true;
   }
-  std::string code() const { return g().textTable[891]; }
+  std::string code() const { return shellState().textTable[891]; }
 };
 
 TEST_F(IdentificationTest, RequiredScreenLayout) {
   open("2", "N");
   EXPECT_EQ(code(), k14Blanks);
-  EXPECT_EQ(g().textTable[892], "        ");
-  EXPECT_EQ(textAt(1, 1, 80), g().centredText);
+  EXPECT_EQ(shellState().textTable[892], "        ");
+  EXPECT_EQ(textAt(1, 1, 80), shellState().centredText);
   EXPECT_EQ(attrAt(1, 1), attr(15, 1));
   EXPECT_EQ(textAt(3, 40, 14), "12345678901234");
   EXPECT_EQ(attrAt(3, 40), attr(7, 0));
@@ -77,7 +77,7 @@ TEST_F(IdentificationTest, OptionalScreenWithUnidentifiedLogging) {
   pc.keyboard.keys("\r");
   ASSERT_TRUE(run());
   EXPECT_EQ(code(), k14Blanks);
-  EXPECT_EQ(g().entryCancelled, 0);
+  EXPECT_EQ(shellState().entryCancelled, 0);
 }
 
 TEST_F(IdentificationTest, RequiredBlankCodeShowsErrorUntilNextEdit) {
@@ -93,7 +93,7 @@ TEST_F(IdentificationTest, RequiredBlankCodeShowsErrorUntilNextEdit) {
   EXPECT_EQ(code(), "Q             ");
   EXPECT_EQ(textAt(4, 55, 25), " Identification Required ");
   EXPECT_EQ(attrAt(4, 55), attr(15, 1));
-  EXPECT_EQ(g().entryMode, 0);
+  EXPECT_EQ(shellState().entryMode, 0);
 }
 
 TEST_F(IdentificationTest, F1TogglesDefaultAndFetchesItAfterAnEdit) {
@@ -112,18 +112,18 @@ TEST_F(IdentificationTest, F1TogglesDefaultAndFetchesItAfterAnEdit) {
   pc.keyboard.extended(kF1).keys("x").extended(kF1).keys("\r");
   ASSERT_TRUE(run());
   EXPECT_EQ(code(), "JONES         ");
-  EXPECT_EQ(g().defaultToggle, 0);
-  EXPECT_EQ(g().cursorColumn, 40);
+  EXPECT_EQ(shellState().defaultToggle, 0);
+  EXPECT_EQ(shellState().cursorColumn, 40);
 }
 
 TEST_F(IdentificationTest, EscapeAfterTypingCancels) {
   open("1", "N");
   pc.keyboard.keys("smith\x1b");
   ASSERT_TRUE(run());
-  EXPECT_EQ(g().entryCancelled, 1);
+  EXPECT_EQ(shellState().entryCancelled, 1);
   EXPECT_EQ(code(), k14Blanks);
-  EXPECT_EQ(g().entryMode, 0);
-  EXPECT_EQ(g().insertMode, 0);
+  EXPECT_EQ(shellState().entryMode, 0);
+  EXPECT_EQ(shellState().insertMode, 0);
 }
 
 // Blanked by F10 or by the idle timer (which leaves the function keys on), F1 only
@@ -133,18 +133,18 @@ TEST_F(IdentificationTest, F1OnBlankedScreenOnlyRestoresIt) {
     ResetShellState();
     open("1", "N");
     if (byTimer) {
-      g().idleMinutes = 1;
+      shellState().idleMinutes = 1;
       for (int i = 0; i < 61; ++i) TimerTick();
-      ASSERT_EQ(g().screenBlanked, 1);
-      ASSERT_EQ(g().functionKeysOff, 0);
+      ASSERT_EQ(shellState().screenBlanked, 1);
+      ASSERT_EQ(shellState().functionKeysOff, 0);
     } else {
       pc.keyboard.extended(kF10);
     }
     pc.keyboard.extended(kF1);
     EXPECT_FALSE(run());
     EXPECT_EQ(code(), k14Blanks) << byTimer;
-    EXPECT_EQ(g().defaultToggle, 0) << byTimer;
-    EXPECT_EQ(g().screenBlanked, 0) << byTimer;
+    EXPECT_EQ(shellState().defaultToggle, 0) << byTimer;
+    EXPECT_EQ(shellState().screenBlanked, 0) << byTimer;
     EXPECT_EQ(textAt(4, 2, 23), "Activity Identification") << byTimer;
     EXPECT_EQ(textAt(4, 40, 14), k14Blanks) << byTimer;
   }

@@ -19,8 +19,8 @@ const std::string kShellStart = "Z0" + kStamp + "** DOS VORN **\r\n";
 class ActivityLogTest : public ShellTest {
  protected:
   ActivityLogTest() {
-    g().systemPath = "C:\\SYS\\";
-    g().optionTable[7] = "Y";
+    shellState().systemPath = "C:\\SYS\\";
+    shellState().optionTable[7] = "Y";
   }
   fs::path flagFile() const { return root / "SYS" / "VNX-L001"; }
   fs::path logFile() const { return root / "SYS" / "VNX-L002"; }
@@ -46,8 +46,8 @@ class LogStartupTest : public ActivityLogTest, public ::testing::WithParamInterf
 TEST_P(LogStartupTest, TurnsFlagIntoLinesAndNewFlag) {
   const StartupCase& c = GetParam();
   if (c.flagBefore) writeHostFile(flagFile(), *c.flagBefore);
-  g().optionTable[8] = c.option8;
-  g().logRecordType = 3;
+  shellState().optionTable[8] = c.option8;
+  shellState().logRecordType = 3;
 
   LogStartup();
 
@@ -56,8 +56,8 @@ TEST_P(LogStartupTest, TurnsFlagIntoLinesAndNewFlag) {
     EXPECT_FALSE(fs::exists(logFile()));
   else
     EXPECT_EQ(readIfThere(logFile()), c.logAfter);
-  EXPECT_EQ(g().logFlag, c.logFlag);
-  EXPECT_EQ(g().logRecordType, 0);
+  EXPECT_EQ(shellState().logFlag, c.logFlag);
+  EXPECT_EQ(shellState().logRecordType, 0);
 }
 
 const StartupCase kStartupCases[] = {
@@ -93,7 +93,7 @@ class WriteLogTest : public ActivityLogTest, public ::testing::WithParamInterfac
 TEST_P(WriteLogTest, AppendsRecordAndRewritesFlag) {
   const RecordCase& c = GetParam();
   writeHostFile(flagFile(), " 7 \r\n");
-  auto& s = g();
+  auto& s = shellState();
   s.logRecordType = c.type;
   s.logFlag = c.type == 0 ? 1 : 7;
   s.optionTable[8] = c.option8;
@@ -137,12 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Records, WriteLogTest, ::testing::ValuesIn(kRecordCases
 
 TEST_F(ActivityLogTest, LinesAreAppendedToEarlierLog) {
   writeHostFile(logFile(), "Z0OLDER LINE\r\n");
-  g().optionTable[9] = "2";
-  g().optionTable[8] = "1";
-  g().mainMenuKey = "A";
-  g().subMenuKey = "0";
-  g().textTable[891] = "AB            ";
-  g().logFlag = 1;
+  shellState().optionTable[9] = "2";
+  shellState().optionTable[8] = "1";
+  shellState().mainMenuKey = "A";
+  shellState().subMenuKey = "0";
+  shellState().textTable[891] = "AB            ";
+  shellState().logFlag = 1;
   WriteLog();
   WriteLog();
   const std::string line = "A0" + kStamp + "AB            \r\n";
@@ -150,10 +150,10 @@ TEST_F(ActivityLogTest, LinesAreAppendedToEarlierLog) {
 }
 
 TEST_F(ActivityLogTest, LogSwitchedOffTouchesNoFile) {
-  g().optionTable[7] = "N";
-  g().optionTable[8] = "2";
+  shellState().optionTable[7] = "N";
+  shellState().optionTable[8] = "2";
   for (int type = 0; type <= 3; ++type) {
-    g().logRecordType = type;
+    shellState().logRecordType = type;
     WriteLog();
   }
   EXPECT_FALSE(fs::exists(flagFile()));
@@ -161,10 +161,10 @@ TEST_F(ActivityLogTest, LogSwitchedOffTouchesNoFile) {
 }
 
 TEST_F(ActivityLogTest, MissingSystemDirectoryIsDosError) {
-  g().systemPath = "C:\\NOWHERE\\";
-  g().optionTable[8] = "2";
+  shellState().systemPath = "C:\\NOWHERE\\";
+  shellState().optionTable[8] = "2";
   EXPECT_THROW(LogStartup(), platform::DosException);
-  g().logRecordType = 3;
+  shellState().logRecordType = 3;
   EXPECT_THROW(WriteLog(), platform::DosException);
 }
 

@@ -30,9 +30,9 @@ TEST_F(PasswordFileTest, MissingFileIsCreatedAndGuardsNothing) {
   DecodePasswords();
   EXPECT_TRUE(fs::exists(passwordFile()));
   EXPECT_EQ(readHostFile(passwordFile()), "");
-  EXPECT_EQ(g().passwordsLoaded, 1);
+  EXPECT_EQ(shellState().passwordsLoaded, 1);
   for (char letter = 'A'; letter <= 'X'; ++letter)
-    for (int item = 0; item <= 8; ++item) EXPECT_EQ(g().textTable[Slot(letter, item)], "        ");
+    for (int item = 0; item <= 8; ++item) EXPECT_EQ(shellState().textTable[Slot(letter, item)], "        ");
 }
 
 TEST_F(PasswordFileTest, FieldsFillSlotsInWalkOrder) {
@@ -40,30 +40,30 @@ TEST_F(PasswordFileTest, FieldsFillSlotsInWalkOrder) {
   for (int i = 1; i <= 216; ++i) file += "\"F" + std::to_string(i) + "\"\r\n";
   writeHostFile(passwordFile(), file);
   LoadPasswords();
-  EXPECT_EQ(g().textTable[5], "F1      ");
-  EXPECT_EQ(g().textTable[9], "F2      ");
-  EXPECT_EQ(g().textTable[37], "F9      ");
-  EXPECT_EQ(g().textTable[42], "F10     ");
-  EXPECT_EQ(g().textTable[Slot('W', 0)], "F199    ");
-  EXPECT_EQ(g().textTable[888], "F216    ");
-  EXPECT_EQ(g().textTable[38], "");  // the next record's title is no slot
+  EXPECT_EQ(shellState().textTable[5], "F1      ");
+  EXPECT_EQ(shellState().textTable[9], "F2      ");
+  EXPECT_EQ(shellState().textTable[37], "F9      ");
+  EXPECT_EQ(shellState().textTable[42], "F10     ");
+  EXPECT_EQ(shellState().textTable[Slot('W', 0)], "F199    ");
+  EXPECT_EQ(shellState().textTable[888], "F216    ");
+  EXPECT_EQ(shellState().textTable[38], "");  // the next record's title is no slot
 }
 
 TEST_F(PasswordFileTest, ShortFileKeepsLaterSlotsAndDecodes) {
   std::string file = "\"" + ScramblePassword("ALPHA") + "\"\r\n";
   for (int item = 1; item <= 8; ++item) file += item == 3 ? "\"" + ScramblePassword("ITEM3") + "\"\r\n" : "\"\"\r\n";
   writeHostFile(passwordFile(), file);
-  g().textTable[Slot('B', 0)] = "";
-  g().textTable[Slot('C', 2)] = "KEEP";  // scrambled text left from before
+  shellState().textTable[Slot('B', 0)] = "";
+  shellState().textTable[Slot('C', 2)] = "KEEP";  // scrambled text left from before
 
   LoadPasswords();
   DecodePasswords();
 
-  EXPECT_EQ(g().textTable[Slot('A', 0)], "ALPHA   ");
-  EXPECT_EQ(g().textTable[Slot('A', 3)], "ITEM3   ");
-  EXPECT_EQ(g().textTable[Slot('A', 1)], "        ");
-  EXPECT_EQ(g().textTable[Slot('B', 0)], "        ");
-  EXPECT_EQ(g().textTable[Slot('C', 2)], services::UnscramblePassword("KEEP    "));
+  EXPECT_EQ(shellState().textTable[Slot('A', 0)], "ALPHA   ");
+  EXPECT_EQ(shellState().textTable[Slot('A', 3)], "ITEM3   ");
+  EXPECT_EQ(shellState().textTable[Slot('A', 1)], "        ");
+  EXPECT_EQ(shellState().textTable[Slot('B', 0)], "        ");
+  EXPECT_EQ(shellState().textTable[Slot('C', 2)], services::UnscramblePassword("KEEP    "));
 }
 
 TEST_F(PasswordFileTest, UnreadableFileIsDosError) {
@@ -88,13 +88,13 @@ class PasswordEntryTest : public ShellTest {
     site.options[16] = "M";  // entry colours black on grey, apart from the header's
     loadSite(site);
     LoadAccessFieldSlots();
-    auto& s = g();
+    auto& s = shellState();
     s.activityBase = 1;
     s.selectedItem = 2;
     s.entryMode = 3;
     s.centredText = std::string(30, ' ') + "WORD PROCESSING" + std::string(35, ' ');
   }
-  void storePassword(const std::string& plain) { g().textTable[Slot('A', 2)] = plain; }
+  void storePassword(const std::string& plain) { shellState().textTable[Slot('A', 2)] = plain; }
   // Runs EnterPassword; false when the key script ran out before it returned.
   bool run() {
     try {
@@ -116,7 +116,7 @@ TEST_F(PasswordEntryTest, WrongPasswordShowsErrorAndNeverTheText) {
   pc.keyboard.keys("wrong\r");
   EXPECT_FALSE(run());  // still in the entry
 
-  EXPECT_EQ(textAt(1, 1, 80), g().centredText);
+  EXPECT_EQ(textAt(1, 1, 80), shellState().centredText);
   EXPECT_EQ(textAt(3, 2, 38), "Menu/Activity Password ............ = ");
   EXPECT_EQ(textAt(3, 40, 8), "*****   ");
   EXPECT_EQ(attrAt(3, 40), attr(0, 7));
@@ -133,12 +133,12 @@ TEST_F(PasswordEntryTest, RightPasswordAfterWrongOneGoesOn) {
   storePassword("SECRET  ");
   pc.keyboard.keys("wrong\r").extended(71).keys("secret\r");
   ASSERT_TRUE(run());
-  EXPECT_EQ(g().entryCancelled, 0);
-  EXPECT_EQ(g().entryMode, 0);
-  EXPECT_EQ(g().insertMode, 0);
-  EXPECT_EQ(g().textTable[892], "        ");
+  EXPECT_EQ(shellState().entryCancelled, 0);
+  EXPECT_EQ(shellState().entryMode, 0);
+  EXPECT_EQ(shellState().insertMode, 0);
+  EXPECT_EQ(shellState().textTable[892], "        ");
   // The next edit rubbed the error notice out again.
-  EXPECT_EQ(textAt(3, 49, 31), g().messageLineText.substr(11, 31));
+  EXPECT_EQ(textAt(3, 49, 31), shellState().messageLineText.substr(11, 31));
   EXPECT_EQ(pc.speaker.errorSignals, 1);
 }
 
@@ -172,16 +172,16 @@ TEST_F(PasswordEntryTest, EscapeCancelsAndBlanksEntry) {
   storePassword("SECRET  ");
   pc.keyboard.keys("sec\x1b");
   ASSERT_TRUE(run());
-  EXPECT_EQ(g().entryCancelled, 1);
-  EXPECT_EQ(g().entryMode, 0);
-  EXPECT_EQ(g().textTable[892], "        ");
+  EXPECT_EQ(shellState().entryCancelled, 1);
+  EXPECT_EQ(shellState().entryMode, 0);
+  EXPECT_EQ(shellState().textTable[892], "        ");
 }
 
 TEST_F(PasswordEntryTest, UnguardedChoiceShowsNoScreen) {
   storePassword("        ");
   EXPECT_TRUE(run());  // no key read
-  EXPECT_EQ(g().entryMode, 0);
-  EXPECT_EQ(g().entryCancelled, 0);
+  EXPECT_EQ(shellState().entryMode, 0);
+  EXPECT_EQ(shellState().entryCancelled, 0);
   EXPECT_FALSE(screenHolds("Password"));
 }
 

@@ -29,7 +29,7 @@ TEST_F(ConfigurationTest, ReadsEveryFieldIntoItsPlace) {
   site.printerBlankLines = 3;
   writeConfig(site);
   LoadConfiguration();
-  const auto& s = g();
+  const auto& s = shellState();
   EXPECT_EQ(s.textTable[0], "ACME WORKS");
   EXPECT_EQ(s.textTable[38], "Ledger");
   EXPECT_EQ(s.textTable[39], "Y");
@@ -50,15 +50,15 @@ TEST_F(ConfigurationTest, QuotesKeepCommasWhileAnUnquotedCommaShiftsTheFields) {
   site.activities[0].title = "Edit, Write";
   writeConfig(site);
   LoadConfiguration();
-  EXPECT_EQ(g().textTable[1], "Edit, Write");
+  EXPECT_EQ(shellState().textTable[1], "Edit, Write");
 
   std::string text = site.text();
   text.replace(text.find("\"Edit, Write\""), 13, "Edit,  Write ");
   writeHostFile(shellDir() / "VN5-S001", text);
   LoadConfiguration();
-  EXPECT_EQ(g().textTable[1], "Edit");
-  EXPECT_EQ(g().textTable[2], "Write ");  // leading blanks dropped, trailing kept
-  EXPECT_EQ(g().textTable[3], "");        // the old sub-menu flag moved one place on
+  EXPECT_EQ(shellState().textTable[1], "Edit");
+  EXPECT_EQ(shellState().textTable[2], "Write ");  // leading blanks dropped, trailing kept
+  EXPECT_EQ(shellState().textTable[3], "");        // the old sub-menu flag moved one place on
 }
 
 TEST_F(ConfigurationTest, LineEndsOfEveryKindReadAlike) {
@@ -77,19 +77,19 @@ TEST_F(ConfigurationTest, LineEndsOfEveryKindReadAlike) {
     ResetShellState();
     writeHostFile(shellDir() / "VN5-S001", converted);
     LoadConfiguration();
-    EXPECT_EQ(g().optionTable[1], "12");
-    EXPECT_EQ(g().homeDirectory, "C:\\SHELL");
+    EXPECT_EQ(shellState().optionTable[1], "12");
+    EXPECT_EQ(shellState().homeDirectory, "C:\\SHELL");
   }
 }
 
 TEST_F(ConfigurationTest, MissingFileIsCreatedEmptyAndAnEmptyFileChangesNothing) {
-  g().textTable[0] = "EARLIER";
+  shellState().textTable[0] = "EARLIER";
   LoadConfiguration();
   EXPECT_TRUE(fs::exists(shellDir() / "VN5-S001"));
   EXPECT_EQ(readHostFile(shellDir() / "VN5-S001"), "");
-  EXPECT_EQ(g().textTable[0], "EARLIER");
-  EXPECT_EQ(g().optionTable[1], "");
-  EXPECT_EQ(g().masterPassword, std::string(8, ' '));
+  EXPECT_EQ(shellState().textTable[0], "EARLIER");
+  EXPECT_EQ(shellState().optionTable[1], "");
+  EXPECT_EQ(shellState().masterPassword, std::string(8, ' '));
 }
 
 TEST_F(ConfigurationTest, FileEndingEarlyIsInputPastEnd) {
@@ -114,7 +114,7 @@ TEST_F(ConfigurationTest, BinaryGarbageNeverCrashes) {
   writeHostFile(shellDir() / "VN5-S001", garbage);
   try {
     LoadConfiguration();
-    EXPECT_EQ(g().masterPassword.size(), 8u);
+    EXPECT_EQ(shellState().masterPassword.size(), 8u);
   } catch (const platform::DosException& e) {
     EXPECT_EQ(e.error, platform::DosError::InputPastEnd);
   }
@@ -132,7 +132,7 @@ TEST_F(ConfigurationTest, MasterPasswordIsPaddedOrCutToEightBeforeUnscrambling) 
     LoadConfiguration();
     std::string expected = c.eight;
     DecodePassword(expected);
-    EXPECT_EQ(g().masterPassword, expected) << c.field;
+    EXPECT_EQ(shellState().masterPassword, expected) << c.field;
   }
 }
 
@@ -156,9 +156,9 @@ TEST_F(ConfigurationTest, AlternateDriveReplacesTheSystemPathsDrive) {
     writeConfig(site);
     LoadConfiguration();
     DeriveSettings();
-    EXPECT_EQ(g().alternateDriveSet, c.driveSet) << "'" << c.option15 << "'";
-    EXPECT_EQ(g().alternateShellPresent, c.shellPresent) << "'" << c.option15 << "'";
-    EXPECT_EQ(g().alternatePath, c.alternatePath) << "'" << c.option15 << "'";
+    EXPECT_EQ(shellState().alternateDriveSet, c.driveSet) << "'" << c.option15 << "'";
+    EXPECT_EQ(shellState().alternateShellPresent, c.shellPresent) << "'" << c.option15 << "'";
+    EXPECT_EQ(shellState().alternatePath, c.alternatePath) << "'" << c.option15 << "'";
   }
 }
 
@@ -171,39 +171,39 @@ TEST_F(ConfigurationTest, EntryColoursFollowTheBackgroundOrTheColourDisplay) {
                         {"2", "M", 7, 0}, {"3", "M", 7, 0}, {"6", "M", 7, 0}, {"7", "M", 7, 0},
                         {"2", "C", 15, 1}, {"0", "C", 15, 1}};
   for (const Case& c : cases) {
-    g().optionTable = SiteConfig().options;
-    g().optionTable[5] = c.background;
-    g().optionTable[16] = c.display;
+    shellState().optionTable = SiteConfig().options;
+    shellState().optionTable[5] = c.background;
+    shellState().optionTable[16] = c.display;
     DeriveSettings();
-    EXPECT_EQ(g().entryForeground, c.entryForeground) << c.background << c.display;
-    EXPECT_EQ(g().entryBackground, c.entryBackground) << c.background << c.display;
-    EXPECT_EQ(g().colourDisplay, c.display == "C" ? 1 : 0);
+    EXPECT_EQ(shellState().entryForeground, c.entryForeground) << c.background << c.display;
+    EXPECT_EQ(shellState().entryBackground, c.entryBackground) << c.background << c.display;
+    EXPECT_EQ(shellState().colourDisplay, c.display == "C" ? 1 : 0);
   }
 }
 
 TEST_F(ConfigurationTest, ColoursSoundAndNumbersFromTheOptions) {
-  g().optionTable = SiteConfig().options;
-  g().optionTable[3] = "14";
-  g().optionTable[4] = "x7";  // not a number: 0
-  g().optionTable[14] = " 2.6";
-  g().optionTable[12] = "N";
-  g().clickFrequency = 800;
-  g().clickDuration = 1;
+  shellState().optionTable = SiteConfig().options;
+  shellState().optionTable[3] = "14";
+  shellState().optionTable[4] = "x7";  // not a number: 0
+  shellState().optionTable[14] = " 2.6";
+  shellState().optionTable[12] = "N";
+  shellState().clickFrequency = 800;
+  shellState().clickDuration = 1;
   DeriveSettings();
-  EXPECT_EQ(g().headerForeground, 15);
-  EXPECT_EQ(g().accentForeground, 14);
-  EXPECT_EQ(g().accentBackground, 6);
-  EXPECT_EQ(g().textForeground, 0);
-  EXPECT_EQ(g().printerBlankLines, 3);
-  EXPECT_EQ(g().soundOn, 0);
-  EXPECT_EQ(g().clickFrequency, 0);
-  EXPECT_EQ(g().clickDuration, 0);
+  EXPECT_EQ(shellState().headerForeground, 15);
+  EXPECT_EQ(shellState().accentForeground, 14);
+  EXPECT_EQ(shellState().accentBackground, 6);
+  EXPECT_EQ(shellState().textForeground, 0);
+  EXPECT_EQ(shellState().printerBlankLines, 3);
+  EXPECT_EQ(shellState().soundOn, 0);
+  EXPECT_EQ(shellState().clickFrequency, 0);
+  EXPECT_EQ(shellState().clickDuration, 0);
 
-  g().optionTable[12] = "Y";
-  g().clickFrequency = 800;
+  shellState().optionTable[12] = "Y";
+  shellState().clickFrequency = 800;
   DeriveSettings();
-  EXPECT_EQ(g().soundOn, 1);
-  EXPECT_EQ(g().clickFrequency, 800);
+  EXPECT_EQ(shellState().soundOn, 1);
+  EXPECT_EQ(shellState().clickFrequency, 800);
 }
 
 // The end screen speaks the run time's words; F10 is a key like any other there (it may
@@ -226,11 +226,11 @@ TEST_F(ConfigurationTest, ReadErrorEndsTheRunWithItsMessageAndAKey) {
     RunShell();
     EXPECT_EQ(textAt(1, 1, 80), c.message + std::string(80 - c.message.size(), ' ')) << c.name;
     EXPECT_EQ(textAt(2, 1, 31), "Hit any key to return to system") << c.name;
-    EXPECT_EQ(g().screenBlanked, 0) << c.name;
+    EXPECT_EQ(shellState().screenBlanked, 0) << c.name;
     EXPECT_FALSE(pc.keyboard.empty()) << c.name;  // F10 was the key
     EXPECT_EQ(services::CursorRow(), 3) << c.name;
     EXPECT_EQ(services::CursorColumn(), 1) << c.name;
-    EXPECT_EQ(g().programToStart, "") << c.name;
+    EXPECT_EQ(shellState().programToStart, "") << c.name;
     ASSERT_EQ(pc.keyboard.readKey(0), "x");
   }
 }

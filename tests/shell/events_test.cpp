@@ -21,19 +21,19 @@ TEST_F(EventsTest, F10TwiceRestoresExactlyTheScreenShown) {
   services::SetColours(14, 1);
   services::Locate(2, 71);
   services::Print("10:30:00");
-  g().entryForeground = 0;
-  g().entryBackground = 7;
-  g().idleMinutes = 1;
+  shellState().entryForeground = 0;
+  shellState().entryBackground = 7;
+  shellState().idleMinutes = 1;
   ToggleBlank();
-  EXPECT_EQ(g().screenBlanked, 1);
-  EXPECT_EQ(g().functionKeysOff, 1);
+  EXPECT_EQ(shellState().screenBlanked, 1);
+  EXPECT_EQ(shellState().functionKeysOff, 1);
   EXPECT_FALSE(services::Traps().timerOn);
   EXPECT_EQ(textAt(2, 71, 8), "        ");
   EXPECT_EQ(attrAt(2, 71), attr(0, 0));
   EXPECT_TRUE(pc.speaker.tones.empty());  // F10 blanking sounds nothing
   ToggleBlank();
-  EXPECT_EQ(g().screenBlanked, 0);
-  EXPECT_EQ(g().functionKeysOff, 0);
+  EXPECT_EQ(shellState().screenBlanked, 0);
+  EXPECT_EQ(shellState().functionKeysOff, 0);
   EXPECT_TRUE(services::Traps().timerOn);
   EXPECT_EQ(textAt(2, 71, 8), "10:30:00");
   EXPECT_EQ(attrAt(2, 71), attr(14, 1));
@@ -56,12 +56,12 @@ TEST_F(EventsTest, BlankScreenShowsNothingAndComesBackWithItsCursor) {
     services::Print("Password");
     services::Locate(4, 47, true);
     const platform::ScreenBuffer before = pc.state().screen;
-    g().idleMinutes = 1;
+    shellState().idleMinutes = 1;
     if (c.byTimer)
       for (int i = 0; i < 61; ++i) TimerTick();
     else
       ToggleBlank();
-    ASSERT_EQ(g().screenBlanked, 1) << c.name;
+    ASSERT_EQ(shellState().screenBlanked, 1) << c.name;
     EXPECT_EQ(pc.state().screen.cursorVisible, 0) << c.name;
     bool empty = true;
     for (int row = 1; row <= 25; ++row)
@@ -69,7 +69,7 @@ TEST_F(EventsTest, BlankScreenShowsNothingAndComesBackWithItsCursor) {
         empty = empty && textAt(row, column, 1) == " " && attrAt(row, column) == 0;
     EXPECT_TRUE(empty) << c.name;
     if (c.byTimer) {
-      g().keyText = "A";
+      shellState().keyText = "A";
       WakeScreen();
     } else {
       ToggleBlank();
@@ -84,12 +84,12 @@ TEST_F(EventsTest, BlankScreenShowsNothingAndComesBackWithItsCursor) {
 
 TEST_F(EventsTest, F10WhileAUtilityOwnsItOnlyReportsItself) {
   services::Print("KEEP");
-  g().blankingSuspended = 1;
-  g().idleSeconds = 30;
+  shellState().blankingSuspended = 1;
+  shellState().idleSeconds = 30;
   ToggleBlank();
-  EXPECT_EQ(g().sharedStatus, 1);
-  EXPECT_EQ(g().idleSeconds, 0);
-  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(shellState().sharedStatus, 1);
+  EXPECT_EQ(shellState().idleSeconds, 0);
+  EXPECT_EQ(shellState().screenBlanked, 0);
   EXPECT_EQ(textAt(1, 1, 4), "KEEP");
 }
 
@@ -104,74 +104,74 @@ TEST_F(EventsTest, IdleTimerBlanksAfterSixtyTimesMinutesPlusOneSeconds) {
     services::SetColours(7, 0);
     services::ClearScreen();
     services::Print("MENU");
-    g().idleMinutes = c.idleMinutes;
-    g().clickFrequency = 800;
-    g().clickDuration = 1;
+    shellState().idleMinutes = c.idleMinutes;
+    shellState().clickFrequency = 800;
+    shellState().clickDuration = 1;
     pc.speaker.tones.clear();
-    for (int i = 0; i < c.ticks && g().screenBlanked == 0; ++i) TimerTick();
-    EXPECT_EQ(g().screenBlanked == 1, c.blanked) << c.idleMinutes << " minutes, " << c.ticks << " ticks";
+    for (int i = 0; i < c.ticks && shellState().screenBlanked == 0; ++i) TimerTick();
+    EXPECT_EQ(shellState().screenBlanked == 1, c.blanked) << c.idleMinutes << " minutes, " << c.ticks << " ticks";
     EXPECT_EQ(textAt(1, 1, 4) == "    ", c.blanked);
     EXPECT_EQ(clicks(), c.blanked ? 1 : 0);
-    EXPECT_EQ(g().functionKeysOff, 0);  // the timer's blanking leaves F1 to F9 alone
+    EXPECT_EQ(shellState().functionKeysOff, 0);  // the timer's blanking leaves F1 to F9 alone
   }
 }
 
 TEST_F(EventsTest, IdleSecondsAreNotCountedWhileAUtilityOwnsF10) {
-  g().idleMinutes = 1;
-  g().blankingSuspended = 1;
+  shellState().idleMinutes = 1;
+  shellState().blankingSuspended = 1;
   for (int i = 0; i < 100; ++i) TimerTick();
-  EXPECT_EQ(g().screenBlanked, 0);
-  EXPECT_EQ(g().idleSeconds, 0);
+  EXPECT_EQ(shellState().screenBlanked, 0);
+  EXPECT_EQ(shellState().idleSeconds, 0);
 }
 
 TEST_F(EventsTest, MainMenuIdleBlankingThroughTheRealTimer) {
   SiteConfig site;
   site.options[6] = "1";
   loadSite(site);
-  g().idleMinutes = 1;
+  shellState().idleMinutes = 1;
   StartIdleTimer();
   pc.keyboard.wait(60500);
   EXPECT_FALSE(runUntilEnd(Stage::MainMenuDraw));
-  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(shellState().screenBlanked, 0);
   pc.keyboard.wait(1000);
   EXPECT_FALSE(runUntilEnd(Stage::MainMenuKeysNoClick));
-  EXPECT_EQ(g().screenBlanked, 1);
+  EXPECT_EQ(shellState().screenBlanked, 1);
   EXPECT_EQ(textAt(5, 35, 13), std::string(13, ' '));
 }
 
 // Ten minutes in a child program (a temporary exit, a SHELL command) are not idle time:
 // on return the screen stays shown.
 TEST_F(EventsTest, TimeSpentInAChildProgramCountsAsOneTick) {
-  g().idleMinutes = 1;
+  shellState().idleMinutes = 1;
   StartIdleTimer();
   pc.keyboard.keys("ab");  // taking events also looks at the keyboard
   pc.clock.advance(10 * 60 * 1000);
   services::TakeTrappedEvents();
-  EXPECT_EQ(g().idleSeconds, 1);
-  EXPECT_EQ(g().screenBlanked, 0);
+  EXPECT_EQ(shellState().idleSeconds, 1);
+  EXPECT_EQ(shellState().screenBlanked, 0);
   pc.clock.advance(1000);
   services::TakeTrappedEvents();
-  EXPECT_EQ(g().idleSeconds, 2);
+  EXPECT_EQ(shellState().idleSeconds, 2);
 }
 
 TEST_F(EventsTest, FunctionKeysReportTheirNumberOnlyWhenSwitchedOnAndAllowed) {
   FunctionKeyTrap(3);
-  EXPECT_EQ(g().functionKeyPressed, 3);
+  EXPECT_EQ(shellState().functionKeyPressed, 3);
   FunctionKeyTrap(9);  // F9 belongs to the third DOS command shell screen only
-  EXPECT_EQ(g().functionKeyPressed, 3);
-  g().utilityScreen = 3;
+  EXPECT_EQ(shellState().functionKeyPressed, 3);
+  shellState().utilityScreen = 3;
   FunctionKeyTrap(9);
-  EXPECT_EQ(g().functionKeyPressed, 9);
-  g().functionKeysOff = 1;
+  EXPECT_EQ(shellState().functionKeyPressed, 9);
+  shellState().functionKeysOff = 1;
   FunctionKeyTrap(2);
-  EXPECT_EQ(g().functionKeyPressed, 9);
+  EXPECT_EQ(shellState().functionKeyPressed, 9);
   // Blanked by the idle timer, which leaves the keys on: the key only wakes the screen.
-  g().functionKeysOff = 0;
-  g().idleMinutes = 1;
+  shellState().functionKeysOff = 0;
+  shellState().idleMinutes = 1;
   for (int i = 0; i < 61; ++i) TimerTick();
-  ASSERT_EQ(g().screenBlanked, 1);
+  ASSERT_EQ(shellState().screenBlanked, 1);
   FunctionKeyTrap(4);
-  EXPECT_EQ(g().functionKeyPressed, 9);
+  EXPECT_EQ(shellState().functionKeyPressed, 9);
 }
 
 }  // namespace

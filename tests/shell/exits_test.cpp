@@ -66,10 +66,10 @@ TEST_F(ExitsTest, ExitPromptAnswers) {
       EXPECT_EQ(textAt(1, 1, 32), "Enter VORN to return to DOS VORN") << c.name;
       EXPECT_EQ(attrAt(1, 7), attr(15, 0)) << c.name;
     } else if (c.endsIn == Stage::SubMenuKeysNoClick) {
-      EXPECT_EQ(attrAt(2 * g().selectedItem + 3, 4), attr(14, 0)) << c.name;  // steady again
+      EXPECT_EQ(attrAt(2 * shellState().selectedItem + 3, 4), attr(14, 0)) << c.name;  // steady again
       EXPECT_EQ(textAt(25, 32, 19), "Enter Activity Code") << c.name;
     } else {
-      EXPECT_EQ(g().screenBlanked, 0) << c.name;
+      EXPECT_EQ(shellState().screenBlanked, 0) << c.name;
       EXPECT_EQ(textAt(25, 29, 23), "Are You Sure (Y or N) ?") << c.name;
     }
   }
@@ -92,12 +92,12 @@ TEST_F(ExitsTest, UtilitiesModuleStartsTheSetUpProgramOrBeeps) {
   EXPECT_FALSE(runUntilEnd(Stage::MainMenuDraw));
   EXPECT_EQ(lastStage, Stage::MainMenuKeysNoClick);
   EXPECT_EQ(pc.speaker.errorSignals, 1);
-  EXPECT_EQ(g().programToStart, "");
+  EXPECT_EQ(shellState().programToStart, "");
 
   writeHostFile(root / "SYS" / "VN5-B010.EXE", "");
   pc.keyboard.key("w");
   EXPECT_TRUE(runUntilEnd(Stage::MainMenuKeysNoClick));
-  EXPECT_EQ(g().programToStart, "C:\\SYS\\VN5-B010.EXE");
+  EXPECT_EQ(shellState().programToStart, "C:\\SYS\\VN5-B010.EXE");
   EXPECT_EQ(textAt(1, 1, 80), std::string(28, ' ') + "Loading Utilities Module" + std::string(28, ' '));
   EXPECT_EQ(attrAt(1, 1), attr(15 + 16, 1));
 }
@@ -127,7 +127,7 @@ TEST_F(ExitsTest, WithoutConfigurationTheSetUpProgramTakesOver) {
     const int64_t before = pc.clock.monotonicMs();
     EXPECT_EQ(StartUp(), Stage::EndProgram) << c.name;
     EXPECT_GE(pc.clock.monotonicMs() - before, 1490) << c.name;  // the DOS clock counts hundredths
-    EXPECT_EQ(g().programToStart, c.programToStart) << c.name;
+    EXPECT_EQ(shellState().programToStart, c.programToStart) << c.name;
     EXPECT_TRUE(fs::exists(shellDir() / "VN5-S001")) << c.name;
     EXPECT_EQ(attrAt(1, 1), attr(7, 0)) << c.name;
   }
@@ -153,23 +153,23 @@ TEST_F(ExitsTest, StartUpShowsTheTitleAndSetsPasswordsAndTimer) {
     EXPECT_EQ(textAt(2, 33, 22), "D O S   V O R N   (TM)");
     EXPECT_EQ(attrAt(2, 1), attr(15, 1));
     EXPECT_EQ(textAt(12, 1, 1), "\xDD");
-    EXPECT_EQ(g().passwordsActive, c.passwordsActive) << c.masterPassword;
+    EXPECT_EQ(shellState().passwordsActive, c.passwordsActive) << c.masterPassword;
     EXPECT_EQ(services::Traps().timerOn, c.timerOn) << c.idleMinutes;
     EXPECT_TRUE(services::Traps().f10On);
-    EXPECT_EQ(g().waitBanner, std::string(22, ' ') + "Stand By" + std::string(22, ' '));
-    EXPECT_EQ(g().messageLineText, std::string(20, ' ') + "Message Line" + std::string(20, ' '));
-    EXPECT_EQ(g().fieldSlots[10].width, 14);
+    EXPECT_EQ(shellState().waitBanner, std::string(22, ' ') + "Stand By" + std::string(22, ' '));
+    EXPECT_EQ(shellState().messageLineText, std::string(20, ' ') + "Message Line" + std::string(20, ' '));
+    EXPECT_EQ(shellState().fieldSlots[10].width, 14);
   }
 }
 
 TEST_F(ExitsTest, ConfigurationReloadReadsTheFileAgainWithoutDerivingSettings) {
   site.activities[0].title = "Before";
   loadSite(site);
-  g().savedActivityBase = 37 * 23 + 1;
-  g().mainMenuKey = "X";
-  g().textTable[500] = "file manager work";
-  g().sortKey = 3;
-  g().printerEcho = 1;
+  shellState().savedActivityBase = 37 * 23 + 1;
+  shellState().mainMenuKey = "X";
+  shellState().textTable[500] = "file manager work";
+  shellState().sortKey = 3;
+  shellState().printerEcho = 1;
   site.activities[0].title = "After";
   site.options[1] = "12";
   writeConfig(site);
@@ -177,13 +177,13 @@ TEST_F(ExitsTest, ConfigurationReloadReadsTheFileAgainWithoutDerivingSettings) {
   const int64_t before = pc.clock.monotonicMs();
   EXPECT_FALSE(runUntilEnd(Stage::ConfigurationReload));
   EXPECT_GE(pc.clock.monotonicMs() - before, 200);
-  EXPECT_EQ(g().textTable[1], "After");
-  EXPECT_EQ(g().textTable[500], "");
-  EXPECT_EQ(g().textTable[852], "Disk Operating System");
-  EXPECT_EQ(g().optionTable[1], "12");
-  EXPECT_EQ(g().headerForeground, 15);  // colours stay as derived at start-up
-  EXPECT_EQ(g().sortKey, 0);
-  EXPECT_EQ(g().printerEcho, 0);
+  EXPECT_EQ(shellState().textTable[1], "After");
+  EXPECT_EQ(shellState().textTable[500], "");
+  EXPECT_EQ(shellState().textTable[852], "Disk Operating System");
+  EXPECT_EQ(shellState().optionTable[1], "12");
+  EXPECT_EQ(shellState().headerForeground, 15);  // colours stay as derived at start-up
+  EXPECT_EQ(shellState().sortKey, 0);
+  EXPECT_EQ(shellState().printerEcho, 0);
   EXPECT_EQ(textAt(3, 36, 10), "Sub Menu X");
 }
 
@@ -191,14 +191,14 @@ TEST_F(ExitsTest, UtilitiesArePreparedOnceWithTheirWaitScreen) {
   loadSite(site);
   PrepareUtilitiesWithWaitScreen();
   EXPECT_EQ(textAt(1, 37, 8), "Stand By");
-  EXPECT_EQ(g().utilitiesReady, 1);
-  EXPECT_EQ(g().fieldSlots[17].row, 3);
-  EXPECT_EQ(g().fieldSlots[17].column, 24);
-  EXPECT_EQ(g().fieldSlots[17].width, 56);
-  EXPECT_EQ(g().fieldSlots[16].width, 80);
-  EXPECT_EQ(g().sortKeyNames[2], " Extension ");
-  EXPECT_EQ(g().searchingDiskDriveText.size(), 52u);
-  EXPECT_EQ(g().attributeCaption, "File Attribute X  ");
+  EXPECT_EQ(shellState().utilitiesReady, 1);
+  EXPECT_EQ(shellState().fieldSlots[17].row, 3);
+  EXPECT_EQ(shellState().fieldSlots[17].column, 24);
+  EXPECT_EQ(shellState().fieldSlots[17].width, 56);
+  EXPECT_EQ(shellState().fieldSlots[16].width, 80);
+  EXPECT_EQ(shellState().sortKeyNames[2], " Extension ");
+  EXPECT_EQ(shellState().searchingDiskDriveText.size(), 52u);
+  EXPECT_EQ(shellState().attributeCaption, "File Attribute X  ");
   EXPECT_TRUE(services::Traps().onFunctionKey);
   EXPECT_FALSE(services::Traps().functionKeysOn);
 

@@ -80,7 +80,7 @@ TEST_F(LaunchTest, LaunchCases) {
     site.activities[2].items[3] = {"Calculator", c.directory, c.command};
     site.options[15] = c.alternateShell ? "E" : "";
     loadSite(site);
-    ASSERT_EQ(g().alternateShellPresent, c.alternateShell ? 1 : 0) << c.name;
+    ASSERT_EQ(shellState().alternateShellPresent, c.alternateShell ? 1 : 0) << c.name;
     pc.speaker.errorSignals = 0;
     pc.keyboard.keys("C3");
     const bool ended = runUntilEnd(Stage::MainMenuDraw);
@@ -133,7 +133,7 @@ TEST_F(LaunchTest, ShellCommandComesBackToTheHomeDirectory) {
   EXPECT_FALSE(runUntilEnd(Stage::MainMenuDraw));
   EXPECT_EQ(lastStage, Stage::MainMenuKeys);
   EXPECT_EQ(pc.drives.currentDirectory('C'), "SHELL");
-  EXPECT_EQ(g().shellCommandRan, 0);
+  EXPECT_EQ(shellState().shellCommandRan, 0);
   EXPECT_EQ(textAt(7, 6, 7), "Listing");  // the restored menu
 }
 

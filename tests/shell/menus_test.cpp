@@ -94,11 +94,11 @@ TEST_F(MenusTest, MainMenuKeys) {
     EXPECT_FALSE(runUntilEnd(Stage::MainMenuDraw)) << c.name;
     EXPECT_EQ(lastStage, c.endsIn) << c.name;
     EXPECT_EQ(clicks(), c.clicks) << c.name;
-    EXPECT_EQ(g().screenBlanked, 0) << c.name;
+    EXPECT_EQ(shellState().screenBlanked, 0) << c.name;
   }
   // The key that woke the screen chose nothing and the menu is back.
   EXPECT_EQ(textAt(7, 6, 6), "Editor");
-  EXPECT_EQ(g().mainMenuKey, "");
+  EXPECT_EQ(shellState().mainMenuKey, "");
 }
 
 TEST_F(MenusTest, SubMenuLayout) {
@@ -179,20 +179,20 @@ TEST_F(MenusTest, SubMenuKeys) {
 
 TEST_F(MenusTest, AltKeysOnTheUtilitiesMenuChooseItemsFourAndFive) {
   load();
-  g().savedActivityBase = g().activityBase = 37 * 23 + 1;
-  g().mainMenuKey = "X";
+  shellState().savedActivityBase = shellState().activityBase = 37 * 23 + 1;
+  shellState().mainMenuKey = "X";
   RunStage(Stage::SubMenuDraw);
   pc.keyboard.extended(50);
   EXPECT_EQ(RunStage(Stage::SubMenuKeysNoClick), Stage::ItemChosen);
-  EXPECT_EQ(g().selectedItem, 4);
-  EXPECT_EQ(g().extendedKey, 50);
+  EXPECT_EQ(shellState().selectedItem, 4);
+  EXPECT_EQ(shellState().extendedKey, 50);
   pc.keyboard.key("4");
   EXPECT_EQ(RunStage(Stage::SubMenuKeysNoClick), Stage::ItemChosen);
-  EXPECT_EQ(g().selectedItem, 4);
-  EXPECT_EQ(g().extendedKey, 0);
+  EXPECT_EQ(shellState().selectedItem, 4);
+  EXPECT_EQ(shellState().extendedKey, 0);
   pc.keyboard.extended(18);
   EXPECT_EQ(RunStage(Stage::SubMenuKeysNoClick), Stage::ItemChosen);
-  EXPECT_EQ(g().selectedItem, 5);
+  EXPECT_EQ(shellState().selectedItem, 5);
   EXPECT_EQ(RunStage(Stage::ItemChosen), Stage::UtilitiesDispatch);
   EXPECT_EQ(RunStage(Stage::UtilitiesDispatch), Stage::TemporaryExit);
 }

@@ -30,11 +30,11 @@ TEST_F(ScreenServicesTest, CentreTextPadsToTheContextWidthWithTheOddBlankLeft) {
       {std::string(45, 'T'), 1, std::string(40, 'T')},  // never longer than its width
   };
   for (const Case& c : cases) {
-    g().centredText = c.text;
-    g().screenContext = c.context;
+    shellState().centredText = c.text;
+    shellState().screenContext = c.context;
     CentreText();
-    EXPECT_EQ(g().centredText, c.expected) << "'" << c.text << "' in context " << c.context;
-    EXPECT_EQ(g().screenContext, 0);
+    EXPECT_EQ(shellState().centredText, c.expected) << "'" << c.text << "' in context " << c.context;
+    EXPECT_EQ(shellState().screenContext, 0);
   }
 }
 
@@ -45,11 +45,11 @@ TEST_F(ScreenServicesTest, ClockShowsTwelveHourTimeWithoutMark) {
   };
   const Case cases[] = {
       {0, 15, 30, "00:15:30"}, {12, 5, 0, "12:05:00"}, {13, 5, 0, "01:05:00"}, {23, 59, 59, "11:59:59"}};
-  g().headerForeground = 15;
-  g().headerBackground = 1;
+  shellState().headerForeground = 15;
+  shellState().headerBackground = 1;
   for (const Case& c : cases) {
     pc.clock.set(At(c.hour, c.minute, c.second));
-    g().lastSecondShown = -1;
+    shellState().lastSecondShown = -1;
     ClockTick();
     EXPECT_EQ(textAt(2, 71, 8), c.shown);
     EXPECT_EQ(attrAt(2, 71), attr(15, 1));
@@ -70,22 +70,22 @@ TEST_F(ScreenServicesTest, ClockRedrawsOnlyOnANewSecondOrDuringSecondZero) {
   ClockTick();  // second 0 redraws on every call
   EXPECT_EQ(textAt(2, 71, 8), "09:01:00");
 
-  g().functionKeysOff = 1;  // the screen is blanked by F10: the clock stays off
+  shellState().functionKeysOff = 1;  // the screen is blanked by F10: the clock stays off
   pc.clock.set(At(9, 1, 5));
   services::Locate(2, 71);
   services::Print("xxxxxxxx");
   ClockTick();
   EXPECT_EQ(textAt(2, 71, 8), "xxxxxxxx");
-  EXPECT_EQ(g().clockSecond, 5);
+  EXPECT_EQ(shellState().clockSecond, 5);
 }
 
 TEST_F(ScreenServicesTest, StatusRowShowsLogFlagAndPromptAtItsColumns) {
-  g().headerForeground = 15;
-  g().headerBackground = 1;
-  g().screenBackground = 0;
-  g().logFlag = 1;
-  g().screenContext = 1;
-  g().extendedKey = 33;
+  shellState().headerForeground = 15;
+  shellState().headerBackground = 1;
+  shellState().screenBackground = 0;
+  shellState().logFlag = 1;
+  shellState().screenContext = 1;
+  shellState().extendedKey = 33;
   DrawFrame();
   EXPECT_EQ(textAt(25, 1, 5), "  F 1");
   EXPECT_EQ(textAt(25, 32, 19), "Enter Activity Code");
@@ -95,22 +95,22 @@ TEST_F(ScreenServicesTest, StatusRowShowsLogFlagAndPromptAtItsColumns) {
   EXPECT_EQ(textAt(4, 1, 1), "\xDD");
   EXPECT_EQ(textAt(24, 80, 1), "\xDE");
   EXPECT_EQ(attrAt(4, 1), attr(1, 0));
-  EXPECT_EQ(g().extendedKey, 0);
-  EXPECT_EQ(g().screenContext, 0);
+  EXPECT_EQ(shellState().extendedKey, 0);
+  EXPECT_EQ(shellState().screenContext, 0);
 
   services::SetColours(7, 0);
   services::ClearScreen();
-  g().screenContext = 3;  // exit confirmation: row 25 only
+  shellState().screenContext = 3;  // exit confirmation: row 25 only
   DrawFrame();
   EXPECT_EQ(textAt(2, 1, 1), " ");
   EXPECT_EQ(textAt(25, 32, 5), "Enter");
 }
 
 TEST_F(ScreenServicesTest, ErrorBeepSoundsThreeTonesAndGapsAndLeavesEntryColours) {
-  g().clickFrequency = 800;
-  g().soundOn = 1;
-  g().entryForeground = 0;
-  g().entryBackground = 7;
+  shellState().clickFrequency = 800;
+  shellState().soundOn = 1;
+  shellState().entryForeground = 0;
+  shellState().entryBackground = 7;
   ErrorBeep();
   ASSERT_EQ(pc.speaker.tones.size(), 6u);
   EXPECT_EQ(pc.speaker.tones[0].hz, 800);
@@ -120,7 +120,7 @@ TEST_F(ScreenServicesTest, ErrorBeepSoundsThreeTonesAndGapsAndLeavesEntryColours
   services::Print("x");
   EXPECT_EQ(attrAt(1, 1), attr(0, 7));
 
-  g().soundOn = 0;
+  shellState().soundOn = 0;
   const int64_t before = pc.clock.monotonicMs();
   ErrorBeep();
   EXPECT_EQ(pc.speaker.tones.size(), 6u);
@@ -132,7 +132,7 @@ TEST_F(ScreenServicesTest, PauseWaitsItsTimeAndRunsPastMidnightFirst) {
   // The pause is one wait for the keyboard: the script's 200 ms go at once.
   pc.keyboard.wait(200);
   pc.clock.set(At(8, 0, 0));
-  g().pauseSeconds = 0.2;
+  shellState().pauseSeconds = 0.2;
   Pause();
   const double waited = services::SecondsSinceMidnight() - 8 * 3600;
   EXPECT_GE(waited, 0.2);
@@ -142,7 +142,7 @@ TEST_F(ScreenServicesTest, PauseWaitsItsTimeAndRunsPastMidnightFirst) {
   pc.keyboard.wait(2500);
 
   pc.clock.set(At(23, 59, 59));
-  g().pauseSeconds = 1.5;
+  shellState().pauseSeconds = 1.5;
   Pause();
   const double after = services::SecondsSinceMidnight();
   EXPECT_GE(after, 1.5);  // midnight first, then the whole pause
@@ -152,7 +152,7 @@ TEST_F(ScreenServicesTest, PauseWaitsItsTimeAndRunsPastMidnightFirst) {
 TEST_F(ScreenServicesTest, PauseEndingExactlyAtMidnightEnds) {
   pc.keyboard.wait(1000);
   pc.clock.set(At(23, 59, 59));
-  g().pauseSeconds = 1;
+  shellState().pauseSeconds = 1;
   Pause();
   EXPECT_LT(services::SecondsSinceMidnight(), 0.1);
 }
@@ -160,9 +160,9 @@ TEST_F(ScreenServicesTest, PauseEndingExactlyAtMidnightEnds) {
 TEST_F(ScreenServicesTest, PauseTakesTrappedEvents) {
   TrapF10();
   pc.keyboard.extended(68).wait(1000);
-  g().pauseSeconds = 0.1;
+  shellState().pauseSeconds = 0.1;
   Pause();
-  EXPECT_EQ(g().screenBlanked, 1);
+  EXPECT_EQ(shellState().screenBlanked, 1);
 }
 
 TEST_F(ScreenServicesTest, WakeScreenRestoresBlankScreenAndSwallowsTheKey) {
@@ -170,41 +170,41 @@ TEST_F(ScreenServicesTest, WakeScreenRestoresBlankScreenAndSwallowsTheKey) {
   services::Print("MENU");
   ToggleBlank();
   ASSERT_EQ(textAt(10, 10, 4), "    ");
-  g().idleMinutes = 2;
-  g().keyText = "A";
-  g().mainMenuKey = "A";
-  g().subMenuKey = "3";
-  g().screenContext = 1;
-  g().idleSeconds = 17;
+  shellState().idleMinutes = 2;
+  shellState().keyText = "A";
+  shellState().mainMenuKey = "A";
+  shellState().subMenuKey = "3";
+  shellState().screenContext = 1;
+  shellState().idleSeconds = 17;
   WakeScreen();
   EXPECT_EQ(textAt(10, 10, 4), "MENU");
-  EXPECT_EQ(g().keyText, "");
-  EXPECT_EQ(g().mainMenuKey, "");
-  EXPECT_EQ(g().subMenuKey, "3");
+  EXPECT_EQ(shellState().keyText, "");
+  EXPECT_EQ(shellState().mainMenuKey, "");
+  EXPECT_EQ(shellState().subMenuKey, "3");
   EXPECT_TRUE(services::Traps().timerOn);
-  EXPECT_EQ(g().screenBlanked, 0);
-  EXPECT_EQ(g().functionKeysOff, 0);
-  EXPECT_EQ(g().idleSeconds, 0);
+  EXPECT_EQ(shellState().screenBlanked, 0);
+  EXPECT_EQ(shellState().functionKeysOff, 0);
+  EXPECT_EQ(shellState().idleSeconds, 0);
 }
 
 TEST_F(ScreenServicesTest, WakeScreenOnAShownScreenKeepsTheKeys) {
-  g().keyText = "Y";
-  g().subMenuKey = "6";
-  g().screenContext = 2;
-  g().functionKeysOff = 1;
-  g().idleSeconds = 40;
+  shellState().keyText = "Y";
+  shellState().subMenuKey = "6";
+  shellState().screenContext = 2;
+  shellState().functionKeysOff = 1;
+  shellState().idleSeconds = 40;
   WakeScreen();
-  EXPECT_EQ(g().keyText, "Y");
-  EXPECT_EQ(g().subMenuKey, "6");
-  EXPECT_EQ(g().functionKeysOff, 0);
-  EXPECT_EQ(g().idleSeconds, 0);
-  EXPECT_EQ(g().screenContext, 0);
+  EXPECT_EQ(shellState().keyText, "Y");
+  EXPECT_EQ(shellState().subMenuKey, "6");
+  EXPECT_EQ(shellState().functionKeysOff, 0);
+  EXPECT_EQ(shellState().idleSeconds, 0);
+  EXPECT_EQ(shellState().screenContext, 0);
 }
 
 TEST_F(ScreenServicesTest, WaitScreenBlinksStandByOnRowOne) {
-  g().headerForeground = 15;
-  g().headerBackground = 1;
-  g().waitBanner = std::string(22, ' ') + "Stand By" + std::string(22, ' ');
+  shellState().headerForeground = 15;
+  shellState().headerBackground = 1;
+  shellState().waitBanner = std::string(22, ' ') + "Stand By" + std::string(22, ' ');
   ShowWaitScreen();
   EXPECT_EQ(textAt(1, 1, 80), std::string(36, ' ') + "Stand By" + std::string(36, ' '));
   EXPECT_EQ(attrAt(1, 1), attr(31, 1));

@@ -92,7 +92,7 @@ void ShellTest::writeConfig(const SiteConfig& config) const { writeHostFile(shel
 
 void ShellTest::loadSite(const SiteConfig& config) {
   writeConfig(config);
-  auto& s = g();
+  auto& s = shellState();
   s.blankLine = std::string(80, ' ');
   s.messageLineText = std::string(20, ' ') + "Message Line" + std::string(20, ' ');
   s.waitBanner = std::string(22, ' ') + "Stand By" + std::string(22, ' ');

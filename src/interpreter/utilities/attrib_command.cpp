@@ -5,6 +5,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
+#include "platform/machine.h"
 #include "platform/short_names.h"
 #include "services/dos_services.h"
 
@@ -64,7 +65,7 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
   if (!run.subdirectories) return true;
   for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
     if (!(entry.attributes & platform::kAttrDirectory)) continue;
-    platform::ResolvedPath inner = DrivesOfPc().resolve(JoinDosPath(directory.dosPath, entry.name));
+    platform::ResolvedPath inner = platform::pcDrives().resolve(JoinDosPath(directory.dosPath, entry.name));
     if (inner.error != DosError::None || !inner.directory) continue;
     if (!Apply(ctx, inner, pattern, run)) return false;
   }
@@ -101,14 +102,14 @@ int RunAttrib(CommandContext& ctx) {
   size_t split = name.find_last_of("\\:");
   std::string directoryPart = split == std::string::npos ? "" : name.substr(0, split + 1);
   std::string pattern = Upper(name.substr(directoryPart.size()));
-  platform::ResolvedPath whole = DrivesOfPc().resolve(name);
+  platform::ResolvedPath whole = platform::pcDrives().resolve(name);
   if (pattern.empty() || (whole.error == DosError::None && whole.directory)) {
     // A directory or drive named whole stands for its files.
     if (!pattern.empty()) directoryPart = name.back() == '\\' ? name : name + "\\";
     pattern = "*.*";
   }
   if (directoryPart.empty() || directoryPart.back() == ':') directoryPart += ".";
-  platform::ResolvedPath directory = DrivesOfPc().resolve(directoryPart);
+  platform::ResolvedPath directory = platform::pcDrives().resolve(directoryPart);
   if (directory.error == DosError::InvalidDrive) {
     ctx.printLine(DosErrorMessage(DosError::InvalidDrive));
     return 1;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -29,7 +30,7 @@ std::string WithoutDrive(const std::string& dosPath) { return dosPath.size() >= 
 // Appends one file's bytes to the data file; the DOS error when it fails.
 platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written) {
   written = 0;
-  platform::UniqueFd in = DrivesOfPc().openFile(from, O_RDONLY);
+  platform::UniqueFd in = platform::pcDrives().openFile(from, O_RDONLY);
   if (!in) return platform::DosError::AccessDenied;
   char buf[65536];
   ssize_t n;
@@ -40,10 +41,27 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
+// Records the directories on the way to a file with their permission bits, once each,
+// so that RESTORE makes them as they were.
+void NoteDirectories(BackupSet& set, const BackupRecord& r, const fs::path& sourceRoot) {
+  size_t dosAt = 0, hostAt = 0;
+  while (true) {
+    const size_t dosNext = r.dosPath.find('\\', dosAt + 1), hostNext = r.hostPath.find('/', hostAt);
+    if (dosNext == std::string::npos || hostNext == std::string::npos) return;
+    std::string dos = r.dosPath.substr(0, dosNext), host = r.hostPath.substr(0, hostNext);
+    dosAt = dosNext;
+    hostAt = hostNext + 1;
+    bool known = false;
+    for (const auto& d : set.directories) known = known || d.dosPath == dos;
+    if (known) continue;
+    if (auto st = platform::pcDrives().status(sourceRoot / host)) set.directories.push_back({dos, host, st->st_mode & 07777u});
+  }
+}
+
 // One run of BACKUP, step by step.
 class Backup : StepwiseRun {
  public:
-  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
 
   int run() {
     if (!readCommandLine() || !chooseFiles() || !prepareDiskette()) return level_;
@@ -211,6 +229,7 @@ class Backup : StepwiseRun {
       }
       set_.records.push_back({offset_, written, f.file.entry.attributes, f.file.entry.modifiedMs,
                               Upper(f.file.dosPath), f.hostPath, f.file.entry.mode});
+      NoteDirectories(set_, set_.records.back(), drives_.find(source_)->root);
       offset_ += written;
       done_.push_back(&f);
     }

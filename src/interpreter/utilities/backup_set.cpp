@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "interpreter/utilities/utility_support.h"
+#include "platform/machine.h"
+#include "platform/short_names.h"
 #include "services/text_fields.h"
 
 namespace vorn::interpreter::utilities {
@@ -70,19 +72,23 @@ std::string OctalText(uint32_t mode) {
 
 // A DOS path from the root whose every part is a DOS name (no device, none of our own
 // files, no ".."): a set read from a diskette must not lead a restore anywhere but to
-// the path it names.
-bool PlainDosPath(std::string_view path) {
-  if (path.size() < 2 || path[0] != '\\') return false;
+// the path it names. A part named like a device, as sets made before such host names
+// had aliases recorded them, is taken as the alias DOS gives it ("AUX.TXT" ->
+// "AUX~1.TXT"). nullopt for any other path.
+std::optional<std::string> PlainDosPath(std::string_view path) {
+  if (path.size() < 2 || path[0] != '\\') return std::nullopt;
+  std::string plain;
   size_t start = 1;
   while (start <= path.size()) {
     size_t slash = path.find('\\', start);
     if (slash == std::string_view::npos) slash = path.size();
-    auto part = path.substr(start, slash - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (!platform::Drives::IsValid83(part) || platform::Drives::IsDeviceName(part)) return false;
+    std::string part = Upper(path.substr(start, slash - start));
+    if (part.empty() || part == "." || part == ".." || !platform::Drives::IsValid83(part)) return std::nullopt;
+    if (platform::Drives::IsDeviceName(part)) part = platform::MakeAlias(platform::AliasPartsOf(part), 1);
+    plain += "\\" + part;
     start = slash + 1;
   }
-  return true;
+  return plain;
 }
 
 }  // namespace
@@ -93,6 +99,8 @@ std::string EncodeControl(const BackupSet& set) {
   out += "DISKETTE 01 LAST\r\n";
   out += "DATE " + std::to_string(set.dateMs) + "\r\n";
   out += std::string("SOURCE ") + set.sourceDrive + "\r\n";
+  for (const auto& d : set.directories)
+    out += "DIRECTORY " + OctalText(d.mode) + " " + Encode(d.dosPath) + " " + Encode(d.hostPath) + "\r\n";
   for (const auto& r : set.records) {
     out += "FILE " + std::to_string(r.offset) + " " + std::to_string(r.size) + " " + Hex(r.attributes, 2) + " " +
            std::to_string(r.modifiedMs) + " " + Encode(r.dosPath) + " " + Encode(r.hostPath) + " " +
@@ -114,18 +122,35 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
       if (f.size() != 2 || f[1].size() != 1) return std::nullopt;
       set.sourceDrive = f[1][0];
     } else if (f[0] == "FILE") {
+      // A bad record is left out on its own: the others of the set are still restored.
       BackupRecord r;
       unsigned attributes = 0;
+      std::optional<std::string> dos, host;
+      if (f.size() >= 7) {
+        host = Decode(f[6]);
+        if ((dos = Decode(f[5]))) dos = PlainDosPath(*dos);
+      }
       if ((f.size() != 7 && f.size() != 8) || !Number(f[1], r.offset) || !Number(f[2], r.size) ||
           !Number(f[3], attributes, 16) || attributes > 0xFF || !Number(f[4], r.modifiedMs) ||
-          (f.size() == 8 && (!Number(f[7], r.mode, 8) || r.mode > 07777)))
-        return std::nullopt;
-      auto dos = Decode(f[5]), host = Decode(f[6]);
-      if (!dos || !host || !PlainDosPath(*dos)) return std::nullopt;
+          (f.size() == 8 && (!Number(f[7], r.mode, 8) || r.mode > 07777)) || !dos || !host) {
+        set.skipped.emplace_back(f.size() >= 6 ? f[5] : std::string_view("?"));
+        continue;
+      }
       r.attributes = static_cast<uint8_t>(attributes);
-      r.dosPath = Upper(*dos);
+      r.dosPath = *dos;
       r.hostPath = *host;
       set.records.push_back(std::move(r));
+    } else if (f[0] == "DIRECTORY") {
+      BackupDirectory d;
+      std::optional<std::string> dos, host;
+      if (f.size() == 4) {
+        host = Decode(f[3]);
+        if ((dos = Decode(f[2]))) dos = PlainDosPath(*dos);
+      }
+      if (!dos || !host || !Number(f[1], d.mode, 8) || d.mode > 07777) continue;  // its files still go
+      d.dosPath = *dos;
+      d.hostPath = *host;
+      set.directories.push_back(std::move(d));
     } else if (!lines[i].empty()) {
       return std::nullopt;
     }
@@ -135,7 +160,7 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
 
 std::string BackupDirectoryOf(char drive) {
   std::string root = std::string(1, drive) + ":\\";
-  return DrivesOfPc().removable(drive) ? root : root + "BACKUP";
+  return platform::pcDrives().removable(drive) ? root : root + "BACKUP";
 }
 
 }  // namespace vorn::interpreter::utilities

@@ -11,8 +11,13 @@
 //                  FILE <offset> <size> <attributes, 2 hex digits> <modified, host ms>
 //                       <DOS path from the root> <host path from the drive's directory>
 //                       [<permission bits, octal>]
-//                (one FILE line per file; the fields are separated by one blank, the two
-//                 paths are percent-encoded: bytes below 33, '%' and 127 as %XX)
+//                DIRECTORY <permission bits, octal> <DOS path> <host path>
+//                (one FILE line per file, one DIRECTORY line per directory on the way to
+//                 them; the fields are separated by one blank, the paths are
+//                 percent-encoded: bytes below 33, '%' and 127 as %XX)
+//
+// A host name that is a DOS device name ("aux.txt") is recorded under its alias
+// ("\AUX~1.TXT"); sets that recorded the device name itself are read with the alias.
 //
 // A set grows with BACKUP /A: new bytes are appended to BACKUP.001 and new FILE lines to
 // CONTROL.001; when a path occurs twice, the later line is the newer copy.
@@ -37,14 +42,25 @@ struct BackupRecord {
   uint32_t mode = 0644;  // the host permission bits the file had
 };
 
+struct BackupDirectory {
+  std::string dosPath;   // "\DATA"
+  std::string hostPath;  // "data"
+  uint32_t mode = 0755;
+};
+
 struct BackupSet {
   int64_t dateMs = 0;
   char sourceDrive = 'C';
   std::vector<BackupRecord> records;
+  std::vector<BackupDirectory> directories;
+  // FILE lines that could not be taken (a path leaving its place, a broken field), as
+  // they may be shown: the recorded DOS path, still percent-encoded.
+  std::vector<std::string> skipped;
 };
 
 std::string EncodeControl(const BackupSet& set);
-// nullopt when the text is no control file of ours (or a damaged one).
+// nullopt when the text is no control file of ours (or a damaged one); a FILE or
+// DIRECTORY line that is bad on its own is left out (FILE lines named in `skipped`).
 std::optional<BackupSet> DecodeControl(std::string_view text);
 
 inline constexpr const char* kBackupDataName = "BACKUP.001";

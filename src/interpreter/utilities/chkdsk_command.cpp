@@ -5,6 +5,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -50,7 +51,7 @@ int RunChkdsk(CommandContext& ctx) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   std::string argument = args.params.empty() ? std::string() : args.params[0];
   char drive = DriveOfPath(argument);
   if (!CheckDrive(ctx, drive, false)) return 1;

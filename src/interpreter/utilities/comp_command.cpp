@@ -5,6 +5,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -27,7 +28,7 @@ struct FilePair {
 
 // Reports one pair; true when the files compare OK.
 bool ComparePair(CommandContext& ctx, const FilePair& pair) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   ctx.printLine();
   ctx.printLine(Message(Msg::CompPair, {pair.firstDos, pair.secondDos}));
   ctx.printLine();
@@ -77,7 +78,7 @@ bool ComparePair(CommandContext& ctx, const FilePair& pair) {
 
 // Compares every file the first name matches with its counterpart; true when all agree.
 bool CompareNames(CommandContext& ctx, const std::string& firstSpec, const std::string& secondSpec) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   auto first = drives.resolve(firstSpec);
   if (first.error != platform::DosError::None) {
     ctx.printLine(platform::DosErrorMessage(first.error));
@@ -159,7 +160,7 @@ int RunComp(CommandContext& ctx) {
       if (!n) return 1;
       names.push_back(*n);
     }
-    if (names[1].empty()) names[1] = std::string(1, DrivesOfPc().currentDrive()) + ":";
+    if (names[1].empty()) names[1] = std::string(1, platform::pcDrives().currentDrive()) + ":";
     if (names[0].empty()) {
       ctx.printLine(platform::DosErrorMessage(platform::DosError::FileNotFound));
       allSame = false;

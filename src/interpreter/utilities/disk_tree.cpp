@@ -7,6 +7,7 @@
 
 #include "interpreter/utilities/utility_support.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -34,7 +35,7 @@ Collected Collect(const fs::path& root, const std::function<bool()>& stop) {
 }  // namespace
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
-  platform::UniqueFd fa = DrivesOfPc().openFile(a, O_RDONLY), fb = DrivesOfPc().openFile(b, O_RDONLY);
+  platform::UniqueFd fa = platform::pcDrives().openFile(a, O_RDONLY), fb = platform::pcDrives().openFile(b, O_RDONLY);
   if (!fa || !fb) return false;
   char ba[65536], bb[65536];
   for (;;) {
@@ -46,7 +47,7 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
 }
 
 TreeResult CopyDriveTree(char source, char target, const std::function<bool()>& stop, platform::DosError& error) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   fs::path from = drives.find(source)->root;
   fs::path to = drives.find(target)->root;
   error = drives.eraseAll(target);
@@ -81,7 +82,7 @@ TreeResult CopyDriveTree(char source, char target, const std::function<bool()>& 
 
 TreeResult CompareDriveTrees(char first, char second, const std::function<bool()>& stop,
                              std::vector<TreeDifference>& differences) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   std::string secondText = std::string(1, second) + ":";
   std::string firstText = std::string(1, first) + ":";
   if (drives.label(first) != drives.label(second)) differences.push_back({0, "", std::string(Message(Msg::LabelsDiffer))});

@@ -2,6 +2,7 @@
 #include "interpreter/utilities/disk_tree.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -14,7 +15,7 @@ std::optional<std::pair<char, char>> TwoDrives(CommandContext& ctx, const Argume
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return std::nullopt;
   }
-  char drives[2] = {DrivesOfPc().currentDrive(), DrivesOfPc().currentDrive()};
+  char drives[2] = {platform::pcDrives().currentDrive(), platform::pcDrives().currentDrive()};
   for (size_t i = 0; i < args.params.size(); ++i) {
     auto d = DriveOnly(args.params[i]);
     if (!d) {
@@ -24,7 +25,7 @@ std::optional<std::pair<char, char>> TwoDrives(CommandContext& ctx, const Argume
     drives[i] = *d;
   }
   for (char d : drives)
-    if (!DrivesOfPc().exists(d)) {
+    if (!platform::pcDrives().exists(d)) {
       ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
       return std::nullopt;
     }
@@ -42,7 +43,7 @@ int RunDiskcopy(CommandContext& ctx) {
   auto pair = TwoDrives(ctx, args);
   if (!pair) return 4;
   auto [source, target] = *pair;
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   if (!drives.removable(target)) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidDrive));
     ctx.printLine(Message(Msg::DriveNotRemovable));

@@ -10,6 +10,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -222,7 +223,7 @@ int RunFind(CommandContext& ctx) {
       return 1;
     }
     const std::string shown = Upper(name);
-    platform::ResolvedPath path = DrivesOfPc().resolve(name);
+    platform::ResolvedPath path = platform::pcDrives().resolve(name);
     std::error_code ec;
     if (path.error != DosError::None || !path.exists || !fs::is_regular_file(path.host, ec)) {
       ctx.printLine(Message(Msg::FindFileNotFound, {shown}));

@@ -6,6 +6,7 @@
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -20,7 +21,7 @@ std::string CommandComStub() {
 
 // Puts COMMAND.COM on the new diskette: the current drive's own, else the stub.
 platform::DosError TransferSystem(char target, const fs::path& root, uint64_t& bytes) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   fs::path to = root / "COMMAND.COM";
   auto source = drives.resolve(std::string(1, drives.currentDrive()) + ":\\COMMAND.COM");
   platform::DosError error = platform::DosError::None;
@@ -58,7 +59,7 @@ int RunFormat(CommandContext& ctx) {
     ctx.printLine(Message(Msg::ParametersNotCompatible));
     return 4;
   }
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   char drive = *driveParam;
   std::string driveText = std::string(1, drive) + ":";
   if (!drives.exists(drive)) {

@@ -2,6 +2,7 @@
 
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -15,7 +16,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 bool Store(CommandContext& ctx, char drive, const std::string& label) {
-  auto error = DrivesOfPc().setLabel(drive, label);
+  auto error = platform::pcDrives().setLabel(drive, label);
   if (error == platform::DosError::None) return true;
   ctx.printLine(platform::DosErrorMessage(error));
   return false;
@@ -26,7 +27,7 @@ bool Store(CommandContext& ctx, char drive, const std::string& label) {
 // LABEL [d:][label]: sets the volume label of a drive, or shows it and asks for a new one.
 // The label lives with the drive, so DIR, VOL, CHKDSK and TREE show the same one.
 int RunLabel(CommandContext& ctx) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   // The tail is taken whole: a label may hold blanks, and DOS's separators are refused
   // as characters of a label rather than split at.
   std::string rest = Trimmed(ctx.tail);

@@ -1,5 +1,6 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -14,7 +15,7 @@ int RunRecover(CommandContext& ctx) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   const std::string& fileSpec = args.params[0];
   char drive = DriveOfPath(fileSpec);
   if (!CheckDrive(ctx, drive, false)) return 1;

@@ -10,6 +10,7 @@
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -31,7 +32,7 @@ struct Selection {
 };
 
 Selection SelectionOf(const std::string& fileSpec, char drive, const BackupSet& set) {
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   std::string path = fileSpec.size() >= 2 && fileSpec[1] == ':' ? fileSpec.substr(2) : fileSpec;
   std::vector<std::string> parts;
   auto addParts = [&](std::string_view text) {
@@ -94,13 +95,18 @@ std::vector<std::string> SplitOn(const std::string& text, char sep) {
 // The host path a record is restored to; directories on the way are made, with the host
 // names the set recorded when they are plain names. The DOS path decides where: a path
 // can never leave the target drive.
-std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platform::DosError& error) {
-  auto& drives = DrivesOfPc();
+// A directory made gets the permission bits the set recorded for it (its owner keeping
+// the right to fill it), else those of a new directory.
+std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, const std::map<std::string, uint32_t>& modes,
+                                      platform::DosError& error) {
+  auto& drives = platform::pcDrives();
   auto dosParts = SplitOn(r.dosPath, '\\');
   auto hostParts = SplitOn(r.hostPath, '/');
-  bool hostNamesUsable = hostParts.size() == dosParts.size();
-  for (size_t i = 0; hostNamesUsable && i < hostParts.size(); ++i)
-    hostNamesUsable = PlainHostName(hostParts[i], dosParts[i]);
+  auto hostName = [&](size_t i) {
+    return hostParts.size() == dosParts.size() && PlainHostName(hostParts[i], dosParts[i])
+               ? hostParts[i]
+               : platform::Drives::HostNameForNew(dosParts[i]);
+  };
   auto dosPrefix = [&](size_t n) {
     std::string path = std::string(1, drive) + ":";
     for (size_t i = 0; i < n; ++i) path += "\\" + dosParts[i];
@@ -130,9 +136,10 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platfor
       }
       return host / existing->hostName;
     }
-    host /= hostNamesUsable ? hostParts[i] : platform::Drives::HostNameForNew(dosParts[i]);
+    host /= hostName(i);
     if (last) return host;
-    error = drives.makeDirectory(host);
+    auto mode = modes.find(dosPrefix(i + 1).substr(2));
+    error = drives.makeDirectory(host, mode == modes.end() ? 0777 : (mode->second & 07777) | S_IRWXU);
     if (error != platform::DosError::None) return std::nullopt;
   }
   error = platform::DosError::PathNotFound;
@@ -145,7 +152,7 @@ std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, platfor
 platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
   if (r.offset > dataSize || r.size > dataSize - r.offset) return platform::DosError::ReadFault;
   platform::DosError error{};
-  platform::NewFile file = DrivesOfPc().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
+  platform::NewFile file = platform::pcDrives().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
   if (!file) return error;
   char buf[65536];
   uint64_t done = 0;
@@ -165,7 +172,7 @@ std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath
 // One run of RESTORE, step by step.
 class Restore : StepwiseRun {
  public:
-  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(DrivesOfPc()) {}
+  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
 
   int run() {
     if (!readCommandLine() || !openSet()) return level_;
@@ -227,6 +234,11 @@ class Restore : StepwiseRun {
   // The newest copy of each path, in the order the set first names them, each one the
   // target and the switches select.
   bool restoreFiles() {
+    for (const auto& bad : set_->skipped) {
+      ctx_.printLine(Message(Msg::BadBackupEntry, {bad}));
+      level_ = std::max(level_, 2);
+    }
+    for (const auto& d : set_->directories) directoryModes_[d.dosPath] = d.mode;
     std::vector<std::string> order;
     std::map<std::string, const BackupRecord*> newest;
     for (const auto& r : set_->records) {
@@ -283,7 +295,7 @@ class Restore : StepwiseRun {
     ++restored_;
     ctx_.printLine(r.dosPath);
     platform::DosError error{};
-    auto host = PrepareTarget(target_, r, error);
+    auto host = PrepareTarget(target_, r, directoryModes_, error);
     if (host) {
       if (present && (presentAttributes & platform::kAttrReadOnly))
         drives_.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
@@ -306,6 +318,7 @@ class Restore : StepwiseRun {
   std::optional<BackupSet> set_;
   platform::UniqueFd data_;
   struct stat dataStatus_ {};
+  std::map<std::string, uint32_t> directoryModes_;  // DOS path -> permission bits
   int restored_ = 0;
 };
 

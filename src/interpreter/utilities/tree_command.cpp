@@ -1,5 +1,6 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/machine.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -43,7 +44,7 @@ int RunTree(CommandContext& ctx) {
     ctx.printLine(platform::DosErrorMessage(platform::DosError::InvalidNumberOfParameters));
     return 1;
   }
-  auto& drives = DrivesOfPc();
+  auto& drives = platform::pcDrives();
   char drive = drives.currentDrive();
   if (!args.params.empty()) {
     auto d = DriveOnly(args.params[0]);

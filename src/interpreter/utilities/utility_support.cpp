@@ -23,8 +23,6 @@ namespace {
 constexpr char kCtrlZ = '\x1A';
 }
 
-platform::Drives& DrivesOfPc() { return *platform::machine().drives; }
-
 std::string Upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -77,7 +75,7 @@ std::optional<char> DriveOnly(std::string_view param) {
 char DriveOfPath(std::string_view dosPath) {
   if (dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0])))
     return static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
-  return DrivesOfPc().currentDrive();
+  return platform::pcDrives().currentDrive();
 }
 
 void PrintBreak(CommandContext& ctx) { ctx.printLine(Message(Msg::Break)); }
@@ -199,12 +197,12 @@ std::string JoinDosPath(std::string_view directory, std::string_view name) {
 }
 
 bool VisitedDirectories::enter(const platform::ResolvedPath& directory) {
-  const std::optional<struct stat> st = DrivesOfPc().status(directory.host);
+  const std::optional<struct stat> st = platform::pcDrives().status(directory.host);
   return st && entered_.emplace(st->st_dev, st->st_ino).second;
 }
 
 std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory) {
-  auto entries = DrivesOfPc().list(hostDirectory);
+  auto entries = platform::pcDrives().list(hostDirectory);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   return entries;
 }
@@ -263,7 +261,7 @@ class TreeWalk {
     size_t dosLength;
   };
 
-  static const platform::Drives& Drives() { return DrivesOfPc(); }
+  static const platform::Drives& Drives() { return platform::pcDrives(); }
 
   // The walk's start: the drive's root, then each directory down to `hostDirectory`.
   bool openStart(const fs::path& hostDirectory) {
@@ -321,12 +319,12 @@ UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level
 }
 
 int64_t HostModifiedMs(const fs::path& path) {
-  auto st = DrivesOfPc().status(path);
+  auto st = platform::pcDrives().status(path);
   if (!st) return 0;
   return static_cast<int64_t>(st->st_mtim.tv_sec) * 1000 + st->st_mtim.tv_nsec / 1000000;
 }
 
-void SetHostModifiedMs(const fs::path& path, int64_t epochMs) { DrivesOfPc().setModifiedMs(path, epochMs); }
+void SetHostModifiedMs(const fs::path& path, int64_t epochMs) { platform::pcDrives().setModifiedMs(path, epochMs); }
 
 bool PathWithin(const fs::path& inner, const fs::path& outer) {
   std::error_code ec;
@@ -341,13 +339,13 @@ bool PathWithin(const fs::path& inner, const fs::path& outer) {
 }
 
 char DriveInside(const fs::path& root, char except) {
-  for (const auto& d : DrivesOfPc().all())
+  for (const auto& d : platform::pcDrives().all())
     if (d.letter != except && PathWithin(d.root, root)) return d.letter;
   return 0;
 }
 
 std::optional<std::string> ReadDriveFile(const fs::path& host) {
-  platform::UniqueFd fd = DrivesOfPc().openFile(host, O_RDONLY);
+  platform::UniqueFd fd = platform::pcDrives().openFile(host, O_RDONLY);
   if (!fd) return std::nullopt;
   std::string text;
   char buf[65536];
@@ -359,11 +357,11 @@ std::optional<std::string> ReadDriveFile(const fs::path& host) {
 
 platform::DosError CopyHostFile(const fs::path& from, const fs::path& to) {
   platform::DosError error{};
-  platform::UniqueFd in = DrivesOfPc().openFile(from, O_RDONLY, &error);
+  platform::UniqueFd in = platform::pcDrives().openFile(from, O_RDONLY, &error);
   if (!in) return error;
   struct stat st {};
   ::fstat(in.get(), &st);
-  platform::UniqueFd out = DrivesOfPc().openFile(to, O_WRONLY | O_CREAT | O_TRUNC, &error, st.st_mode & 0777);
+  platform::UniqueFd out = platform::pcDrives().openFile(to, O_WRONLY | O_CREAT | O_TRUNC, &error, st.st_mode & 0777);
   if (!out) return error;
   char buf[65536];
   ssize_t n;

@@ -22,8 +22,6 @@ namespace vorn::interpreter::utilities {
 
 namespace fs = std::filesystem;
 
-platform::Drives& DrivesOfPc();
-
 std::string Upper(std::string_view text);
 
 struct Arguments {

@@ -11,6 +11,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
+#include "platform/machine.h"
 #include "platform/short_names.h"
 #include "services/dos_services.h"
 
@@ -65,7 +66,7 @@ std::optional<platform::ResolvedPath> MakeDirectories(const std::string& dosPath
     sofar += '\\';
     ++at;
   }
-  platform::ResolvedPath path = DrivesOfPc().resolve(sofar.empty() || sofar.back() == ':' ? sofar + "." : sofar);
+  platform::ResolvedPath path = platform::pcDrives().resolve(sofar.empty() || sofar.back() == ':' ? sofar + "." : sofar);
   while (at <= dosPath.size()) {
     size_t end = dosPath.find('\\', at);
     if (end == std::string::npos) end = dosPath.size();
@@ -73,13 +74,13 @@ std::optional<platform::ResolvedPath> MakeDirectories(const std::string& dosPath
     at = end + 1;
     if (part.empty()) continue;
     sofar = JoinRelativePath(sofar, part);
-    path = DrivesOfPc().resolve(sofar);
+    path = platform::pcDrives().resolve(sofar);
     if (path.error != DosError::None || DeviceName(part)) return std::nullopt;
     if (!path.exists) {
       if (path.name.empty() || !platform::Drives::IsValid83(path.name) ||
-          DrivesOfPc().makeDirectory(path.host) != DosError::None)
+          platform::pcDrives().makeDirectory(path.host) != DosError::None)
         return std::nullopt;
-      path = DrivesOfPc().resolve(sofar);
+      path = platform::pcDrives().resolve(sofar);
     }
     if (!IsDirectory(path)) return std::nullopt;
   }
@@ -90,7 +91,7 @@ std::optional<platform::ResolvedPath> MakeDirectories(const std::string& dosPath
 // The deepest part of a DOS path that exists or could be made as its last part.
 platform::ResolvedPath DeepestResolvable(std::string dosPath) {
   while (true) {
-    platform::ResolvedPath path = DrivesOfPc().resolve(dosPath);
+    platform::ResolvedPath path = platform::pcDrives().resolve(dosPath);
     size_t split = dosPath.find_last_of("\\:");
     if (path.error != DosError::PathNotFound || split == std::string::npos) return path;
     std::string parent = dosPath.substr(0, split + (dosPath[split] == ':' || split == 0 ? 1 : 0));
@@ -166,7 +167,7 @@ class Xcopy : StepwiseRun {
     for (const platform::DosDirEntry& entry : entries) {
       if (!(entry.attributes & platform::kAttrDirectory) || (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem)))
         continue;
-      platform::ResolvedPath inner = DrivesOfPc().resolve(JoinDosPath(directory.dosPath, entry.name));
+      platform::ResolvedPath inner = platform::pcDrives().resolve(JoinDosPath(directory.dosPath, entry.name));
       if (!IsDirectory(inner)) continue;
       if (!collect(inner, pattern, JoinRelativePath(relative, entry.name))) return false;
     }
@@ -196,7 +197,7 @@ class Xcopy : StepwiseRun {
         size_t split = target_.find_last_of("\\:");
         std::string parent = split == std::string::npos ? "" : target_.substr(0, split + 1);
         std::string name = platform::TruncateTo83(target_.substr(parent.size()));
-        std::optional<platform::ResolvedPath> directory = parent.empty() ? DrivesOfPc().resolve(".") : MakeDirectories(parent);
+        std::optional<platform::ResolvedPath> directory = parent.empty() ? platform::pcDrives().resolve(".") : MakeDirectories(parent);
         if (!directory || !IsDirectory(*directory)) return stop(kWriteError, DosErrorMessage(DosError::UnableToCreateDirectory));
         host = HostPathFor(*directory, name, nullptr);
       } else {
@@ -301,9 +302,9 @@ int RunXcopy(CommandContext& ctx) {
   }
 
   // The target: the current directory, a directory, or a file; DOS asks when it cannot tell.
-  if (targetText.empty()) targetText = std::string(1, DrivesOfPc().currentDrive()) + ":";
+  if (targetText.empty()) targetText = std::string(1, platform::pcDrives().currentDrive()) + ":";
   bool targetIsFile = false;
-  platform::ResolvedPath target = DrivesOfPc().resolve(targetText);
+  platform::ResolvedPath target = platform::pcDrives().resolve(targetText);
   if (target.error == DosError::InvalidDrive) {
     ctx.printLine(DosErrorMessage(DosError::InvalidDrive));
     return kSetupError;
