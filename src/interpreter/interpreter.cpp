@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
+#include "platform/site.h"
 #include "platform/terminal_keyboard.h"
 
 namespace vorn::interpreter {
@@ -424,6 +425,8 @@ platform::ConsoleOutput& Underlying(platform::ConsoleOutput& out) {
 bool IsScreen(platform::ConsoleOutput& out) { return dynamic_cast<platform::ScreenConsole*>(&Underlying(out)) != nullptr; }
 
 void Session::runInteractive() {
+  // A site that keeps its users from the DOS prompt: the prompt ends as it would start.
+  if (!platform::DosPromptAllowed()) return;
   // A program that started us may have left the cursor mid-line ("Enter EXIT to return
   // ..."): the first prompt starts on a line of its own, as after DOS's start-up banner.
   if (IsScreen(console) && platform::pcState().screen.cursorColumn != 0) console.write("\r\n");
