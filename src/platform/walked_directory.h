@@ -29,13 +29,14 @@ class WalkedDirectory {
   // The host name a resolve of `dosName` in this directory gives: the entry's, or the
   // name a new file of that name is made under.
   std::string hostNameOf(std::string_view dosName) const;
+  // Its path from the drive's directory, '/' separated ("" for the root).
+  std::string relative() const;
   // The host status of the directory itself.
   std::optional<struct stat> status() const;
 
  private:
   friend class Drives;
   void take(struct CachedDirectory read);  // its entries from a read of the directory
-  std::string relative() const;            // from the drive's directory, '/' separated ("" root)
   const DriveConfig* drive_ = nullptr;
   const WalkedDirectory* parent_ = nullptr;  // nullptr for the drive's root
   std::string name_;  // its host name in its parent

@@ -96,6 +96,11 @@ struct TreeEntry {
   // Its host path, built when asked (only during the visit), for showing and comparing:
   // deep in a tree nothing can be opened by it.
   fs::path host() const { return in ? in->host() / entry.hostName : fs::path(); }
+  // Its host path from the drive's directory, '/' separated (only during the visit).
+  std::string relativeHost() const {
+    std::string path = in ? in->relative() : std::string();
+    return (path.empty() ? path : path + "/") + entry.hostName;
+  }
 };
 // The entries of a host directory sorted by their DOS names.
 std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory);
