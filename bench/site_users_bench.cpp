@@ -112,27 +112,17 @@ vorn::e2e::PtyCommand Boot(const std::string& vorn, const fs::path& site, const 
                                "/");
 }
 
-// Boots every user's PC (all started at once, as users logging in together) and gives
-// the time from each start to its first frame of the main menu.
+// Boots every user's PC, one login after the other while the others run (as users
+// arrive), and gives the time from each start to its first frame (the title screen,
+// which stays a second before the main menu); then waits for every main menu.
 void BootAll(const std::string& vorn, const fs::path& site, std::vector<User>& users) {
-  std::vector<Clock::time_point> started;
   for (User& user : users) {
-    started.push_back(Clock::now());
+    const auto started = Clock::now();
     user.screen = std::make_unique<vorn::e2e::PtyScreen>(Boot(vorn, site, user));
     user.bootMs = -1;
+    if (user.screen->waitForText("DOS VORN", 30000)) user.bootMs = Ms(user.screen->lastOutputAt() - started);
   }
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
-  for (size_t left = users.size(); left > 0 && Clock::now() < deadline;) {
-    for (size_t i = 0; i < users.size(); ++i) {
-      User& user = users[i];
-      if (user.bootMs >= 0) continue;
-      user.screen->pump(2, 0);
-      if (user.screen->screenText().find(kMenuReady) != std::string::npos) {
-        user.bootMs = Ms(user.screen->lastOutputAt() - started[i]);
-        --left;
-      }
-    }
-  }
+  for (User& user : users) user.screen->waitForText(kMenuReady, 30000);
 }
 
 void EndAll(std::vector<User>& users) {
@@ -151,6 +141,7 @@ void Report(const char* what, std::vector<double> values, const char* unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 60;
   const std::string vorn = std::string(VORN_BIN_DIR) + "/vorn";
@@ -195,6 +186,7 @@ int main(int argc, char** argv) {
               ownUsers ? "each a Unix user of their own" : "each a PC directory of their own", root.c_str(), seconds);
 
   BootAll(vorn, site, users);
+  std::printf("booted\n");
   std::vector<double> firstBoots;
   for (const User& user : users) firstBoots.push_back(user.bootMs);
 
@@ -232,17 +224,21 @@ int main(int argc, char** argv) {
   for (const User& user : users) laterBoots.push_back(user.bootMs);
   EndAll(users);
 
-  // The log: one record a launch, each whole ("F0", the date, the time; no identification).
+  // The log: a record a launch ("F0", the date, the time; no identification), and a
+  // period end ("**") at each start of the shell after one; every line whole.
   int expected = 0;
   for (const User& user : users) expected += user.launches;
   std::istringstream log(ReadFile(site / "VNX-L002"));
-  int found = 0, torn = 0;
+  int found = 0, periodEnds = 0, torn = 0;
   for (std::string line; std::getline(log, line);) {
-    const bool whole = line.size() == 21 && line.rfind("F0", 0) == 0 && line.back() == '\r' && line[4] == '-' &&
-                       line[7] == '-' && line[14] == ':' && line[17] == ':';
-    whole ? ++found : ++torn;
+    const bool whole = line.size() == 21 && line.back() == '\r' && line[4] == '-' && line[7] == '-' && line[14] == ':' &&
+                       line[17] == ':';
+    if (whole && line.rfind("F0", 0) == 0) ++found;
+    else if (whole && line.rfind("**", 0) == 0) ++periodEnds;
+    else ++torn;
   }
-  std::printf("records expected %d, found %d, torn or interleaved %d (goal 0)\n", expected, found, torn);
+  std::printf("launch records expected %d, found %d (and %d period ends); torn or interleaved %d (goal 0)\n", expected,
+              found, periodEnds, torn);
   Report("menu shell resident memory", [&] {
     std::vector<double> mb;
     for (double kb : residentKb) mb.push_back(kb / 1024.0);
