@@ -190,15 +190,34 @@ int main(int argc, char** argv) {
   std::vector<double> firstBoots;
   for (const User& user : users) firstBoots.push_back(user.bootMs);
 
-  // Launches: each user in turn presses F and waits for the menu to come back.
+  // Launches, all users at once: each presses F on the main menu, and a launch counts
+  // once the menu has gone (the shell ended, 00.BAT ran) and come back.
+  enum Phase { OnMenu, Pressed, Away };
+  std::vector<Phase> phase(users.size(), OnMenu);
+  std::vector<Clock::time_point> pressedAt(users.size());
   const auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    for (User& user : users) {
-      user.screen->sendKeys("f");
-      const bool left = user.screen->waitUntil([&] { return user.screen->screenText().find(kMenuReady) == std::string::npos; }, 5000);
-      if (left && user.screen->waitForText(kMenuReady, 30000)) ++user.launches;
-      if (Clock::now() >= end) break;
+  for (bool pressing = true;;) {
+    pressing = Clock::now() < end;
+    bool busy = false;
+    for (size_t i = 0; i < users.size(); ++i) {
+      User& user = users[i];
+      user.screen->pump(2, 0);
+      const bool menu = user.screen->screenText().find(kMenuReady) != std::string::npos;
+      if (phase[i] == OnMenu && menu && pressing) {
+        user.screen->sendKeys("f");
+        phase[i] = Pressed;
+        pressedAt[i] = Clock::now();
+      } else if (phase[i] == Pressed && !menu) {
+        phase[i] = Away;
+      } else if (phase[i] == Pressed && Clock::now() - pressedAt[i] > std::chrono::seconds(20)) {
+        phase[i] = OnMenu;  // the key was lost: not counted
+      } else if (phase[i] == Away && menu) {
+        ++user.launches;
+        phase[i] = OnMenu;
+      }
+      busy = busy || phase[i] != OnMenu;
     }
+    if (!pressing && (!busy || Clock::now() > end + std::chrono::seconds(60))) break;
   }
 
   // Idle: the menu shells' memory, and the CPU of ten quiet seconds.
