@@ -88,14 +88,23 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     return nullptr;
   }
   platform::DosError error{};
-  platform::UniqueFd fd =
-      platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
-  if (!fd) {
+  std::unique_ptr<FileOutput> output;
+  if (append) {
+    platform::UniqueFd fd = platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | O_APPEND, &error);
+    if (fd) output = std::make_unique<FileOutput>(std::move(fd));
+  } else {
+    // A file written over keeps its permission bits, as it would when truncated in place.
+    const auto old = path.exists ? platform::pcDrives().status(path.host) : std::nullopt;
+    // A new name shows the file empty until the command ends, as DOS shows it.
+    platform::NewFile file =
+        platform::pcDrives().createFile(path.host, old ? old->st_mode & 0777 : 0666, &error, true);
+    if (file) output = std::make_unique<FileOutput>(std::move(file));
+  }
+  if (!output) {
     const bool denied = error == platform::DosError::AccessDenied;
     console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
-    return nullptr;
   }
-  return std::make_unique<FileOutput>(std::move(fd));
+  return output;
 }
 
 }  // namespace
@@ -103,7 +112,9 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
 Session::Session(platform::ConsoleOutput& screen, platform::DosEnvironment environment)
     : watchedConsole(screen, *this), console(watchedConsole), environment(std::move(environment)) {}
 
-int Session::runLine(std::string_view line) { return runExpanded(ExpandVariables(line, environment, nullptr)); }
+// A line typed at the prompt (or given to COMMAND /C) runs as typed: DOS 3.3 replaces
+// %NAME% with the environment's value in batch files only.
+int Session::runLine(std::string_view line) { return runExpanded(line); }
 
 int Session::runExpanded(std::string_view line, bool callMode) {
   ParsedLine parsed = ParseCommandLine(line);
@@ -134,7 +145,7 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     if (!last && !redirected) out = &toNextStage;
 
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
-    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
+    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->finish();
     if (redirected && !redirected->ok()) {
       const bool printer = dynamic_cast<PrinterOutput*>(redirected.get()) != nullptr;
       console.write(printer ? std::string(Message(Msg::PrinterWriteFault)) + "\r\n"
@@ -293,7 +304,7 @@ bool Session::askTerminateBatch() {
   while (true) {
     console.write(Message(Msg::TerminateBatchJob));
     std::optional<std::string> key = readKey();
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     if (!key) return true;
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
     if (c == 'Y' || c == 'N') {
@@ -336,7 +347,7 @@ void Session::runBatchFrames(size_t baseDepth) {
 
 bool Session::stopBatchOnBreak() {
   if (!pollBreak()) return false;
-  platform::pcState().breakRequested = 0;
+  clearBreak();
   if (!askTerminateBatch()) return false;
   batches.clear();
   return true;
@@ -381,6 +392,7 @@ std::optional<std::string> Session::readKey() {
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;
       console.write(std::string(Message(Msg::Break)) + "\r\n");
+      breakEchoed = true;
       return std::nullopt;
     }
     return key;
@@ -405,6 +417,7 @@ bool Session::pollBreak() {
   if (key && *key == "\x03") {
     state.breakRequested = 1;
     console.write(std::string(Message(Msg::Break)) + "\r\n");
+    breakEchoed = true;
   } else if (key && !key->empty()) {
     keyboard->unread(std::move(*key));  // any other key stays typed ahead
   }
@@ -437,9 +450,9 @@ void Session::runInteractive() {
     ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
     if (echoOn) console.write(spaceBeforePrompt ? "\r\n" + promptText() : promptText());
     --readingKeys_;
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     std::optional<std::string> line = readLine(kMaxLineLength, true);
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     if (!line) {
       if (platform::machine().keyboard->endOfInput()) break;
       spaceBeforePrompt = false;
@@ -457,6 +470,13 @@ std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
 std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
 // With BREAK OFF, as on DOS, a command's disk steps see only a Ctrl+C its console output
 // already noticed; BREAK ON looks at the keyboard at every step.
+bool CommandRun::breakShown() const { return session.breakEchoed; }
+
+void Session::clearBreak() {
+  platform::pcState().breakRequested = 0;
+  breakEchoed = false;
+}
+
 bool CommandRun::breakPressed() {
   return platform::pcState().breakChecking ? session.pollBreak() : platform::pcState().breakRequested != 0;
 }

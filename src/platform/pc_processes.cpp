@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/ending_cleanup.h"
+
 namespace vorn::platform {
 namespace {
 
@@ -62,6 +64,7 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
   }
   EndChild(signal);
   if (gRestore) gRestore();
+  RunEndingCleanups();
   struct sigaction reset {};
   reset.sa_handler = SIG_DFL;
   sigemptyset(&reset.sa_mask);

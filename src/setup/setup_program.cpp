@@ -1,14 +1,19 @@
 #include "setup/setup_program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include "platform/ending_cleanup.h"
+#include "platform/fd_io.h"
 #include "platform/host_process.h"
+#include "platform/pc_processes.h"
 #include "platform/pc_state.h"
 #include "platform/real_machine.h"
 #include "platform/site.h"
@@ -17,6 +22,12 @@
 
 namespace vorn::setup {
 namespace {
+
+// "SIGKILL" for 9: the name users know the signal by.
+std::string SignalName(int signal) {
+  if (const char* abbreviation = ::sigabbrev_np(signal)) return std::string("SIG") + abbreviation;
+  return std::to_string(signal);
+}
 
 const char* kUsage =
     "Usage: VN5-B010 [--compile|--decompile|--check] [SITE]\n"
@@ -113,15 +124,22 @@ fs::path SiteArgument(const std::vector<std::string>& args) {
   return args.size() > 1 ? fs::path(args[1]) : FileInDirectory(fs::current_path(), kSiteFileName);
 }
 
-// A directory only the user can enter, holding the copy that is edited; removed with it.
+// A directory only the user can enter, holding the copy that is edited (and whatever
+// the editor leaves beside it); removed with it on every ending, an ending signal too.
 class PrivateCopy {
  public:
   PrivateCopy() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vn5-b010-XXXXXX";
-    if (::mkdtemp(pattern.data())) directory_ = pattern;
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    std::string pattern = parent + "/vn5-b010-XXXXXX";
+    parent_.reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent_ || !::mkdtemp(pattern.data())) return;
+    directory_ = pattern;
+    platform::CatchEndingSignals(nullptr);
+    removedAtEnding_.emplace(parent_.get(), directory_.filename().string(), platform::RemovedAtEnding::Kind::Directory);
   }
   ~PrivateCopy() {
+    removedAtEnding_.reset();
     std::error_code ec;
     if (!directory_.empty()) fs::remove_all(directory_, ec);
   }
@@ -131,7 +149,9 @@ class PrivateCopy {
   fs::path file() const { return directory_ / kSiteFileName; }
 
  private:
+  platform::UniqueFd parent_;
   fs::path directory_;
+  std::optional<platform::RemovedAtEnding> removedAtEnding_;
 };
 
 // The cycle for the PC this program runs on: its own site file, or its site's for an
@@ -172,8 +192,12 @@ Editor UsersEditor() {
     command.args.assign(editor->begin() + 1, editor->end());
     command.args.push_back(file.string());
     command.directory = fs::current_path();
-    const int code = platform::RunHostProgram(command);
+    int signal = 0;
+    const int code = platform::RunHostProgram(command, &signal);
     if (code < 0) return "The editor " + editor->front() + " could not be started: " + std::strerror(errno) + ".";
+    if (signal != 0)
+      return "The editor " + editor->front() + " was ended by signal " + std::to_string(signal) + " (" +
+             SignalName(signal) + ").";
     if (code != 0) return "The editor " + editor->front() + " ended with exit code " + std::to_string(code) + ".";
     return {};
   };
