@@ -65,5 +65,23 @@ TEST_F(ShippedFiles, ANewPcGetsThemAndABootLeavesTheSitesOwn) {
   EXPECT_FALSE(fs::exists(root / "c" / "SYS"));
 }
 
+// The demo's texts are read on the PC's 80-column screen, and its batch files do not
+// show their own commands.
+TEST(DemoFiles, TextsFitEightyColumnsAndBatchFilesEchoNothing) {
+  for (const fs::path& text : {kData / "site.toml", kData / "c" / "DOCS" / "README.TXT", kData / "c" / "WORK" / "NOTES.TXT"}) {
+    std::istringstream lines(Read(text));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_LE(line.size(), 80u) << text.filename() << " line " << number;
+    }
+  }
+  for (const char* batch : {"D0.BAT", "LISTDIR.BAT"})
+    EXPECT_EQ(Read(kData / "c" / "SHELL" / batch).rfind("@ECHO OFF", 0), 0u) << batch;
+  // The system password has its place in the site file, shown but not set.
+  EXPECT_NE(Read(kData / "site.toml").find("# The system password goes here"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vorn::launcher

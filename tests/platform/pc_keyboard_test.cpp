@@ -110,17 +110,21 @@ TEST(KeyBuffer, CapsLockSwitchedEndsATimedWait) {
 }
 
 // Keys wait while the screen cannot be seen (the too-small notice); a timed read then
-// gives none.
+// gives none. Ctrl+C there is the notice's way out, and no key.
 TEST(KeyBuffer, KeysWaitWhileTheScreenCannotBeSeen) {
   ResetPcState(pcState());
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
-  ASSERT_EQ(::write(pipeFds[1], "a", 1), 1);
+  ASSERT_EQ(::write(pipeFds[1], "a\x03" "b", 3), 3);
   bool visible = false;
-  TerminalKeyboard keyboard(pipeFds[0], [&] { return visible; });
+  int leaves = 0;
+  TerminalKeyboard keyboard(pipeFds[0], [&] { return visible; }, [&] { ++leaves; });
   EXPECT_EQ(keyboard.readKey(50), std::nullopt);
+  EXPECT_EQ(leaves, 1);
   visible = true;
   EXPECT_EQ(keyboard.readKey(50), "a");
+  EXPECT_EQ(keyboard.readKey(50), "b");
+  EXPECT_EQ(leaves, 1);
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }
