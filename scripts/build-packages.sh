@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds DOS VORN's packages from this checkout in one command: a release build in
 # build-packages/ (prefix /usr, the shared terminal libraries, the distribution's hardening
-# flags). VORN_JOBS=N builds with N jobs (default: one a processor)., then
-# build-packages/vorn_VERSION_ARCH.deb and, where rpmbuild is installed,
-# build-packages/vorn-VERSION-1.ARCH.rpm.
+# flags), then build-packages/vorn_VERSION_ARCH.deb and, where rpmbuild is installed,
+# build-packages/vorn-VERSION-1.ARCH.rpm. VORN_JOBS=N builds with N jobs (default: one a
+# processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh packaging
