@@ -4,17 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "e2e/demo_pc.h"
+#include "e2e/terminal_keys.h"
 
 namespace vorn::e2e {
 namespace {
 
-const char* kPgDn = "\x1b[6~";
-const char* kDown = "\x1b[B";
-const char* kF2 = "\x1bOQ";
-const char* kF4 = "\x1b[14~";
-const char* kCtrlPgDn = "\x1b[6;5~";
-const char* kCtrlPgUp = "\x1b[5;5~";
-const char* kF3 = "\x1bOR";
+using namespace keys;
 
 bool SubMenuShown(const PtyScreen& screen) { return screen.text(3, 36, 10) == "Sub Menu X"; }
 
