@@ -66,11 +66,19 @@ class NewFile {
   ~NewFile();
   int fd() const { return fd_.get(); }
   explicit operator bool() const { return static_cast<bool>(fd_); }
+  // NotReady when the drive's directory went away meanwhile (renamed, removed,
+  // unmounted): the file went with it, and is not put in place.
   DosError commit(bool durable = true);
+  char drive() const { return drive_; }
 
  private:
   friend class Drives;
   void drop();
+  bool driveStillThere() const;
+  char drive_ = 0;
+  fs::path driveRoot_;  // the drive's host directory, and what it was when the file was made
+  dev_t rootDevice_ = 0;
+  ino_t rootInode_ = 0;
   UniqueFd directory_;
   UniqueFd fd_;
   std::string temporary_;
@@ -156,6 +164,10 @@ class Drives {
   DosError makeDirectory(const fs::path& host, mode_t mode = 0777) const;
   DosError removeDirectory(const fs::path& host) const;
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
+  // What stands at `host` when it is no file DOS can open there: "a directory", "a pipe",
+  // "a device", "a socket", "a link off the drive"; empty for a
+  // file or for nothing at all.
+  std::string whatStandsAt(const fs::path& host) const;
   // The host status of an entry (links that stay on the drive followed).
   std::optional<struct stat> status(const fs::path& host) const;
   // Removes everything in a drive, its label and our own files too (a diskette made

@@ -1,7 +1,9 @@
 #include "platform/drives.h"
 
 #include <map>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/machine.h"
 
@@ -100,6 +103,29 @@ TEST_F(DrivesTest, Resolve) {
 TEST_F(DrivesTest, NamesWithControlBytesNeverReachTheHost) {
   for (std::string path : {std::string("..\0\\X", 5), std::string("A\0B", 3), std::string("A\nB")})
     EXPECT_EQ(pc.drives.resolve(path).error, DosError::PathNotFound);
+  // Host paths built from what a file holds (a backup set's names) are refused too, by
+  // every way of making an entry; nothing is made.
+  for (const std::string name : {"A\nB.TXT", "TAB\tX", "ESC\x1b[2J", "DEL\x7f"}) {
+    SCOPED_TRACE(name);
+    DosError error{};
+    EXPECT_FALSE(pc.drives.createFile(c() / name, 0644, &error));
+    EXPECT_EQ(error, DosError::AccessDenied);
+    EXPECT_FALSE(pc.drives.createFile(c() / name, 0644, &error, true));
+    EXPECT_FALSE(pc.drives.openFile(c() / name, O_WRONLY | O_CREAT, &error));
+    EXPECT_EQ(error, DosError::AccessDenied);
+    EXPECT_EQ(pc.drives.makeDirectory(c() / name), DosError::AccessDenied);
+    EXPECT_EQ(pc.drives.rename(c() / "readme.txt", c() / name), DosError::AccessDenied);
+    EXPECT_FALSE(fs::exists(c() / name));
+    EXPECT_TRUE(fs::exists(c() / "readme.txt"));
+  }
+  // A host file that has such a name already may still be written over.
+  tree.file("c/old\nname", "old");
+  NewFile over = pc.drives.createFile(c() / "old\nname", 0644);
+  ASSERT_TRUE(over);
+  ASSERT_EQ(::write(over.fd(), "new", 3), 3);
+  EXPECT_EQ(over.commit(false), DosError::None);
+  std::ifstream in(c() / "old\nname");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
 }
 
 TEST_F(DrivesTest, ListShowsDosNamesAndHidesOwnFilesAndEscapingLinks) {
@@ -302,6 +328,51 @@ TEST(DosError, MessagesAndErrnoMapping) {
                {EROFS, DosError::AccessDenied},  {ENOSPC, DosError::DiskFull},      {EEXIST, DosError::FileExists},
                {EIO, DosError::GeneralFailure}};
   for (const auto& k : cases) EXPECT_EQ(DosErrorFromErrno(k.err), k.dos) << std::strerror(k.err);
+}
+
+}  // namespace
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+namespace {
+
+// A file written while its drive's directory goes away is never put in place: commit()
+// says the drive is not ready, and neither the new nor the moved directory keeps it.
+TEST(DriveGoneWhileWriting, CommitRefusesAndLeavesNothing) {
+  enum class Gone { Renamed, Removed, Replaced, Unmounted };
+  for (Gone gone : {Gone::Renamed, Gone::Removed, Gone::Replaced, Gone::Unmounted}) {
+    for (bool existing : {false, true}) {
+      TempTree tree;
+      const fs::path drive = tree.base / "c";
+      fs::create_directories(drive);
+      if (gone == Gone::Unmounted && ::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=64k") != 0) continue;
+      if (existing) std::ofstream(drive / "OUT.TXT") << "old";
+      HeadlessPc pc;
+      pc.drives.configure({{'C', drive, false}});
+      ResolvedPath out = pc.drives.resolve("C:\\OUT.TXT");
+      DosError error{};
+      NewFile file = pc.drives.createFile(out.host, 0644, &error, true);
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(WriteAllBytes(file.fd(), "new"));
+      switch (gone) {
+        case Gone::Renamed: fs::rename(drive, tree.base / "moved"); break;
+        case Gone::Removed: fs::remove_all(drive); break;
+        case Gone::Replaced:
+          fs::rename(drive, tree.base / "moved");
+          fs::create_directory(drive);
+          break;
+        case Gone::Unmounted: ::umount2(drive.c_str(), MNT_DETACH); break;
+      }
+      const int caseNumber = static_cast<int>(gone) * 2 + existing;
+      EXPECT_EQ(file.commit(false), DosError::NotReady) << caseNumber;
+      EXPECT_EQ(file.drive(), 'C');
+      for (const fs::path& place : {drive, tree.base / "moved"}) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(place, ec))
+          EXPECT_TRUE(existing && entry.path().filename() == "OUT.TXT") << caseNumber << " " << entry.path();
+      }
+    }
+  }
 }
 
 }  // namespace
