@@ -25,6 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libpulse0)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# vorn among the shells a user may choose (chsh -s), as a login shell of a site.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # RPM: the same files, requirements found by rpmbuild; /etc/vorn is the package's own.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
@@ -34,6 +37,8 @@ set(CPACK_RPM_PACKAGE_AUTOREQ ON)
 # CPack names no weak dependency for rpmbuild, so it goes into the spec file itself.
 set(CPACK_RPM_SPEC_MORE_DEFINE "Recommends: pulseaudio-libs")
 set(CPACK_RPM_USER_FILELIST "%dir /etc/vorn")
+set(CPACK_RPM_POST_INSTALL_SCRIPT_FILE ${CMAKE_CURRENT_LIST_DIR}/rpm/post)
+set(CPACK_RPM_POST_UNINSTALL_SCRIPT_FILE ${CMAKE_CURRENT_LIST_DIR}/rpm/postun)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /etc /usr/libexec /usr/share/man /usr/share/man/man1
     /usr/share/man/man5 /usr/share/doc)
 

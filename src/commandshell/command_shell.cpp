@@ -12,6 +12,7 @@
 #include "commandshell/syntax_help.h"
 #include "input/edit_field.h"
 #include "input/entry_setup.h"
+#include "platform/site.h"
 #include "services/dos_operations.h"
 #include "services/keys.h"
 #include "services/video.h"
@@ -150,6 +151,11 @@ void DosCommandShell() {
     if (IsFileManagerKey(scan)) return LeaveShell(scan);
     switch (scan) {
       case kAltE:
+        // A site that keeps its users from the DOS prompt refuses the exit.
+        if (!platform::DosPromptAllowed()) {
+          ErrorBeep();
+          continue;
+        }
         TemporaryDosExit();
         click = true;
         continue;

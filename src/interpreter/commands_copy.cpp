@@ -100,18 +100,18 @@ std::string ReadSource(CommandRun& run, const Source& source) {
   return data;
 }
 
-// Makes the target, lets `fill` write it and `check` read it back (for /V). An existing
-// target is written aside and renamed into place, so that a full disk or another failure
-// leaves the old file as it was; a new one is written under its name and removed again
-// when it cannot be written whole. The copy takes the permission bits of `like` (never read-only; the
-// umask still applies; 0666 without one) and, with `keepTimes`, its date.
+// Makes the target, lets `fill` write it and `check` read it back (for /V). The target
+// is written aside and renamed into place once whole, so that a full disk, another
+// failure or a signal that ends the copy (SIGKILL too) leaves the old file as it was, or
+// no file, under the name. The copy takes the permission bits of `like` (never
+// read-only; the umask still applies; 0666 without one) and, with `keepTimes`, its date.
 template <typename Fill, typename Check>
 void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
                 Fill&& fill, Check&& check) {
   verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
   platform::NewFile file =
-      platform::pcDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error, true);
+      platform::pcDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
   if (!file) {
     const bool full = error == platform::DosError::DiskFull;
     throw CopyFailure{platform::DosErrorMessage(full ? error : platform::DosError::AccessDenied)};

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pc_state.h"
+#include "platform/site.h"
 #include "platform/terminal_keyboard.h"
 
 namespace vorn::interpreter {
@@ -87,14 +88,23 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
     return nullptr;
   }
   platform::DosError error{};
-  platform::UniqueFd fd =
-      platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), &error);
-  if (!fd) {
+  std::unique_ptr<FileOutput> output;
+  if (append) {
+    platform::UniqueFd fd = platform::pcDrives().openFile(path.host, O_WRONLY | O_CREAT | O_APPEND, &error);
+    if (fd) output = std::make_unique<FileOutput>(std::move(fd));
+  } else {
+    // A file written over keeps its permission bits, as it would when truncated in place.
+    const auto old = path.exists ? platform::pcDrives().status(path.host) : std::nullopt;
+    // A new name shows the file empty until the command ends, as DOS shows it.
+    platform::NewFile file =
+        platform::pcDrives().createFile(path.host, old ? old->st_mode & 0777 : 0666, &error, true);
+    if (file) output = std::make_unique<FileOutput>(std::move(file));
+  }
+  if (!output) {
     const bool denied = error == platform::DosError::AccessDenied;
     console.write(platform::DosErrorMessage(denied ? error : platform::DosError::FileCreationError) + "\r\n");
-    return nullptr;
   }
-  return std::make_unique<FileOutput>(std::move(fd));
+  return output;
 }
 
 }  // namespace
@@ -133,7 +143,7 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     if (!last && !redirected) out = &toNextStage;
 
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
-    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->flush();
+    if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->finish();
     if (redirected && !redirected->ok()) {
       const bool printer = dynamic_cast<PrinterOutput*>(redirected.get()) != nullptr;
       console.write(printer ? std::string(Message(Msg::PrinterWriteFault)) + "\r\n"
@@ -424,6 +434,8 @@ platform::ConsoleOutput& Underlying(platform::ConsoleOutput& out) {
 bool IsScreen(platform::ConsoleOutput& out) { return dynamic_cast<platform::ScreenConsole*>(&Underlying(out)) != nullptr; }
 
 void Session::runInteractive() {
+  // A site that keeps its users from the DOS prompt: the prompt ends as it would start.
+  if (!platform::DosPromptAllowed()) return;
   // A program that started us may have left the cursor mid-line ("Enter EXIT to return
   // ..."): the first prompt starts on a line of its own, as after DOS's start-up banner.
   if (IsScreen(console) && platform::pcState().screen.cursorColumn != 0) console.write("\r\n");

@@ -17,8 +17,16 @@ void FileOutput::write(std::string_view cp437) {
 }
 
 void FileOutput::flush() {
-  if (ok_ && !platform::WriteAllBytes(fd_.get(), buffer_)) ok_ = false;
+  if (ok_ && !buffer_.empty() && !platform::WriteAllBytes(aside_ ? aside_.fd() : appended_.get(), buffer_))
+    ok_ = false;
   buffer_.clear();
+}
+
+void FileOutput::finish() {
+  flush();
+  // Output that did not arrive whole is not put in place: the name keeps what it held.
+  if (aside_ && ok_ && aside_.commit(false) != platform::DosError::None) ok_ = false;
+  aside_ = platform::NewFile();
 }
 
 void PrinterOutput::write(std::string_view cp437) {

@@ -5,14 +5,19 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/fd_io.h"
 
 namespace vorn::interpreter {
 
 // Buffered as DOS buffers a file: the directory shows the size once the file is closed.
+// A file appended to (">>") is written in place; a file written anew (">") is written
+// aside and put under its name by finish(), so that a command that does not end (a
+// signal, a full disk) never leaves a part of its output under the name.
 class FileOutput : public platform::ConsoleOutput {
  public:
-  explicit FileOutput(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit FileOutput(platform::UniqueFd appended) : appended_(std::move(appended)) {}
+  explicit FileOutput(platform::NewFile aside) : aside_(std::move(aside)) {}
   ~FileOutput() override;
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
@@ -20,14 +25,18 @@ class FileOutput : public platform::ConsoleOutput {
   bool ok() const override { return ok_; }
   // Writes out what is buffered (before another program writes to the same file).
   void flush();
+  // Writes out the rest and puts a file written aside under its name (once the command
+  // has ended); ok() tells whether all of it arrived.
+  void finish();
   int fd() {
     flush();
-    return fd_.get();
+    return aside_ ? aside_.fd() : appended_.get();
   }
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
-  platform::UniqueFd fd_;
+  platform::UniqueFd appended_;
+  platform::NewFile aside_;
   std::string buffer_;
   bool ok_ = true;
 };

@@ -14,6 +14,7 @@
 #include "platform/fd_io.h"
 #include "platform/host_process.h"
 #include "platform/machine.h"
+#include "platform/site.h"
 
 namespace vorn::interpreter {
 namespace fs = std::filesystem;
@@ -149,6 +150,11 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
   if (onDrive && !LooksExecutable(program)) return run.fail(Message(Msg::ExecFailure));
   fs::path executable = platform::ResolveProgram(program);
   const bool own = platform::IsOwnProgram(executable);
+  // A site that names its host programs runs no other, by name or from a drive.
+  if (!own && !platform::HostProgramAllowed(onDrive ? std::string() : executable.filename().string())) {
+    run.printLine(platform::DosErrorMessage(platform::DosError::BadCommand));
+    return run.session.errorLevel;
+  }
 
   platform::HostCommand command;
   command.program = executable;

@@ -90,7 +90,8 @@ int BootPc(const fs::path& directory) {
   platform::ScreenConsole console;
   interpreter::Interpreter interpreter(console, PcEnvironment());
   interpreter.runBatch("C:\\AUTOEXEC.BAT", {});
-  if (!interpreter.exitRequested()) interpreter.runInteractive();
+  // The shell ended the login (logout time, hang-up): the DOS prompt does not follow.
+  if (!interpreter.exitRequested() && !platform::pcState().loginEnded) interpreter.runInteractive();
   return 0;
 }
 

@@ -33,6 +33,8 @@ bool IsBatchFile(const fs::path& file) {
   return ext == ".BAT";
 }
 
+}  // namespace
+
 std::string CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::create_directories(to, ec);
@@ -50,6 +52,37 @@ std::string CopyTree(const fs::path& from, const fs::path& to) {
   }
   return ec ? from.string() + ": " + ec.message() : std::string();
 }
+
+std::string InstallSystemFiles(const fs::path& pc, const fs::path& dataDir) {
+  const platform::PcConfigResult config = platform::LoadPcConfig(pc);
+  if (!config.errors.empty()) return config.errors.front();
+  const std::vector<std::string> problems = RefreshProgramStubs(config.config, StubRefresh::All);
+  if (!problems.empty()) return problems.front();
+  return InstallHelpFile(config.config, dataDir);
+}
+
+std::string BuildInPlaceOf(const fs::path& directory, const std::function<std::string(const fs::path&)>& build) {
+  // Built beside the target and renamed into place, so that a failure leaves nothing
+  // half made where it should be.
+  const fs::path target = fs::absolute(directory).lexically_normal();
+  const fs::path parent = target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) return parent.string() + ": " + ec.message();
+  const fs::path building = parent / ("." + target.filename().string() + ".init-" + std::to_string(::getpid()));
+  fs::remove_all(building, ec);
+  std::string failure = build(building);
+  if (failure.empty()) {
+    // An empty directory standing where the new one goes gives way to it.
+    if (fs::is_directory(target, ec) && fs::is_empty(target, ec)) fs::remove(target, ec);
+    fs::rename(building, target, ec);
+    if (ec) failure = target.string() + ": " + ec.message();
+  }
+  if (!failure.empty()) fs::remove_all(building, ec);
+  return failure;
+}
+
+namespace {
 
 std::string BuildPc(const fs::path& dataDir, const fs::path& pc) {
   if (std::string failure = CopyTree(dataDir / "c", pc / "c"); !failure.empty()) return failure;
@@ -71,11 +104,7 @@ std::string BuildPc(const fs::path& dataDir, const fs::path& pc) {
     if (!compiled.failure.empty()) message += "\n  " + compiled.failure;
     return message;
   }
-  const platform::PcConfigResult config = platform::LoadPcConfig(pc);
-  if (!config.errors.empty()) return config.errors.front();
-  const std::vector<std::string> problems = RefreshProgramStubs(config.config, StubRefresh::All);
-  if (!problems.empty()) return problems.front();
-  return InstallHelpFile(config.config, dataDir);
+  return InstallSystemFiles(pc, dataDir);
 }
 
 }  // namespace
@@ -111,22 +140,7 @@ std::string InitPc(const fs::path& directory) {
   const fs::path dataDir = FindDataDirectory();
   if (dataDir.empty()) return "the demo PC's files (data/) were not found; set VORN_DATA_DIR";
 
-  // Built beside the target and renamed into place, so that a failure leaves nothing
-  // half made where the PC should be.
-  const fs::path target = fs::absolute(directory).lexically_normal();
-  const fs::path parent = target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
-  std::error_code ec;
-  fs::create_directories(parent, ec);
-  if (ec) return parent.string() + ": " + ec.message();
-  const fs::path building = parent / ("." + target.filename().string() + ".init-" + std::to_string(::getpid()));
-  fs::remove_all(building, ec);
-  std::string failure = BuildPc(dataDir, building);
-  if (failure.empty()) {
-    fs::rename(building, target, ec);
-    if (ec) failure = target.string() + ": " + ec.message();
-  }
-  if (!failure.empty()) fs::remove_all(building, ec);
-  return failure;
+  return BuildInPlaceOf(directory, [&](const fs::path& building) { return BuildPc(dataDir, building); });
 }
 
 }  // namespace vorn::launcher

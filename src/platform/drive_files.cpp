@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 
 #include "platform/drive_internals.h"
 
@@ -92,7 +93,7 @@ void Drives::noteWrite(const Location& directory, int directoryFd) const {
   }
 }
 
-NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error, bool inPlaceWhenNew) const {
+NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error, bool holdNewName) const {
   NewFile file;
   auto where = locate(target);
   if (!where) return Fail(error, DosError::PathNotFound), NewFile();
@@ -100,18 +101,20 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
   noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
-  if (inPlaceWhenNew) {
-    // A name nothing holds is written in place: never through a link of that name, and
-    // a name taken by anything at all is written aside like an existing file.
-    file.fd_.reset(::openat(file.directory_.get(), file.name_.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (file.fd_) {
-      if (error) *error = DosError::None;
-      return file;
-    }
-    if (errno != EEXIST) return Fail(error, DosErrorFromErrno(errno)), NewFile();
-  }
   struct stat st {};
+  if (holdNewName) {
+    // Never through a link of that name; a name taken meanwhile is written over as below.
+    EndingSignalsHeld heldBack;
+    UniqueFd held(::openat(file.directory_.get(), file.name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           mode));
+    if (held && ::fstat(held.get(), &st) == 0) {
+      file.heldName_ = st.st_ino;
+      file.heldNameAtEnding_ =
+          RemovedAtEnding(file.directory_.get(), file.name_, RemovedAtEnding::Kind::File, file.heldName_);
+    } else if (!held && errno != EEXIST) {
+      return Fail(error, DosErrorFromErrno(errno)), NewFile();
+    }
+  }
   if (::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) {
       // A link may stand for a file only while it stays on the drive and names a file.
@@ -121,42 +124,57 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
     if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
     if (!(st.st_mode & S_IWUSR)) return Fail(error, DosError::AccessDenied), NewFile();
   }
-  file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
-  if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
+  {
+    EndingSignalsHeld heldBack;
+    file.fd_ = CreateTemporaryAt(file.directory_.get(), mode, file.temporary_);
+    if (!file.fd_) return Fail(error, DosErrorFromErrno(errno)), NewFile();
+    if (::fstat(file.fd_.get(), &st) == 0)
+      file.temporaryAtEnding_ =
+          RemovedAtEnding(file.directory_.get(), file.temporary_, RemovedAtEnding::Kind::File, st.st_ino);
+  }
   if (error) *error = DosError::None;
   return file;
 }
 
 namespace {
-// Removes a file this program made in place and gave up, unless its name was taken
-// meanwhile by another file.
-void RemoveIfStill(int directoryFd, const std::string& name, int fd) {
-  struct stat ours {}, there {};
-  if (::fstat(fd, &ours) == 0 && ::fstatat(directoryFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-      ours.st_dev == there.st_dev && ours.st_ino == there.st_ino)
+// Removes `name` while it is still the file of `inode`.
+void RemoveIfStill(int directoryFd, const std::string& name, ino_t inode) {
+  struct stat there {};
+  if (::fstatat(directoryFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_ino == inode)
     ::unlinkat(directoryFd, name.c_str(), 0);
 }
 }  // namespace
 
-NewFile::~NewFile() {
+void NewFile::drop() {
   if (!fd_) return;
-  if (temporary_.empty()) RemoveIfStill(directory_.get(), name_, fd_.get());
-  else ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  if (heldName_ != 0) RemoveIfStill(directory_.get(), name_, heldName_);
+  fd_.reset();
+  temporaryAtEnding_ = RemovedAtEnding();
+  heldNameAtEnding_ = RemovedAtEnding();
+  heldName_ = 0;
 }
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    drop();
+    directory_ = std::move(other.directory_);
+    fd_ = std::move(other.fd_);
+    temporary_ = std::move(other.temporary_);
+    name_ = std::move(other.name_);
+    temporaryAtEnding_ = std::move(other.temporaryAtEnding_);
+    heldName_ = std::exchange(other.heldName_, 0);
+    heldNameAtEnding_ = std::move(other.heldNameAtEnding_);
+  }
+  return *this;
+}
+
+NewFile::~NewFile() { drop(); }
 
 DosError NewFile::commit(bool durable) {
   if (!fd_) return DosError::AccessDenied;
   DosError result = DosError::None;
   if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
-  if (temporary_.empty()) {
-    // Written in place: a file that could not be written whole is not left behind.
-    if (result != DosError::None) RemoveIfStill(directory_.get(), name_, fd_.get());
-    if (::close(fd_.release()) != 0 && result == DosError::None) {
-      result = DosErrorFromErrno(errno);
-      ::unlinkat(directory_.get(), name_.c_str(), 0);
-    }
-    return result;
-  }
   // The name may have been taken meanwhile by something DOS cannot see: never replace it.
   struct stat st {};
   if (result == DosError::None && ::fstatat(directory_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -165,9 +183,14 @@ DosError NewFile::commit(bool durable) {
   if (result == DosError::None &&
       ::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0)
     result = DosErrorFromErrno(errno);
-  if (result != DosError::None) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
-  temporary_.clear();
+  if (result != DosError::None) {
+    drop();
+    return result;
+  }
   fd_.reset();
+  temporaryAtEnding_ = RemovedAtEnding();
+  heldNameAtEnding_ = RemovedAtEnding();
+  heldName_ = 0;
   return result;
 }
 

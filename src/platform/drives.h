@@ -19,6 +19,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/drive_entry.h"
+#include "platform/ending_cleanup.h"
 #include "platform/fd_io.h"
 
 namespace vorn::platform {
@@ -55,12 +56,13 @@ class Drives;
 class WalkedDirectory;  // platform/walked_directory.h
 
 // A file being written aside in its directory: commit() renames it over the name it is
-// for (after an fsync when `durable`); dropped without commit() it is removed again.
+// for (after an fsync when `durable`); dropped without commit() it is removed again, and
+// so it is when an ending signal ends the program (platform/ending_cleanup.h).
 class NewFile {
  public:
   NewFile() = default;
   NewFile(NewFile&&) noexcept = default;
-  NewFile& operator=(NewFile&&) noexcept = default;
+  NewFile& operator=(NewFile&&) noexcept;
   ~NewFile();
   int fd() const { return fd_.get(); }
   explicit operator bool() const { return static_cast<bool>(fd_); }
@@ -68,10 +70,15 @@ class NewFile {
 
  private:
   friend class Drives;
+  void drop();
   UniqueFd directory_;
   UniqueFd fd_;
-  std::string temporary_;  // empty when written in place under name_
+  std::string temporary_;
   std::string name_;
+  RemovedAtEnding temporaryAtEnding_;
+  // The empty file that holds a new name meanwhile (see createFile), when there is one.
+  ino_t heldName_ = 0;
+  RemovedAtEnding heldNameAtEnding_;
 };
 
 class Drives {
@@ -137,10 +144,11 @@ class Drives {
                     struct stat* status = nullptr) const;
   // A file written aside beside `target` (an existing file or a new name), created with
   // O_EXCL and `mode` less the umask; commit() puts it in place. A target held by
-  // something DOS cannot see is refused (AccessDenied). With `inPlaceWhenNew` a name not
-  // taken yet is written under its own name (as DOS and cp write a copy): no rename, and
-  // a file left uncommitted is removed again; an existing file is still written aside.
-  NewFile createFile(const fs::path& target, mode_t mode, DosError* error = nullptr, bool inPlaceWhenNew = false) const;
+  // something DOS cannot see is refused (AccessDenied). Until then the name shows the old
+  // file or nothing, whatever ends the writer (SIGKILL too): never a part of the new one.
+  // With `holdNewName` a name not taken yet shows an empty file meanwhile, as DOS shows a
+  // file being written (DIR > FILE lists FILE); it goes again when the file is dropped.
+  NewFile createFile(const fs::path& target, mode_t mode, DosError* error = nullptr, bool holdNewName = false) const;
   // Renames within a drive, never replacing an existing entry.
   DosError rename(const fs::path& from, const fs::path& to) const;
   DosError removeFile(const fs::path& host) const;

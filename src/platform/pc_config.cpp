@@ -73,6 +73,7 @@ class PcIniReader {
     }
     if (!config_.printerFile.empty() && !config_.printerCommand.empty())
       result_.errors.push_back("pc.ini: [printer] names both a file and a command; give one");
+    if (siteDirectory_) takeSite(*siteDirectory_);
   }
 
  private:
@@ -96,7 +97,7 @@ class PcIniReader {
     }
     section_ = UpperAscii(Trim(line.substr(1, line.size() - 2)));
     if (section_ != "DRIVES" && section_ != "REMOVABLE" && section_ != "PRINTER" && section_ != "SOUND" &&
-        section_ != "SYSTEM") {
+        section_ != "SYSTEM" && section_ != "SITE") {
       error("unknown section [" + Trim(line.substr(1, line.size() - 2)) + "]");
       section_ = "?";
     }
@@ -133,6 +134,8 @@ class PcIniReader {
       soundEntry(key, upperKey, value);
     else if (section_ == "SYSTEM")
       systemEntry(key, upperKey, value);
+    else if (section_ == "SITE")
+      siteEntry(key, upperKey, value);
   }
 
   // [drives] maps a letter to a host directory; [removable] marks a mapped one.
@@ -177,8 +180,25 @@ class PcIniReader {
     }
   }
 
+  // [site] directory = the site the PC belongs to.
+  void siteEntry(const std::string& key, const std::string& upperKey, const std::string& value) {
+    if (upperKey != "DIRECTORY") error("unknown key '" + key + "' in [site] (directory)");
+    else siteDirectory_ = hostPath(value);
+  }
+
+  // The site, checked for use, and its directory as drive S:, in place of any other
+  // mapping of that letter: its configuration and log, never another directory.
+  void takeSite(const std::filesystem::path& directory) {
+    LoadedSite loaded = LoadSite(directory);
+    if (!loaded.site) result_.errors.push_back(loaded.error);
+    std::erase_if(config_.drives, [](const DriveConfig& d) { return d.letter == kSiteDrive; });
+    if (loaded.site) config_.drives.push_back(DriveConfig{kSiteDrive, loaded.site->directory, false});
+    config_.site = std::move(loaded.site);
+  }
+
   PcConfigResult& result_;
   PcConfig& config_;
+  std::optional<std::filesystem::path> siteDirectory_;
   std::string section_;
   std::set<std::string> seenKeys_;
   std::vector<std::pair<char, int>> removable_;  // letter, line

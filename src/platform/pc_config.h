@@ -2,13 +2,14 @@
 // pc.ini of a PC directory: [drives] LETTER = host directory (relative to the PC
 // directory), [removable] LETTER = yes, [printer] file = ... or command = ...,
 // [sound] enabled = yes|no, [system] directory = C:\SYS (where the system's program
-// stubs live).
+// stubs live), [site] directory = HOST DIR (the site the PC belongs to: its drive S:).
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/site.h"
 
 namespace vorn::platform {
 
@@ -19,6 +20,7 @@ struct PcConfig {
   std::string printerCommand;  // host command line
   bool soundEnabled = true;
   std::string systemDirectory = "C:\\SYS";
+  std::optional<Site> site;  // the site the PC belongs to, checked for use
 };
 
 struct PcConfigResult {

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/ending_cleanup.h"
+
 namespace vorn::platform {
 namespace {
 
@@ -17,6 +19,8 @@ constexpr int kChildGraceMs = 3000;
 
 volatile sig_atomic_t gChild = 0;
 volatile sig_atomic_t gChildLeadsGroup = 0;
+volatile sig_atomic_t gDeferHangUp = 0;
+volatile sig_atomic_t gHangUp = 0;
 void (*gRestore)() = nullptr;
 
 void SleepMs(int ms) {
@@ -53,8 +57,14 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
     errno = savedErrno;
     return;
   }
+  if (signal == SIGHUP && gDeferHangUp && gChild <= 0) {
+    gHangUp = 1;
+    errno = savedErrno;
+    return;
+  }
   EndChild(signal);
   if (gRestore) gRestore();
+  RunEndingCleanups();
   struct sigaction reset {};
   reset.sa_handler = SIG_DFL;
   sigemptyset(&reset.sa_mask);
@@ -64,6 +74,9 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
 }
 
 }  // namespace
+
+void DeferHangUp() { gDeferHangUp = 1; }
+bool HangUpPending() { return gHangUp != 0; }
 
 void CatchEndingSignals(void (*restore)()) {
   if (restore) gRestore = restore;

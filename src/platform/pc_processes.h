@@ -16,6 +16,12 @@ void CatchEndingSignals(void (*restore)());
 // one (a foreign program in a session of its own).
 void SetRunningChild(pid_t pid, bool leadsGroup);
 
+// A program that ends its login itself on a hang-up (the menu shell, which logs it as
+// the end of a period): a SIGHUP that arrives while no child runs only sets what
+// HangUpPending() reads, and the program's key loop ends it.
+void DeferHangUp();
+bool HangUpPending();
+
 // In a just-forked child: end with `signal` when the parent ends; false when the parent
 // has already gone (the child should exit then).
 bool EndWithParent(pid_t parent, int signal);

@@ -48,6 +48,7 @@ struct PcState {
   uint8_t breakChecking;            // BREAK ON: Ctrl+C is looked for at every disk step too
   uint8_t verifyWrites;             // VERIFY ON: written files are read back and compared
   KeyBuffer keyBuffer;
+  uint8_t loginEnded;               // the shell ended the login (logout, hang-up): no DOS prompt
 };
 
 // Keys in the PC's keyboard buffer. PushKey drops the key when the buffer is full (as the

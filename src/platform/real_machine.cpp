@@ -110,6 +110,7 @@ void InstallRealMachine(const PcConfig& config, TerminalUse use) {
   else devices.speaker = std::make_unique<TerminalSpeaker>(bellFd);
   devices.printer = MakePrinter(config);
   devices.drives.configure(config.drives);
+  InstallSite(config.site);
   InstallMachine(Machine{devices.display.get(), devices.keyboard.get(), &devices.clock, devices.speaker.get(),
                          devices.printer.get(), &devices.drives});
 }

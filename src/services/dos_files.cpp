@@ -1,6 +1,7 @@
 #include "services/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,28 @@ void AppendDosFile(const std::string& name, const std::string& bytes) {
   platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
   // One write() with O_APPEND: a line lands whole even when programs append together.
   if (!platform::WriteAllBytes(fd.get(), bytes)) ThrowErrno(errno);
+  if (::close(fd.release()) != 0) ThrowErrno(errno);
+}
+
+void AppendDosRecord(const std::string& name, const std::string& record) {
+  platform::ResolvedPath r = Resolve(name);
+  if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
+  platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
+  // The lock keeps a taken-back record from taking another writer's with it; a writer
+  // that holds it too long (a stopped program) is not waited for past a second.
+  bool locked = false;
+  for (int tries = 0; tries < 100 && !(locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0); ++tries) ::usleep(10000);
+  struct stat before {};
+  const bool sized = ::fstat(fd.get(), &before) == 0;
+  ssize_t written;
+  do written = ::write(fd.get(), record.data(), record.size());
+  while (written < 0 && errno == EINTR);
+  const int writeErrno = errno;
+  if (written != static_cast<ssize_t>(record.size())) {
+    if (written > 0 && locked && sized) (void)::ftruncate(fd.get(), before.st_size);
+    if (written >= 0) throw DosException(DosError::DiskFull);
+    ThrowErrno(writeErrno);
+  }
   if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 

@@ -16,6 +16,10 @@ void TouchDosFile(const std::string& name);
 void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerOnly = false);
 // Appends bytes in one write (a line is never half written).
 void AppendDosFile(const std::string& name, const std::string& bytes);
+// Appends one record that many programs append to at once (a shared log): one write
+// under the file's lock, so that records never interleave; a write the disk cannot take
+// whole is taken back, so that the file holds whole records only (DiskFull thrown).
+void AppendDosRecord(const std::string& name, const std::string& record);
 // The host path of a DOS name (empty when its directory does not exist).
 std::string HostPathOf(const std::string& name);
 

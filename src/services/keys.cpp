@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/machine.h"
+#include "platform/pc_processes.h"
 #include "services/video.h"
 
 namespace vorn::services {
@@ -17,6 +18,18 @@ constexpr int kIdleWaitMs = 1000;
 
 int64_t gNextTickMs = 0;
 std::deque<std::string> gPending;  // keys read while only events were being taken
+int64_t gLoginEndMs = 0;            // how long without a key ends the login (0: never)
+int64_t gLastKeyMs = 0;
+std::function<void()> gEndLogin;
+
+// The login ends from the key loop, between two steps of the program, never in a
+// signal handler.
+void EndLoginWhenDue(bool keyRead) {
+  if (!gEndLogin) return;
+  const int64_t now = machine().clock->monotonicMs();
+  if (keyRead || gLastKeyMs == 0) gLastKeyMs = now;
+  if (platform::HangUpPending() || (gLoginEndMs > 0 && now - gLastKeyMs >= gLoginEndMs)) gEndLogin();
+}
 
 bool IsTrappedKey(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return false;
@@ -89,7 +102,14 @@ std::string ReadKeyNoWait() {
   const int wait = static_cast<int>(std::clamp<int64_t>(untilTick, 1, kIdleWaitMs));
   std::string k = Poll(machine().clock->hostWaitMs(wait));
   TakeTimer();
+  EndLoginWhenDue(!k.empty());
   return k;
+}
+
+void SetLoginEnd(int minutes, std::function<void()> endLogin) {
+  gLoginEndMs = static_cast<int64_t>(minutes) * 60000;
+  gLastKeyMs = 0;
+  gEndLogin = std::move(endLogin);
 }
 
 void WaitTakingEvents(int ms) {

@@ -32,6 +32,10 @@ void SetTimer(bool on);
 // timer ticks are taken here and never returned.
 std::string ReadKeyNoWait();
 
+// A login that ends by itself: after `minutes` without a key (0: never), or on a
+// hang-up of the terminal, the key loop calls `endLogin` (which does not return).
+void SetLoginEnd(int minutes, std::function<void()> endLogin);
+
 // Takes due trapped events without reading a key (Pause and other waits call it).
 void TakeTrappedEvents();
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "services/password_hash.h"
 #include "services/text_fields.h"
 
 namespace vorn::setup {
@@ -36,6 +37,7 @@ int RoundedNumber(const std::string& text) {
 
 // A password field as the shell keeps it: padded or cut to 8; 8 blanks is no password.
 std::string StoredPassword(std::string field) {
+  if (services::IsPasswordHash(field)) return field;  // a site's hash, whole
   field.resize(kPasswordLength, ' ');
   return field == std::string(kPasswordLength, ' ') ? std::string() : field;
 }

@@ -13,6 +13,9 @@
 
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
+#include "platform/site.h"
+#include "services/password_hash.h"
+#include "services/password_scrambler.h"
 #include "setup/config_files.h"
 
 namespace vorn::setup {
@@ -163,18 +166,100 @@ SetupOutcome CheckSite(const fs::path& siteFile) {
   return outcome;
 }
 
-SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask, const Confirmation& confirm) {
+SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask, const Confirmation& confirm, SiteForm form) {
   const SiteText site = ReadSiteText(siteFile);
   if (!site.text) {
     SetupOutcome outcome;
     outcome.failure = site.failure;
     return outcome;
   }
-  return CompileSiteText(siteFile, *site.text, true, ask, confirm);
+  return CompileSiteTextAs(form, siteFile, *site.text, true, ask, confirm);
 }
+
+namespace {
+
+// The generation directory a site's CURRENT names (the site directory itself when none).
+fs::path CurrentGenerationOf(const fs::path& siteDirectory) {
+  const auto current = ReadWholeFile(siteDirectory / platform::kSiteCurrentFile);
+  const std::string name = current ? current->substr(0, current->find_first_of("\r\n")) : std::string();
+  return platform::GenerationNumber(name) ? siteDirectory / name : siteDirectory;
+}
+
+// The stored passwords of a site: every one kept as a one-way hash. The system password
+// only says whether passwords are in force; one that begins with "*" (passwords not in
+// force) keeps nothing of what was typed.
+std::string HashedSlot(const std::string& stored, bool master, std::string& failure) {
+  if (stored.empty() || services::IsPasswordHash(stored)) return stored;
+  const std::string plain = services::UnscramblePassword(stored);
+  if (master && plain.starts_with("*")) return services::ScramblePassword("*" + std::string(kPasswordLength - 1, ' '));
+  const auto hash = services::HashPassword(plain);
+  if (!hash) failure = "the host cannot make password hashes (crypt with yescrypt)";
+  return hash.value_or(std::string());
+}
+
+std::string HashAllPasswords(SiteConfig& site) {
+  std::string failure;
+  site.masterPassword = HashedSlot(site.masterPassword, true, failure);
+  for (Activity& activity : site.activities) {
+    activity.entry.password = HashedSlot(activity.entry.password, false, failure);
+    for (MenuEntry& item : activity.items) item.password = HashedSlot(item.password, false, failure);
+  }
+  return failure;
+}
+
+const std::string& SlotOf(const SiteConfig& site, const PasswordRequest& where) {
+  if (where.activity < 0) return site.masterPassword;
+  const Activity& activity = site.activities[where.activity];
+  return (where.item == 0 ? activity.entry : activity.items[where.item - 1]).password;
+}
+
+// A new generation of the site's configuration beside the old ones, then CURRENT
+// pointed at it in one rename; the two generations before it stay for readers that are
+// still reading them. Group members read everything; nobody but the owner writes.
+std::string WriteSiteGeneration(const fs::path& siteDirectory, const SiteConfig& site) {
+  const platform::UniqueFd dir(::open(siteDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return Described(siteDirectory, errno);
+  unsigned newest = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(siteDirectory, ec))
+    newest = std::max(newest, platform::GenerationNumber(entry.path().filename().string()));
+  const std::string name = platform::GenerationName(newest + 1);
+  const mode_t oldMask = ::umask(027);
+  std::string failure;
+  if (::mkdirat(dir.get(), name.c_str(), 0750) != 0) failure = Described(siteDirectory / name, errno);
+  const platform::UniqueFd generation(failure.empty() ? ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  if (failure.empty() && !generation) failure = Described(siteDirectory / name, errno);
+  for (const auto& [file, data] : {std::pair{std::string(kConfigurationFile), FormatConfigurationFile(site)},
+                                   std::pair{std::string(kPasswordFile), FormatPasswordFile(site)},
+                                   std::pair{std::string(platform::kSiteSettingsFile), platform::FormatSiteSettings(site.shared)}}) {
+    if (!failure.empty()) break;
+    if (const int error = platform::ReplaceFileAt(generation.get(), file, data, 0640); error != 0)
+      failure = Described(siteDirectory / name / file, error);
+  }
+  if (failure.empty())
+    if (const int error = platform::ReplaceFileAt(dir.get(), platform::kSiteCurrentFile, name + "\n", 0640); error != 0)
+      failure = Described(siteDirectory / platform::kSiteCurrentFile, error);
+  ::umask(oldMask);
+  if (!failure.empty()) {
+    fs::remove_all(siteDirectory / name, ec);
+    return failure;
+  }
+  for (const auto& entry : fs::directory_iterator(siteDirectory, ec)) {
+    const unsigned number = platform::GenerationNumber(entry.path().filename().string());
+    if (number != 0 && number + 2 < newest + 1) fs::remove_all(entry.path(), ec);
+  }
+  return {};
+}
+
+}  // namespace
 
 SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
                              const PasswordAsker& ask, const Confirmation& confirm) {
+  return CompileSiteTextAs(SiteForm::Pc, siteFile, text, siteFileHoldsText, ask, confirm);
+}
+
+SetupOutcome CompileSiteTextAs(SiteForm form, const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
+                               const PasswordAsker& ask, const Confirmation& confirm) {
   SetupOutcome outcome;
   // A site file someone has typed a password into is for its owner only, also when the
   // rest of it still has errors and nothing is compiled.
@@ -209,7 +294,7 @@ SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, 
   if (!outcome.errors.empty()) return outcome;
 
   const fs::path home = DirectoryOf(siteFile);
-  const int before = parsed.blank ? ConfiguredActivityCount(home) : 0;
+  const int before = parsed.blank ? ConfiguredActivityCount(form == SiteForm::Shared ? CurrentGenerationOf(home) : home) : 0;
   if (before > 0) {
     const std::string question = "The site file is empty (or only comments), but the menu has " +
                                  std::to_string(before) + " activities. Replace it by an empty menu?";
@@ -225,10 +310,25 @@ SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, 
   std::sort(replacements.begin(), replacements.end(), [](const auto& a, const auto& b) {
     return std::pair{a.first->line, a.first->column} > std::pair{b.first->line, b.first->column};
   });
+  if (form == SiteForm::Shared) {
+    // Every password becomes a hash, in the files and in the site file alike.
+    outcome.failure = HashAllPasswords(parsed.config);
+    if (!outcome.failure.empty()) return outcome;
+    for (auto& [request, replacement] : replacements)
+      if (!SlotOf(parsed.config, *request).empty()) replacement = ScrambledPasswordLine(SlotOf(parsed.config, *request));
+    for (const TypedPassword& scrambled : parsed.scrambledPasswords)
+      replacements.emplace_back(&scrambled.where, ScrambledPasswordLine(SlotOf(parsed.config, scrambled.where)));
+    std::sort(replacements.begin(), replacements.end(), [](const auto& a, const auto& b) {
+      return std::pair{a.first->line, a.first->column} > std::pair{b.first->line, b.first->column};
+    });
+  }
   std::string updated = text;
   for (const auto& [request, replacement] : replacements) updated = ReplaceAskedPassword(updated, *request, replacement);
 
-  for (const auto& [name, data] : {std::pair{kConfigurationFile, FormatConfigurationFile(parsed.config)},
+  if (form == SiteForm::Shared) {
+    outcome.failure = WriteSiteGeneration(home, parsed.config);
+    if (!outcome.failure.empty()) return outcome;
+  } else for (const auto& [name, data] : {std::pair{kConfigurationFile, FormatConfigurationFile(parsed.config)},
                                    std::pair{kPasswordFile, FormatPasswordFile(parsed.config)}}) {
     outcome.failure = WriteWholeFile(FileInDirectory(home, name), data, true);
     if (!outcome.failure.empty()) return outcome;

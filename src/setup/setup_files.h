@@ -55,8 +55,16 @@ SetupOutcome CheckSite(const fs::path& siteFile);
 // a configuration that has activities only when `confirm` says so.
 SetupOutcome CompileSiteText(const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
                              const PasswordAsker& ask = {}, const Confirmation& confirm = {});
+// A PC's own configuration, or a site's shared by many users: the same checks, but a
+// site keeps every password as a one-way hash (in the site file too) and writes its
+// three files (VN5-S001, VN5-S002, VN5-S005) into a new generation directory that CURRENT
+// then names, so that a user starting meanwhile reads the old or the new one whole.
+enum class SiteForm { Pc, Shared };
+SetupOutcome CompileSiteTextAs(SiteForm form, const fs::path& siteFile, const std::string& text, bool siteFileHoldsText,
+                               const PasswordAsker& ask = {}, const Confirmation& confirm = {});
 // The same for the site file as it stands.
-SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask = {}, const Confirmation& confirm = {});
+SetupOutcome CompileSite(const fs::path& siteFile, const PasswordAsker& ask = {}, const Confirmation& confirm = {},
+                         SiteForm form = SiteForm::Pc);
 // The site text that VN5-S001 and VN5-S002 in the directory give; nullopt with
 // `failure` set when they cannot be read.
 std::optional<std::string> DecompiledSiteText(const fs::path& homeDirectory, std::string& failure);

@@ -1,16 +1,22 @@
 #include "setup/setup_program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include "platform/ending_cleanup.h"
+#include "platform/fd_io.h"
 #include "platform/host_process.h"
+#include "platform/pc_processes.h"
 #include "platform/pc_state.h"
 #include "platform/real_machine.h"
+#include "platform/site.h"
 #include "setup/setup_files.h"
 #include "setup/terminal_prompts.h"
 
@@ -112,15 +118,22 @@ fs::path SiteArgument(const std::vector<std::string>& args) {
   return args.size() > 1 ? fs::path(args[1]) : FileInDirectory(fs::current_path(), kSiteFileName);
 }
 
-// A directory only the user can enter, holding the copy that is edited; removed with it.
+// A directory only the user can enter, holding the copy that is edited (and whatever
+// the editor leaves beside it); removed with it on every ending, an ending signal too.
 class PrivateCopy {
  public:
   PrivateCopy() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vn5-b010-XXXXXX";
-    if (::mkdtemp(pattern.data())) directory_ = pattern;
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    std::string pattern = parent + "/vn5-b010-XXXXXX";
+    parent_.reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent_ || !::mkdtemp(pattern.data())) return;
+    directory_ = pattern;
+    platform::CatchEndingSignals(nullptr);
+    removedAtEnding_.emplace(parent_.get(), directory_.filename().string(), platform::RemovedAtEnding::Kind::Directory);
   }
   ~PrivateCopy() {
+    removedAtEnding_.reset();
     std::error_code ec;
     if (!directory_.empty()) fs::remove_all(directory_, ec);
   }
@@ -130,8 +143,20 @@ class PrivateCopy {
   fs::path file() const { return directory_ / kSiteFileName; }
 
  private:
+  platform::UniqueFd parent_;
   fs::path directory_;
+  std::optional<platform::RemovedAtEnding> removedAtEnding_;
 };
+
+// The cycle for the PC this program runs on: its own site file, or its site's for an
+// administrator, or the refusal for any other user of a site.
+int EditFor(const fs::path& home, Dialogue& dialogue) {
+  if (const platform::Site* site = platform::CurrentSite()) {
+    if (!platform::IsSiteAdministrator(*site)) return RefuseSiteEdit(home, dialogue);
+    return EditSite(EditTarget{site->directory / platform::kSiteFileName, home, true}, dialogue, UsersEditor());
+  }
+  return EditSite(home, dialogue, UsersEditor());
+}
 
 int Interactive() {
   const fs::path home = fs::current_path();
@@ -141,10 +166,13 @@ int Interactive() {
   if (pc && *pc && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && platform::pcState().terminalShared &&
       platform::InstallMachineOfThisPc("VN5-B010")) {
     PcDialogue dialogue;
-    return EditSite(home, dialogue, UsersEditor());
+    return EditFor(home, dialogue);
   }
+  // On a PC without its screen: the PC's site still decides who may edit.
+  if (pc && *pc)
+    if (auto config = platform::LoadConfigOfThisPc("VN5-B010")) platform::InstallSite(config->site);
   HostDialogue dialogue;
-  return EditSite(home, dialogue, UsersEditor());
+  return EditFor(home, dialogue);
 }
 
 }  // namespace
@@ -166,9 +194,23 @@ Editor UsersEditor() {
 }
 
 int EditSite(const fs::path& home, Dialogue& dialogue, const Editor& editor) {
-  const fs::path site = FileInDirectory(home, kSiteFileName);
+  return EditSite(EditTarget{FileInDirectory(home, kSiteFileName), home, false}, dialogue, editor);
+}
+
+int RefuseSiteEdit(const fs::path& launchHome, Dialogue& dialogue) {
+  dialogue.say("Only the site's administrators change its configuration.\n");
+  const std::string failure = LeaveLaunchBatch(launchHome, true);
+  if (!failure.empty()) dialogue.say(failure + "\n");
+  dialogue.waitForKey();
+  return 1;
+}
+
+int EditSite(const EditTarget& target, Dialogue& dialogue, const Editor& editor) {
+  const fs::path& site = target.siteFile;
+  const fs::path home = target.launchHome;
+  const fs::path configurationHome = site.parent_path().empty() ? fs::path(".") : site.parent_path();
   const std::string name = site.filename().string();
-  const bool configured = HasConfiguration(home);
+  const bool configured = target.shared || HasConfiguration(configurationHome);
   // Nothing has changed: says so, keeps the message on the screen, and lets the cycle go
   // on only when there is a configuration to go back to.
   const auto abandon = [&](const std::string& why) {
@@ -189,7 +231,7 @@ int EditSite(const fs::path& home, Dialogue& dialogue, const Editor& editor) {
     text = *read.text;
   } else {
     std::string failure;
-    const auto decompiled = configured ? DecompiledSiteText(home, failure) : std::nullopt;
+    const auto decompiled = configured && !target.shared ? DecompiledSiteText(configurationHome, failure) : std::nullopt;
     text = decompiled.value_or(FormatSiteFile(DefaultSite()));
   }
   PrivateCopy copy;
@@ -206,7 +248,8 @@ int EditSite(const fs::path& home, Dialogue& dialogue, const Editor& editor) {
     if (!problem.empty()) return abandon(problem + "\n");
     const SiteText edited = ReadSiteText(copy.file());
     SetupOutcome outcome;
-    if (edited.text) outcome = CompileSiteText(site, *edited.text, false, ask, confirm);
+    if (edited.text)
+      outcome = CompileSiteTextAs(target.shared ? SiteForm::Shared : SiteForm::Pc, site, *edited.text, false, ask, confirm);
     else outcome.failure = edited.failure;
     dialogue.say(Problems(site, outcome));
     if (outcome.ok) {
@@ -231,15 +274,19 @@ int RunSetupProgram(const std::vector<std::string>& args) {
     std::cerr << kUsage;
     return kSetupBadUsage;
   }
-  const fs::path site = SiteArgument(args);
+  return RunSetupForm(form, SiteArgument(args), SiteForm::Pc);
+}
+
+int RunSetupForm(const std::string& form, const fs::path& site, SiteForm siteForm) {
   SetupOutcome outcome;
   if (form == "--check") outcome = CheckSite(site);
-  else if (form == "--compile") outcome = CompileSite(site, TerminalAsker(), TerminalConfirmation());
+  else if (form == "--compile") outcome = CompileSite(site, TerminalAsker(), TerminalConfirmation(), siteForm);
   else outcome = DecompileSite(site);
   (outcome.ok ? std::cout : std::cerr) << Problems(site, outcome);
   if (outcome.ok) {
     if (form == "--check") std::cout << site.filename().string() << ": no errors\n";
-    if (form == "--compile") std::cout << "VN5-S001 and VN5-S002 written.\n";
+    if (form == "--compile")
+      std::cout << (siteForm == SiteForm::Shared ? "The site's configuration is written.\n" : "VN5-S001 and VN5-S002 written.\n");
     if (form == "--decompile") std::cout << site.filename().string() << " written.\n";
   }
   return outcome.ok ? kSetupDone : kSetupFailed;

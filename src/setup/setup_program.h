@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "setup/setup_dialogue.h"
+#include "setup/setup_files.h"
 
 namespace vorn::setup {
 
@@ -18,6 +19,9 @@ enum SetupExit : int {
 };
 
 int RunSetupProgram(const std::vector<std::string>& args);
+// One form of the command line (--check, --compile, --decompile) on a site file: the
+// problems on standard error, the exit code (0 done, 1 not).
+int RunSetupForm(const std::string& form, const std::filesystem::path& site, SiteForm siteForm);
 
 // Edits a file in the user's editor; empty when the editor ended well, else what went
 // wrong ("The editor vi ended with exit code 1.").
@@ -29,5 +33,19 @@ Editor UsersEditor();
 // copy is valid and kept. Leaves 00.BAT for the launcher. 0 when the configuration was
 // written, 1 when it was abandoned or could not be.
 int EditSite(const std::filesystem::path& home, Dialogue& dialogue, const Editor& editor);
+
+// Where the cycle works: a PC's own site file in its home directory, or a site's shared
+// site file (whose configuration is written as a new generation) while 00.BAT goes to
+// the user's home directory.
+struct EditTarget {
+  std::filesystem::path siteFile;
+  std::filesystem::path launchHome;  // where 00.BAT is left
+  bool shared = false;
+};
+int EditSite(const EditTarget& target, Dialogue& dialogue, const Editor& editor);
+
+// Activity W on a site for a user who does not administer it: says so and goes back to
+// the menu, without an editor or a private copy.
+int RefuseSiteEdit(const std::filesystem::path& launchHome, Dialogue& dialogue);
 
 }  // namespace vorn::setup

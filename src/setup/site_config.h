@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "platform/site.h"
+
 namespace vorn::setup {
 
 inline constexpr int kConfiguredActivities = 22;  // A to V
@@ -43,7 +45,7 @@ struct MenuEntry {
   std::string title;
   std::string directory;
   std::string command;
-  std::string password;  // scrambled, exactly 8 bytes; empty: none
+  std::string password;  // scrambled, exactly 8 bytes, or a site's hash; empty: none
 };
 
 struct Activity {
@@ -62,7 +64,8 @@ struct SiteConfig {
   int displayFlag = 0;  // unused by the shell; kept as found
   std::string systemPath;     // C:\SYS\ (with the final backslash)
   std::string homeDirectory;  // C:\SHELL
-  std::string masterPassword; // scrambled, or empty: passwords not in force
+  std::string masterPassword; // scrambled (or a site's hash), or empty: passwords not in force
+  platform::SiteSettings shared;  // what a site shared by many users sets: [site], [log], [lockdown]
 
   // The values the file derives from the options.
   bool colourDisplay() const { return options[kDisplay] == "C"; }

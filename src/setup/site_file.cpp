@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/diagnostic_text.h"
+#include "services/password_hash.h"
 #include "services/password_scrambler.h"
 #include "setup/site_keys.h"
 #include "setup/toml_guard.h"
@@ -35,6 +36,9 @@ std::string Expectation(std::string_view key) {
     case SiteKey::Directory: return "a drive letter, colon, backslash and path, like 'C:\\WORK'";
     case SiteKey::Scrambled: return "16 hexadecimal digits as VN5-B010 writes them";
     case SiteKey::Drive: return "a drive letter or \"\"";
+    case SiteKey::Hash: return "a password hash as VN5-B010 writes it ('$y$...')";
+    case SiteKey::Group: return "the name of a Unix group";
+    case SiteKey::Programs: return "a list of host program names, like [\"less\", \"top\"]";
     case SiteKey::Text: break;
   }
   return "a text in quotes";
@@ -191,11 +195,12 @@ class SiteChecker {
   explicit SiteChecker(SiteParseResult& result) : result_(result), site_(result.config) {}
 
   void check(const toml::table& root) {
-    onlyKeys(root, {"system", "colours", "options", "activity", "reserved"}, "");
+    onlyKeys(root, {"system", "colours", "options", "activity", "reserved", "site", "log", "lockdown"}, "");
     checkSystem(section(root, "system"));
     checkColours(section(root, "colours"));
     checkOptions(section(root, "options"));
     checkReserved(section(root, "reserved"));
+    checkShared(section(root, "site"), section(root, "log"), section(root, "lockdown"));
     if (const toml::node* node = root.get("activity")) {
       if (const toml::table* activities = node->as_table()) checkActivities(*activities);
       else error(*node, "'activity' must be a table of activities [activity.A] ...");
@@ -361,9 +366,11 @@ class SiteChecker {
     const toml::node* plain = table.get("password");
     const toml::node* scrambled = table.get("password_scrambled");
     const toml::node* ask = table.get("ask_password");
-    const int given = (plain ? 1 : 0) + (scrambled ? 1 : 0) + (ask ? 1 : 0);
+    const toml::node* hash = table.get("password_hash");
+    const int given = (plain ? 1 : 0) + (scrambled ? 1 : 0) + (ask ? 1 : 0) + (hash ? 1 : 0);
     if (given > 1) {
-      error(plain ? *plain : *scrambled, "give only one of password, password_scrambled and ask_password");
+      error(plain ? *plain : scrambled ? *scrambled : *ask,
+            "give only one of password, password_scrambled, password_hash and ask_password");
       return;
     }
     // Where "key = value" stands, from the first character of the key to the end of the
@@ -388,6 +395,13 @@ class SiteChecker {
       if (bytes->find_first_of("\"\r\n") != std::string::npos)
         return error(*scrambled, "password_scrambled holds a character the password file cannot hold");
       slot = *bytes == std::string(kPasswordLength, ' ') ? std::string() : *bytes;
+      if (!slot.empty()) result_.scrambledPasswords.push_back({place("password_scrambled", *scrambled), slot});
+    } else if (hash) {
+      const auto* value = hash->as_string();
+      if (!value || !services::IsPasswordHash(value->get()) ||
+          value->get().find_first_not_of("$./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos)
+        return expected(*hash, "password_hash");
+      slot = value->get();
     } else if (ask) {
       const auto* value = ask->as_boolean();
       if (!value) return expected(*ask, "ask_password");
@@ -450,6 +464,54 @@ class SiteChecker {
       const std::string key = "option_" + std::to_string(option);
       if (auto value = text(reserved, key.c_str(), SiteKey::Reserved)) site_.options[option] = *value;
     }
+  }
+
+  // What a site shared by many users sets: who administers it, where its log goes too,
+  // and what its users may do.
+  void checkShared(const toml::table* site, const toml::table* log, const toml::table* lockdown) {
+    platform::SiteSettings& shared = site_.shared;
+    if (site) {
+      onlyKeys(*site, KeysOf(SiteKey::Site), "[site]");
+      if (const toml::node* node = site->get("administrators")) {
+        const auto* value = node->as_string();
+        if (!value || !IsPortableName(value->get())) expected(*node, "administrators");
+        else shared.administrators = value->get();
+      }
+    }
+    if (log) {
+      onlyKeys(*log, KeysOf(SiteKey::Log), "[log]");
+      if (auto to = choice(log, "to", {{"file", "file"}, {"journal", "journal"}, {"syslog", "syslog"}}))
+        shared.systemLog = *to == "journal" ? platform::SystemLog::Journal
+                         : *to == "syslog"  ? platform::SystemLog::Syslog
+                                            : platform::SystemLog::None;
+    }
+    if (!lockdown) return;
+    onlyKeys(*lockdown, KeysOf(SiteKey::Lockdown), "[lockdown]");
+    platform::SiteLockdown& lock = shared.lockdown;
+    if (auto value = boolean(lockdown, "dos_prompt")) lock.dosPrompt = *value;
+    if (auto value = boolean(lockdown, "command_lines")) lock.commandLines = *value;
+    if (auto minutes = integer(lockdown, "logout_minutes")) lock.logoutMinutes = static_cast<int>(*minutes);
+    if (const toml::node* node = lockdown->get("host_programs")) {
+      const toml::array* names = node->as_array();
+      if (!names) return expected(*node, "host_programs");
+      lock.hostPrograms = true;
+      for (const toml::node& name : *names) {
+        // A program's name, looked up on the host's PATH: no directory, nothing a
+        // command line would split.
+        const auto* value = name.as_string();
+        if (!value || !IsPortableName(value->get())) {
+          error(name, "host_programs holds program names (letters, digits, _ . + -), not " + Shown(name));
+          continue;
+        }
+        lock.allowedPrograms.push_back(value->get());
+      }
+    }
+  }
+
+  // A name of a Unix group or a host program: letters, digits and _ . + - only.
+  static bool IsPortableName(const std::string& name) {
+    return !name.empty() && name[0] != '-' && name[0] != '.' &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.+-") == std::string::npos;
   }
 
   void checkEntry(const toml::table& table, MenuEntry& entry, int activity, int item) {
@@ -622,6 +684,7 @@ void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::stri
 }
 
 std::string ScrambledPasswordLine(const std::string& scrambled) {
+  if (services::IsPasswordHash(scrambled)) return "password_hash = \"" + scrambled + "\"";
   return "password_scrambled = \"" + Hex(scrambled) + "\"";
 }
 

@@ -44,6 +44,9 @@ struct SiteParseResult {
   std::vector<SiteProblem> warnings;  // valid, but probably not what was meant
   std::vector<PasswordRequest> passwordRequests;
   std::vector<TypedPassword> typedPasswords;
+  // Scrambled passwords the file holds (password_scrambled), which a site replaces by
+  // their hashes.
+  std::vector<TypedPassword> scrambledPasswords;
   bool blank = false;  // no setting at all: empty, or only comments
   bool ok() const { return errors.empty(); }
 };
@@ -60,7 +63,8 @@ std::string CheckPlainPassword(const std::string& plain);
 std::string ScrambledForFiles(const std::string& plain);
 // Stores a scrambled password in the place a request names.
 void SetPassword(SiteConfig& site, const PasswordRequest& where, const std::string& scrambled);
-// The key = value text that keeps a scrambled password in place of an ask_password.
+// The key = value text that keeps a scrambled password (or a site's hash) in place of an
+// ask_password.
 std::string ScrambledPasswordLine(const std::string& scrambled);
 // Replaces the "key = value" a request names (ask_password or password) by
 // `replacement` (a key = value text), keeping everything before and after it.

@@ -24,8 +24,11 @@ constexpr SiteKey kSiteKeys[] = {
      "true: the set-up program asks for the password, without showing it, when it compiles the file, and writes "
      "its scrambled form in its place."},
     {kPasswords, "password_scrambled", K::Scrambled, 0, 0, {}, {}, false,
-     "The scrambled form of the password, as the set-up program writes it. Only one of password, ask_password and "
-     "password_scrambled may be given."},
+     "The scrambled form of the password, as the set-up program writes it. Only one of password, ask_password, "
+     "password_scrambled and password_hash may be given."},
+    {kPasswords, "password_hash", K::Hash, 0, 0, {}, {}, false,
+     "A site's one-way hash of the password (yescrypt), as the set-up program writes it in place of a typed, "
+     "asked or scrambled password when it compiles a site shared by many users (vorn --site DIR --compile)."},
 
     {K::Colours, "header_foreground", K::Whole, 0, 15, {}, "15", false, "Colour of the header and status row text."},
     {K::Colours, "header_background", K::Whole, 0, 7, {}, "1", false,
@@ -69,6 +72,24 @@ constexpr SiteKey kSiteKeys[] = {
      "A1.BAT for item 1) runs instead of the directory and command."},
     {K::Activity, "sub_menu", K::Boolean, 0, 0, {}, {}, false,
      "true: the activity opens a sub menu of its items; by default it does when it has items."},
+
+    {K::Site, "administrators", K::Group, 0, 0, {}, {}, false,
+     "A Unix group whose members administer the site: they change its configuration (activity W, vorn --site DIR "
+     "--compile). The owner of the site directory always does."},
+    {K::Log, "to", K::Choice, 0, 0, "\"file\", \"journal\", \"syslog\"", "\"file\"", false,
+     "Where each record of the site's activity log goes besides the site's VNX-L002: \"journal\" the system journal "
+     "(fields VORN_USER, VORN_HOST, VORN_PC, VORN_ACTIVITY, VORN_ITEM, VORN_IDENTIFICATION), \"syslog\" syslog."},
+    {K::Lockdown, "dos_prompt", K::Boolean, 0, 0, {}, "true", false,
+     "false: the site's users never reach the DOS prompt: the temporary exit, the final exits, Alt E and activities "
+     "that start COMMAND.COM are refused with the error beep."},
+    {K::Lockdown, "host_programs", K::Programs, 0, 0, {}, {}, false,
+     "The only host programs that run by name from the DOS prompt, batch files and command lines, like [\"less\", "
+     "\"vi\"]; any other name, and any program on a drive, is \"Bad command or file name\". Left out: every one."},
+    {K::Lockdown, "command_lines", K::Boolean, 0, 0, {}, "true", false,
+     "false: vorn -c LINE and vorn --command LINE (ssh host LINE, scp, sftp) are refused for the site's users "
+     "other than its administrators."},
+    {K::Lockdown, "logout_minutes", K::Whole, 0, 1440, {}, "0", false,
+     "End a user's login after so many minutes without a key (a period end in the expanded log); 0: never."},
 
     {K::Reserved, "text", K::Text, 0, 255, {}, {}, false, "Kept as found; the shell does not use it."},
     {K::Reserved, "display_flag", K::Whole, -32768, 32767, {}, "0", false, "Kept as found; the shell does not use it."},

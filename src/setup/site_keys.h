@@ -16,6 +16,9 @@ struct SiteKey {
     Reserved = 8,  // [reserved]
     Activity = 16, // [activity.A] to [activity.V]
     Item = 32,     // [activity.A.item.1] to [activity.V.item.8]
+    Site = 64,     // [site]      of a site shared by many users
+    Log = 128,     // [log]
+    Lockdown = 256,  // [lockdown]
   };
   enum Kind {
     Whole,       // a whole number from low to high
@@ -27,6 +30,9 @@ struct SiteKey {
     Directory,   // a DOS path
     Drive,       // a drive letter, or ""
     Scrambled,   // 16 hexadecimal digits
+    Hash,        // a password hash as the set-up program writes it
+    Group,       // the name of a Unix group
+    Programs,    // a list of host program names
   };
   unsigned sections;
   std::string_view key;

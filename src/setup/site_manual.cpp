@@ -35,6 +35,9 @@ std::string Type(const SiteKey& key) {
     case SiteKey::Directory: return "DOS path, at most " + Number(key.high) + " characters";
     case SiteKey::Drive: return "a drive letter, or \"\"";
     case SiteKey::Scrambled: return "16 hexadecimal digits";
+    case SiteKey::Hash: return "text, a password hash beginning with $y$";
+    case SiteKey::Group: return "text, the name of a Unix group";
+    case SiteKey::Programs: return "list of texts, host program names";
   }
   return {};
 }
@@ -54,6 +57,9 @@ std::string Heading(unsigned sections) {
       {SiteKey::Activity, "[activity.A]"},
       {SiteKey::Item, "[activity.A.item.1]"},
       {SiteKey::Reserved, "[reserved]"},
+      {SiteKey::Site, "[site]"},
+      {SiteKey::Log, "[log]"},
+      {SiteKey::Lockdown, "[lockdown]"},
   };
   std::vector<std::string> names;
   for (const auto& [flag, name] : kNames)

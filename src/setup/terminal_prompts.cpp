@@ -8,6 +8,7 @@
 #include <iterator>
 #include <iostream>
 
+#include "platform/ending_cleanup.h"
 #include "platform/pc_state.h"
 
 namespace vorn::setup {
@@ -41,6 +42,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 extern "C" void RestoreEchoAndEnd(int signal) {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &echoingMode);
   ::write(STDOUT_FILENO, "\n", 1);
+  platform::RunEndingCleanups();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }

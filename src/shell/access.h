@@ -14,5 +14,9 @@ void DecodePassword(std::string& work);  // 8 characters, in place
 void EnterPassword();
 void LogStartup();
 void WriteLog();
+// Ends the login (the site's logout time without a key, or the terminal hung up): with
+// the expanded log a period-end line, the flag back to 0, and an empty 00.BAT, so that
+// neither the shell nor the DOS prompt comes back. Does not return.
+void EndLogin();
 
 }  // namespace vorn::shell

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "input/entry_key.h"
+#include "platform/dos_error.h"
+#include "platform/pc_state.h"
+#include "services/command_interpreter.h"
 #include "services/dos_files.h"
+#include "services/site_files.h"
 #include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/access.h"
+#include "shell/launch.h"
 #include "shellcore/shell_state.h"
 #include "shellcore/text_table.h"
 
@@ -21,11 +26,15 @@ namespace {
 
 
 std::string FlagFile() { return shellState().systemPath + "VNX-L001"; }
-std::string LogFile() { return shellState().systemPath + "VNX-L002"; }
+std::string LogFile() { return services::ActivityLogFile(shellState().systemPath); }
 
 std::string Stamp() { return services::DateText() + services::TimeText(); }
 
-void AppendLine(const std::string& line) { services::AppendDosFile(LogFile(), line + "\r\n"); }
+// A record: its first two characters are the activity and the item ("**" a period end,
+// "Z0" a shell start, "Y0" another activity).
+void AppendLine(const std::string& line, const std::string& identification = {}) {
+  services::AppendActivityRecord(LogFile(), line, line.substr(0, 1), line.substr(1, 1), identification);
+}
 
 void AppendPeriodEnd() { AppendLine("**" + Stamp()); }
 
@@ -99,9 +108,25 @@ void WriteLog() {
     s.logFlag = 0;
     return RewriteFlagFile();
   }
-  AppendLine(record);
+  AppendLine(record, field);
   s.logFlag = 1;
   RewriteFlagFile();
+}
+
+void EndLogin() {
+  ShellState& s = shellState();
+  try {
+    if (s.optionTable[7] == "Y") {
+      if (s.optionTable[8] == "2") AppendPeriodEnd();
+      s.logFlag = 0;
+      RewriteFlagFile();
+    }
+    services::WriteDosFile(kLaunchBatch, "");
+  } catch (const platform::DosException&) {
+    // The login ends all the same.
+  }
+  platform::pcState().loginEnded = 1;
+  services::EndProgram(0);
 }
 
 }  // namespace vorn::shell

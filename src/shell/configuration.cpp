@@ -4,6 +4,8 @@
 
 #include "services/dos_files.h"
 #include "services/dos_services.h"
+#include "services/password_hash.h"
+#include "services/site_files.h"
 #include "services/text_fields.h"
 #include "shell/access.h"
 #include "shell/numeric_value.h"
@@ -25,8 +27,11 @@ const std::string kEightBlanks(8, ' ');
 
 void LoadConfiguration() {
   auto& s = shellState();
-  TouchDosFile(kConfigurationFile);
-  TextFieldReader file(ReadDosFile(kConfigurationFile));
+  // A site's configuration is read as it stands in the generation in force; a PC's own
+  // is made (empty) when missing.
+  TakeCurrentSiteGeneration();
+  if (!OnSite()) TouchDosFile(kConfigurationFile);
+  TextFieldReader file(ReadDosFile(ConfigurationFile(kConfigurationFile)));
   if (!file.atEnd()) {
     s.textTable[kTitleText] = file.readText();
     for (int r = 0; r < kConfiguredActivities; ++r) {
@@ -48,6 +53,9 @@ void LoadConfiguration() {
     s.alternatePath = file.readText();
     s.masterPassword = file.readText();
   }
+  // A site keeps the system password as a one-way hash: it is set, and that is all the
+  // shell needs of it.
+  if (services::IsPasswordHash(s.masterPassword)) return;
   s.masterPassword = (s.masterPassword + std::string(80, ' ')).substr(0, 8);
   if (s.masterPassword != kEightBlanks) DecodePassword(s.masterPassword);
 }

@@ -103,6 +103,10 @@ Stage ActivityChosenStage() {
   if (s.passwordsActive == 1 && PasswordCancelled()) return Stage::MainMenuDraw;
   if (s.mainMenuKey == "W") return Stage::LoadUtilitiesModule;
   if (s.textTable[k + 1] == "Y") return Stage::SubMenuDraw;
+  if (LeadsToLockedDosPrompt(0)) {
+    ErrorBeep();
+    return Stage::MainMenuDraw;
+  }
   if (IdentificationInUse() && IdentificationCancelled()) return Stage::MainMenuDraw;
 
   return LaunchChosen(Stage::MainMenuKeys, Stage::MainMenuKeysNoClick);

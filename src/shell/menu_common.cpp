@@ -1,6 +1,8 @@
 #include "shell/menu_common.h"
 
+#include "platform/site.h"
 #include "services/screen_block.h"
+#include "shellcore/key_input.h"
 #include "shell/access.h"
 #include "shell/launch.h"
 #include "shellcore/screen_services.h"
@@ -57,6 +59,22 @@ Stage LaunchChosen(Stage menuKeys, Stage menuKeysNoClick) {
     WriteLog();
   }
   return Stage::EndProgram;
+}
+
+bool LeadsToLockedDosPrompt(int item) {
+  if (platform::DosPromptAllowed()) return false;
+  auto& s = shellState();
+  if (s.activityBase == kUtilitiesBase) return item >= 5 && item <= 7;
+  // The command's first word names COMMAND (COMMAND.COM, C:\COMMAND.COM); with /C it
+  // runs one line and ends.
+  const std::string command = UpperText(s.textTable[s.activityBase + 4 * item + 3]);
+  const size_t start = command.find_first_not_of(' ');
+  if (start == std::string::npos) return false;
+  const size_t end = command.find_first_of(" /", start);
+  std::string program = command.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  program = program.substr(program.find_last_of("\\:") == std::string::npos ? 0 : program.find_last_of("\\:") + 1);
+  if (program != "COMMAND" && program != "COMMAND.COM") return false;
+  return command.find("/C", end == std::string::npos ? command.size() : end) == std::string::npos;
 }
 
 }  // namespace vorn::shell

@@ -19,4 +19,10 @@ bool PasswordCancelled();
 // the saved screen restored; otherwise the launch is logged and the program ends.
 Stage LaunchChosen(Stage menuKeys, Stage menuKeysNoClick);
 
+// Whether a site keeps its users from the DOS prompt and the choice (activityBase, item
+// 0 for the activity itself) would lead there: the utilities menu's temporary exit and
+// final exits, or an activity that starts COMMAND.COM for good. Such a choice is refused
+// as a choice that is not there is.
+bool LeadsToLockedDosPrompt(int item);
+
 }  // namespace vorn::shell

@@ -6,7 +6,9 @@
 #include "input/edit_field.h"
 #include "input/entry_key.h"
 #include "services/dos_files.h"
+#include "services/password_hash.h"
 #include "services/password_scrambler.h"
+#include "services/site_files.h"
 #include "services/text_fields.h"
 #include "services/video.h"
 #include "shell/access.h"
@@ -46,18 +48,18 @@ void EndEntry() {
 }  // namespace
 
 void LoadPasswords() {
-  services::TouchDosFile(kPasswordFile);
-  services::TextFieldReader reader(services::ReadDosFile(kPasswordFile));
+  if (!services::OnSite()) services::TouchDosFile(kPasswordFile);
+  services::TextFieldReader reader(services::ReadDosFile(services::ConfigurationFile(kPasswordFile)));
   ForEachPasswordSlot([&](std::string& slot) {
     if (!reader.atEnd()) slot = reader.readText();
-    FitToWidth(slot, kPasswordWidth);
+    if (!services::IsPasswordHash(slot)) FitToWidth(slot, kPasswordWidth);
   });
   shellState().passwordsLoaded = 1;
 }
 
 void DecodePasswords() {
   ForEachPasswordSlot([](std::string& slot) {
-    if (IsBlank(slot)) return;  // no password
+    if (IsBlank(slot) || services::IsPasswordHash(slot)) return;  // none, or a site's hash
     std::string work = slot;
     DecodePassword(work);
     slot = work;
@@ -75,7 +77,8 @@ void EnterPassword() {
     return;
   }
   std::string stored = s.textTable[storedIndex];
-  FitToWidth(stored, kPasswordWidth);
+  const bool hashed = services::IsPasswordHash(stored);
+  if (!hashed) FitToWidth(stored, kPasswordWidth);
 
   s.fieldSlot = 11;
   s.textIndex = kPasswordText;
@@ -94,7 +97,7 @@ void EnterPassword() {
     if (s.keyText == "\r") {
       std::string typed = PasswordEntry();
       FitToWidth(typed, kPasswordWidth);
-      if (typed == stored) return EndEntry();
+      if (hashed ? services::PasswordMatchesHash(typed, stored) : typed == stored) return EndEntry();
       services::SetColours(s.entryForeground + 16, s.entryBackground);
       services::Locate(3, 49, false);
       services::Print("        Password Error         ");

@@ -1,6 +1,9 @@
 #include <string>
 
 #include "input/entry_setup.h"
+#include "platform/pc_processes.h"
+#include "platform/site.h"
+#include "services/keys.h"
 #include "services/dos_services.h"
 #include "services/video.h"
 #include "shell/access.h"
@@ -67,6 +70,10 @@ Stage StartUp() {
   TitleScreen();
   ActivatePasswordsWhenConfigured();
   if (s.optionTable[7] == "Y") LogStartup();
+  // A hang-up ends the login from the key loop, logged; a site may end idle logins too.
+  const platform::Site* site = platform::CurrentSite();
+  platform::DeferHangUp();
+  services::SetLoginEnd(site ? site->settings.lockdown.logoutMinutes : 0, EndLogin);
   s.idleMinutes = RoundedValue(s.optionTable[6]);
   if (s.idleMinutes > 0) StartIdleTimer();
   return Stage::MainMenuDraw;

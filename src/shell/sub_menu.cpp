@@ -94,6 +94,12 @@ Stage DrawSubMenuStage() {
   return Stage::SubMenuKeys;
 }
 
+// A choice the site does not allow: the beep, and the user stays where he was.
+Stage RefusedChoice() {
+  ErrorBeep();
+  return Stage::SubMenuKeysNoClick;
+}
+
 Stage SubMenuKeyLoop(bool click) {
   auto& s = shellState();
   if (click) KeyClick();
@@ -114,7 +120,7 @@ Stage SubMenuKeyLoop(bool click) {
     const int e = s.extendedKey;
     if (e == scan::kAltE) {
       s.selectedItem = 5;
-      return Stage::ItemChosen;
+      return LeadsToLockedDosPrompt(5) ? RefusedChoice() : Stage::ItemChosen;
     }
     if (e == scan::kAltD || e == scan::kAltC || e == scan::kAltB || e == scan::kAltM) {
       s.selectedItem = 4;
@@ -125,6 +131,7 @@ Stage SubMenuKeyLoop(bool click) {
   if (key.size() != 1 || key[0] < '1' || key[0] > '8') return Stage::SubMenuKeys;
   s.selectedItem = key[0] - '0';
   if (ItemTitle(s.selectedItem).empty()) return Stage::SubMenuKeys;
+  if (LeadsToLockedDosPrompt(s.selectedItem)) return RefusedChoice();
   return Stage::ItemChosen;
 }
 

@@ -30,6 +30,9 @@ std::string SiteWith(const SiteKey& key, const std::string& value) {
   if (key.sections & SiteKey::Colours) return system + "[colours]\n" + line;
   if (key.sections & SiteKey::Options) return system + "[options]\n" + line;
   if (key.sections & SiteKey::Reserved) return system + "[reserved]\n" + line;
+  if (key.sections & SiteKey::Site) return system + "[site]\n" + line;
+  if (key.sections & SiteKey::Log) return system + "[log]\n" + line;
+  if (key.sections & SiteKey::Lockdown) return system + "[lockdown]\n" + line;
   if (key.sections & SiteKey::Activity) return system + "[activity.A]\n" + line;
   return system + "[activity.A.item.1]\n" + line;
 }
@@ -51,6 +54,9 @@ std::string Valid(const SiteKey& key) {
     case SiteKey::Directory: return "'C:\\WORK'";
     case SiteKey::Drive: return "\"D\"";
     case SiteKey::Scrambled: return "\"4142434445464748\"";
+    case SiteKey::Hash: return "\"$y$j9T$abcdefghijklmnopqrstu.$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijk/\"";
+    case SiteKey::Group: return "\"vorn-admins\"";
+    case SiteKey::Programs: return "[\"less\", \"vi\"]";
   }
   return {};
 }
@@ -85,7 +91,8 @@ TEST(SiteKeys, TheDocumentedDefaultsAreTheDefaults) {
   const std::string required = "system_path = 'C:\\SYS\\'\nhome_directory = 'C:\\SHELL'\n";
   const std::string spelledOut = "[system]\n" + required + sections[SiteKey::System] + "[colours]\n" +
                                  sections[SiteKey::Colours] + "[options]\n" + sections[SiteKey::Options] +
-                                 "[reserved]\n" + sections[SiteKey::Reserved];
+                                 "[reserved]\n" + sections[SiteKey::Reserved] + "[log]\n" + sections[SiteKey::Log] +
+                                 "[lockdown]\n" + sections[SiteKey::Lockdown];
   const SiteParseResult given = ParseSiteFile(spelledOut);
   const SiteParseResult leftOut = ParseSiteFile("[system]\n" + required);
   ASSERT_TRUE(given.ok()) << Errors(given);
