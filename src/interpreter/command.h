@@ -38,6 +38,8 @@ class CommandContext {
   // True once Ctrl+C / Ctrl+Break has been pressed while this command ran; long-running
   // commands look at it between steps and stop with "^C".
   virtual bool breakPressed() = 0;
+  // True when the interpreter has already shown "^C" for that break.
+  virtual bool breakShown() const { return false; }
   // DOS's critical-error prompt for a drive: shows "<what> error <reading|writing> drive X"
   // and "Abort, Retry, Fail?", returns the user's choice: 'A', 'R' or 'F'.
   virtual char criticalError(std::string_view what, bool writing, char drive) = 0;

@@ -346,6 +346,11 @@ CopyDestination ResolveDestination(const CopyLine& line, std::vector<Source>& so
     throw CopyFailure{platform::DosErrorMessage(
         dest.spec.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.spec.error)};
   dest.intoDirectory = !dest.device && dest.spec.wholeDirectory;
+  // Files joined into a directory go into one file there, named after the first.
+  if (dest.intoDirectory && line.concatenating()) {
+    dest.intoDirectory = false;
+    dest.spec.pattern = BaseName(ToUpper(line.names[0].name));
+  }
   dest.joinAll = !dest.device && !dest.intoDirectory && !HasWildcards(dest.spec.pattern) &&
                  (line.concatenating() || wildcard);
   // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,

@@ -112,7 +112,9 @@ std::unique_ptr<platform::ConsoleOutput> OpenOutput(const std::string& name, boo
 Session::Session(platform::ConsoleOutput& screen, platform::DosEnvironment environment)
     : watchedConsole(screen, *this), console(watchedConsole), environment(std::move(environment)) {}
 
-int Session::runLine(std::string_view line) { return runExpanded(ExpandVariables(line, environment, nullptr)); }
+// A line typed at the prompt (or given to COMMAND /C) runs as typed: DOS 3.3 replaces
+// %NAME% with the environment's value in batch files only.
+int Session::runLine(std::string_view line) { return runExpanded(line); }
 
 int Session::runExpanded(std::string_view line, bool callMode) {
   ParsedLine parsed = ParseCommandLine(line);
@@ -302,7 +304,7 @@ bool Session::askTerminateBatch() {
   while (true) {
     console.write(Message(Msg::TerminateBatchJob));
     std::optional<std::string> key = readKey();
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     if (!key) return true;
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>((*key)[0])));
     if (c == 'Y' || c == 'N') {
@@ -345,7 +347,7 @@ void Session::runBatchFrames(size_t baseDepth) {
 
 bool Session::stopBatchOnBreak() {
   if (!pollBreak()) return false;
-  platform::pcState().breakRequested = 0;
+  clearBreak();
   if (!askTerminateBatch()) return false;
   batches.clear();
   return true;
@@ -390,6 +392,7 @@ std::optional<std::string> Session::readKey() {
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;
       console.write(std::string(Message(Msg::Break)) + "\r\n");
+      breakEchoed = true;
       return std::nullopt;
     }
     return key;
@@ -414,6 +417,7 @@ bool Session::pollBreak() {
   if (key && *key == "\x03") {
     state.breakRequested = 1;
     console.write(std::string(Message(Msg::Break)) + "\r\n");
+    breakEchoed = true;
   } else if (key && !key->empty()) {
     keyboard->unread(std::move(*key));  // any other key stays typed ahead
   }
@@ -446,9 +450,9 @@ void Session::runInteractive() {
     ++readingKeys_;  // a Ctrl+C typed now belongs to the line being read, not to a command
     if (echoOn) console.write(spaceBeforePrompt ? "\r\n" + promptText() : promptText());
     --readingKeys_;
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     std::optional<std::string> line = readLine(kMaxLineLength, true);
-    platform::pcState().breakRequested = 0;
+    clearBreak();
     if (!line) {
       if (platform::machine().keyboard->endOfInput()) break;
       spaceBeforePrompt = false;
@@ -466,6 +470,13 @@ std::optional<std::string> CommandRun::readKey() { return session.readKey(); }
 std::optional<std::string> CommandRun::readLine(size_t maxLength) { return session.readLine(maxLength, false); }
 // With BREAK OFF, as on DOS, a command's disk steps see only a Ctrl+C its console output
 // already noticed; BREAK ON looks at the keyboard at every step.
+bool CommandRun::breakShown() const { return session.breakEchoed; }
+
+void Session::clearBreak() {
+  platform::pcState().breakRequested = 0;
+  breakEchoed = false;
+}
+
 bool CommandRun::breakPressed() {
   return platform::pcState().breakChecking ? session.pollBreak() : platform::pcState().breakRequested != 0;
 }

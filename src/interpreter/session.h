@@ -46,6 +46,7 @@ class CommandRun : public CommandContext {
   std::optional<std::string> readKey() override;
   std::optional<std::string> readLine(size_t maxLength = 127) override;
   bool breakPressed() override;
+  bool breakShown() const override;
   char criticalError(std::string_view what, bool writing, char drive) override;
 
   // Prints the DOS message for an error and returns the ERRORLEVEL 1.
@@ -85,7 +86,7 @@ class Session {
  public:
   Session(platform::ConsoleOutput& console, platform::DosEnvironment environment);
 
-  // A line typed or given with /C: %NAME% expanded, then run.
+  // A line typed or given with /C: run as typed (no %NAME% outside batch files).
   int runLine(std::string_view line);
   // A line already expanded: parsed and run with its pipes and redirections.
   int runExpanded(std::string_view line, bool callMode = false);
@@ -118,6 +119,8 @@ class Session {
   int errorLevel = 0;
   bool echoOn = true;
   bool exitRequested = false;
+  bool breakEchoed = false;  // "^C" shown for the break of breakRequested
+  void clearBreak();         // the break is dealt with: breakRequested and breakEchoed 0
   bool batchReplaced = false;  // the running batch file chained to another one
   bool inFor = false;
   bool consoleIsNul = false;  // CTTY NUL: the console's output goes nowhere, no keys come

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "interpreter/interpreter.h"
-#include "launcher/help_file.h"
+#include "launcher/shipped_files.h"
 #include "launcher/launcher.h"
 #include "platform/console.h"
 #include "platform/dos_environment.h"
@@ -82,9 +82,11 @@ int BootPc(const fs::path& directory) {
   }
   for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
     std::cerr << "vorn: " << problem << "\n";
-  // A PC made before the help file shipped gets it at its next boot.
+  // The launcher and the help file come up to this build where an earlier one left them.
   if (const fs::path data = FindDataDirectory(); !data.empty())
-    if (const std::string problem = InstallHelpFile(*config, data); !problem.empty()) std::cerr << "vorn: " << problem << "\n";
+    for (const std::string& problem : RefreshShippedFiles(*config, data, ShippedRefresh::EarlierVersionsOnly))
+      std::cerr << "vorn: " << problem << "\n";
+  platform::RemoveOldStateFiles();
   StartPcState(directory);
   platform::InstallRealMachine(*config);
   platform::ScreenConsole console;

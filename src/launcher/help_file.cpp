@@ -3,8 +3,6 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/drives.h"
-#include "setup/setup_files.h"
 
 namespace vorn::launcher {
 namespace {
@@ -49,23 +47,6 @@ CompiledHelp CompileHelpFile(const std::string& source) {
       out.bytes += text;
     }
   return out;
-}
-
-std::string InstallHelpFile(const platform::PcConfig& config, const std::filesystem::path& dataDirectory) {
-  platform::Drives drives;
-  drives.configure(config.drives);
-  std::string system = config.systemDirectory;
-  if (system.empty() || system.back() != '\\') system += '\\';
-  const platform::ResolvedPath where = drives.resolve(system + "VN5-H001");
-  if (where.error != platform::DosError::None) return system + "VN5-H001: " + platform::DosErrorMessage(where.error);
-  const std::filesystem::path target = where.host;
-  std::error_code ec;
-  if (std::filesystem::exists(target, ec)) return {};
-  const auto source = setup::ReadWholeFile(dataDirectory / kHelpSourceName);
-  if (!source) return (dataDirectory / kHelpSourceName).string() + ": cannot be read";
-  const CompiledHelp help = CompileHelpFile(*source);
-  if (!help.error.empty()) return (dataDirectory / kHelpSourceName).string() + ": " + help.error;
-  return setup::WriteWholeFile(target, help.bytes, false);
 }
 
 }  // namespace vorn::launcher

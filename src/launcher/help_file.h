@@ -20,8 +20,4 @@ struct CompiledHelp {
 // more empty lines; every line is printable ASCII of at most 47 characters.
 CompiledHelp CompileHelpFile(const std::string& source);
 
-// Writes VN5-H001 into the PC's system directory from the source in the data directory,
-// unless it is there already. Empty on success, else the problem.
-std::string InstallHelpFile(const platform::PcConfig& config, const std::filesystem::path& dataDirectory);
-
 }  // namespace vorn::launcher

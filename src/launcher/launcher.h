@@ -29,7 +29,7 @@ bool IsFreeForPc(const fs::path& directory);
 std::string BuildInPlaceOf(const fs::path& directory, const std::function<std::string(const fs::path&)>& build);
 // Copies a tree of the demo's files (batch files get DOS line ends).
 std::string CopyTree(const fs::path& from, const fs::path& to);
-// The system's program stubs and the help file on a PC whose pc.ini is written.
+// The system's program stubs, its launcher and its help file on a PC whose pc.ini is written.
 std::string InstallSystemFiles(const fs::path& pc, const fs::path& dataDir);
 
 // A site (platform/site.h): made from the demo site with the activity log on, owned by

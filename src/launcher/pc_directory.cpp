@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "launcher/help_file.h"
+#include "launcher/shipped_files.h"
 #include "launcher/launcher.h"
 #include "platform/host_process.h"
 #include "setup/setup_files.h"
@@ -15,16 +15,6 @@ bool IsDataDirectory(const fs::path& dir) {
   std::error_code ec;
   return fs::is_regular_file(dir / "pc.ini", ec) && fs::is_regular_file(dir / "site.toml", ec) &&
          fs::is_directory(dir / "c", ec);
-}
-
-// DOS batch files get DOS line ends, whatever the checkout did to them.
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
 }
 
 bool IsBatchFile(const fs::path& file) {
@@ -58,7 +48,8 @@ std::string InstallSystemFiles(const fs::path& pc, const fs::path& dataDir) {
   if (!config.errors.empty()) return config.errors.front();
   const std::vector<std::string> problems = RefreshProgramStubs(config.config, StubRefresh::All);
   if (!problems.empty()) return problems.front();
-  return InstallHelpFile(config.config, dataDir);
+  const std::vector<std::string> shipped = RefreshShippedFiles(config.config, dataDir, ShippedRefresh::All);
+  return shipped.empty() ? std::string() : shipped.front();
 }
 
 std::string BuildInPlaceOf(const fs::path& directory, const std::function<std::string(const fs::path&)>& build) {

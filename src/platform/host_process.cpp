@@ -124,7 +124,8 @@ bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesyst
   return error == 0;
 }
 
-int RunHostProgram(const HostCommand& command) {
+int RunHostProgram(const HostCommand& command, int* endedBySignal) {
+  if (endedBySignal) *endedBySignal = 0;
   Launch launch = Prepare(command);
   std::vector<char*> argv = ArgvPointers(launch.argv);
   const std::string directory = command.directory.string();
@@ -203,6 +204,7 @@ int RunHostProgram(const HostCommand& command) {
     errno = error;
     return -1;
   }
+  if (WIFSIGNALED(status) && endedBySignal) *endedBySignal = WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 

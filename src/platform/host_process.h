@@ -31,9 +31,10 @@ bool WriteProgramStub(const std::filesystem::path& stubFile, const std::filesyst
 // Directory of this process's executable (where the system's programs are built).
 std::filesystem::path OwnProgramDirectory();
 
-// Runs the program and waits; returns its exit code (the ERRORLEVEL), or -1 when it
-// could not be started (errno tells why).
-int RunHostProgram(const HostCommand& command);
+// Runs the program and waits; returns its exit code (the ERRORLEVEL; 128 + the signal
+// when a signal ended it, as shells count), or -1 when it could not be started (errno
+// tells why). `endedBySignal`, when given, gets that signal's number, else 0.
+int RunHostProgram(const HostCommand& command, int* endedBySignal = nullptr);
 // Replaces this process with the program (the environment as set); returns only on error.
 void ExecHostProgram(const HostCommand& command);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/ending_cleanup.h"
+#include "platform/pc_state.h"
 
 namespace vorn::platform {
 namespace {
@@ -97,6 +98,12 @@ void SetRunningChild(pid_t pid, bool leadsGroup) {
   gChild = 0;
   gChildLeadsGroup = leadsGroup ? 1 : 0;
   gChild = pid;
+}
+
+void EndThePc() {
+  const pid_t owner = static_cast<pid_t>(pcState().terminalOwnerPid);
+  if (owner > 0 && owner != ::getpid() && ::kill(owner, SIGTERM) == 0) return;
+  ::raise(SIGTERM);
 }
 
 bool EndWithParent(pid_t parent, int signal) {

@@ -22,6 +22,10 @@ void SetRunningChild(pid_t pid, bool leadsGroup);
 void DeferHangUp();
 bool HangUpPending();
 
+// Ends the whole PC, as a SIGTERM to vorn does: the program that owns the terminal
+// (vorn) ends its children and gives the terminal back; without one, this program ends.
+void EndThePc();
+
 // In a just-forked child: end with `signal` when the parent ends; false when the parent
 // has already gone (the child should exit then).
 bool EndWithParent(pid_t parent, int signal);

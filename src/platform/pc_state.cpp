@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "platform/fd_io.h"
 #include "platform/keyboard.h"
@@ -53,6 +56,19 @@ void SanitizeScreen(ScreenBuffer& screen) {
   Clamp<uint8_t>(screen.cursorColumn, 0, kColumns - 1);
   screen.cursorVisible = screen.cursorVisible ? 1 : 0;
   screen.pendingWrap = screen.pendingWrap ? 1 : 0;
+}
+
+// Whether some running program has the file mapped (a PC of an older build still runs).
+bool MappedByAProgram(const std::string& path) {
+  std::error_code ec;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream maps(process.path() / "maps");
+    for (std::string line; std::getline(maps, line);)
+      if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -141,6 +157,30 @@ std::optional<std::string> PopKey(PcState& s) {
   b.head = static_cast<uint8_t>((b.head + 1) % kKeyBufferSlots);
   if (slot[0] == 0) return ExtendedKey(slot[1]);
   return std::string(1, static_cast<char>(slot[0]));
+}
+
+int RemoveOldStateFiles() {
+  std::vector<std::filesystem::path> directories;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') directories.emplace_back(run);
+  std::error_code ec;
+  if (auto temp = std::filesystem::temp_directory_path(ec); !ec) directories.push_back(temp);
+  int removed = 0;
+  for (const auto& directory : directories) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() != 17 || name.rfind("vorn-state-", 0) != 0) continue;
+      struct stat st {};
+      if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+      // One of ours: the state's magic, and a version older than this build's.
+      uint32_t head[2] = {0, 0};
+      UniqueFd fd(::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (!fd || ::read(fd.get(), head, sizeof head) != static_cast<ssize_t>(sizeof head)) continue;
+      if (head[0] != kMagic || head[1] >= kVersion) continue;
+      if (MappedByAProgram(entry.path().string())) continue;
+      if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace vorn::platform

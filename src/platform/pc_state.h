@@ -66,6 +66,12 @@ PcState& pcState();
 // names it in VORN_STATE for the PC's programs. False when the host has no memfd (the
 // state stays private to this process).
 bool CreateSharedState();
+
+// Older builds kept the state in a file "vorn-state-XXXXXX" in $XDG_RUNTIME_DIR or the
+// temporary directory, and a PC killed outright left it there. Removes those files of
+// this user that hold such a state and that no running program has mapped; gives how
+// many went.
+int RemoveOldStateFiles();
 // Resets this process's state to the power-on values (tests, a new boot).
 void ResetPcState(PcState& state);
 // Brings every value another program could have left out of range back into it (the

@@ -97,7 +97,8 @@ void InstallRealMachine(const PcConfig& config, TerminalUse use) {
     auto display = std::make_unique<TerminalDisplay>(caps, STDIN_FILENO, STDOUT_FILENO);
     TerminalDisplay* shown = display.get();
     devices.display = std::move(display);
-    devices.keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO, [shown] { return shown->settle(pcState()); });
+    devices.keyboard = std::make_unique<TerminalKeyboard>(
+        STDIN_FILENO, [shown] { return shown->settle(pcState()); }, [] { EndThePc(); });
   } else if (!devices.display) {
     devices.display = std::make_unique<HeadlessDisplay>();
     devices.keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);

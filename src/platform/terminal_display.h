@@ -67,7 +67,8 @@ class TerminalDisplay : public Display {
   int writes() const { return writes_; }
 
   static constexpr const char* kTooSmallNotice =
-      "DOS VORN needs a terminal of at least 80 columns and 25 rows - please enlarge this window";
+      "DOS VORN needs a terminal of at least 80 columns and 25 rows - please enlarge this window, "
+      "or press Ctrl+C to leave DOS VORN";
 
  private:
   struct Pen {

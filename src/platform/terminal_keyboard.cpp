@@ -55,8 +55,8 @@ int FreeSlots(const PcState& state) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd, std::function<bool()> screenReady)
-    : fd_(fd), screenReady_(std::move(screenReady)) {}
+TerminalKeyboard::TerminalKeyboard(int fd, std::function<bool()> screenReady, std::function<void()> leave)
+    : fd_(fd), screenReady_(std::move(screenReady)), leave_(std::move(leave)) {}
 
 std::optional<std::string> TerminalKeyboard::ApplyFlags(std::string key, uint8_t& flags) {
   if (key.size() == 2 && key[0] == '\0') {
@@ -74,11 +74,15 @@ std::optional<std::string> TerminalKeyboard::ApplyFlags(std::string key, uint8_t
   return key;
 }
 
-void TerminalKeyboard::take(std::vector<std::string> keys) {
+void TerminalKeyboard::take(std::vector<std::string> keys, bool screenShown) {
   PcState& state = pcState();
   for (std::string& key : keys) {
     std::optional<std::string> applied = ApplyFlags(std::move(key), state.keyboardFlags);
     if (!applied) continue;
+    if (!screenShown && *applied == "\x03" && leave_) {
+      leave_();
+      continue;
+    }
     if (*applied == "\x03") state.breakRequested = 1;
     PushKey(state, *applied);  // a full buffer drops the key, as the PC does
   }
@@ -99,16 +103,17 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
     if (ready)
       if (std::optional<std::string> key = PopKey(state)) return key;
     if (ended_ || flagsChanged()) return std::nullopt;
-    take(decoder_.flush(NowMs()));
+    take(decoder_.flush(NowMs()), ready);
     if (ready && !KeyBufferEmpty(state)) continue;
     // A held Esc is resolved when the Esc delay is over: not later, even when the caller
     // would wait longer, and not earlier, even when the caller would not wait. While the
-    // screen cannot be seen, or the buffer is full, keys stay with the terminal.
-    const bool room = ready && FreeSlots(state) > 0;
+    // screen cannot be seen, keys are read into the buffer for later (Ctrl+C then
+    // leaves); while the buffer is full, they stay with the terminal.
+    const bool room = FreeSlots(state) > 0;
     const Wait w = WaitReadable(room ? fd_ : -1, decoder_.pending() ? decoder_.deadlineMs() : deadline);
     if (w == Wait::Interrupted) continue;  // a resize, say: the screen is looked at again
     if (w == Wait::Timeout) {
-      take(decoder_.flush(NowMs()));
+      take(decoder_.flush(NowMs()), ready);
       if ((ready && !KeyBufferEmpty(state)) || NowMs() < deadline) continue;
       return std::nullopt;
     }
@@ -118,9 +123,9 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
     const ssize_t n = w == Wait::Ended ? 0 : ReadSome(fd_, buffer, std::min(sizeof buffer, want));
     if (n == 0) {  // the terminal is gone: what is held stands alone
       ended_ = true;
-      take(decoder_.flush(INT64_MAX));
+      take(decoder_.flush(INT64_MAX), ready);
     } else if (n > 0) {
-      take(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs()));
+      take(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs()), ready);
     }
   }
 }

@@ -15,8 +15,9 @@ class TerminalKeyboard : public Keyboard {
  public:
   // screenReady is asked whenever a signal woke the wait (a resize) and before a key is
   // given out: it brings the terminal up to date and says whether the PC screen can be
-  // seen. While it cannot (the too-small notice shows), keys wait in the buffer.
-  explicit TerminalKeyboard(int fd = 0, std::function<bool()> screenReady = {});
+  // seen. While it cannot (the too-small notice shows), keys wait in the buffer, but
+  // Ctrl+C calls leave (the notice's way out: it ends the PC).
+  explicit TerminalKeyboard(int fd = 0, std::function<bool()> screenReady = {}, std::function<void()> leave = {});
   // Keys go through the PC's keyboard buffer (shared by the PC's programs, 15 keys), so
   // that keys typed while one program hands over to another are kept, in order.
   // With Caps Lock on (bit 6 of the keyboard flags) letters change case as the BIOS
@@ -33,10 +34,11 @@ class TerminalKeyboard : public Keyboard {
   static std::optional<std::string> ApplyFlags(std::string key, uint8_t& keyboardFlags);
 
  private:
-  void take(std::vector<std::string> keys);
+  void take(std::vector<std::string> keys, bool screenShown = true);
 
   int fd_;
   std::function<bool()> screenReady_;
+  std::function<void()> leave_;
   KeyDecoder decoder_;
   bool ended_ = false;
 };

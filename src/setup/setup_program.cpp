@@ -23,6 +23,12 @@
 namespace vorn::setup {
 namespace {
 
+// "SIGKILL" for 9: the name users know the signal by.
+std::string SignalName(int signal) {
+  if (const char* abbreviation = ::sigabbrev_np(signal)) return std::string("SIG") + abbreviation;
+  return std::to_string(signal);
+}
+
 const char* kUsage =
     "Usage: VN5-B010 [--compile|--decompile|--check] [SITE]\n"
     "       VN5-B010 --help\n";
@@ -186,8 +192,12 @@ Editor UsersEditor() {
     command.args.assign(editor->begin() + 1, editor->end());
     command.args.push_back(file.string());
     command.directory = fs::current_path();
-    const int code = platform::RunHostProgram(command);
+    int signal = 0;
+    const int code = platform::RunHostProgram(command, &signal);
     if (code < 0) return "The editor " + editor->front() + " could not be started: " + std::strerror(errno) + ".";
+    if (signal != 0)
+      return "The editor " + editor->front() + " was ended by signal " + std::to_string(signal) + " (" +
+             SignalName(signal) + ").";
     if (code != 0) return "The editor " + editor->front() + " ended with exit code " + std::to_string(code) + ".";
     return {};
   };

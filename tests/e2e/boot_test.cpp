@@ -248,6 +248,17 @@ TEST_F(BootTest, HangUpRestoresTheTerminalAndEndsThePc) {
   EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << "programs of the PC are left";
 }
 
+// At 80x24, a common default, the notice is all there is: Ctrl+C leaves vorn, and the
+// terminal is given back in order.
+TEST_F(BootTest, CtrlCLeavesTheTooSmallNotice) {
+  auto screen = pc_.boot(24, 80);
+  ASSERT_TRUE(screen->waitForText("or press Ctrl+C to leave DOS VORN", kBootMs)) << screen->screenText();
+  screen->sendKeys("\x03");
+  ASSERT_TRUE(screen->waitForExit(kStepMs).has_value()) << screen->screenText();
+  EXPECT_TRUE(screen->cursorVisible());
+  EXPECT_TRUE(pc_.waitUntilNoProcesses(kStepMs)) << "programs of the PC are left";
+}
+
 // The harness cannot resize its terminal emulator, so only the notice is checked here,
 // not the menu appearing once the window has grown.
 TEST_F(BootTest, TooSmallTerminalShowsTheNoticeUntilItIsResized) {

@@ -3,6 +3,7 @@
 // key without Enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "e2e/demo_pc.h"
@@ -31,7 +32,12 @@ TEST(SetupProgram, ActivityWShowsItsErrorsOnThePcUntilAKey) {
 
   screen->sendKeys("w");
   ASSERT_TRUE(screen->waitForText("E = edit again, A = abandon:", kStepMs)) << screen->screenText();
-  EXPECT_EQ(screen->rowText(1).substr(0, 49), "SITE.TOM line 35, column 16: idle_minutes must be");
+  // The line the editor broke: where the demo's site file has idle_minutes.
+  ASSERT_TRUE(before.has_value());
+  const size_t at = before->find("\nidle_minutes = ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = std::to_string(std::count(before->begin(), before->begin() + at + 1, '\n') + 1);
+  EXPECT_EQ(screen->rowText(1).substr(0, 47 + line.size()), "SITE.TOM line " + line + ", column 16: idle_minutes must be");
   EXPECT_EQ(screen->foreground(1, 1), 7);
   EXPECT_EQ(screen->background(1, 1), 0);
   screen->sendKeys("a");  // no Enter

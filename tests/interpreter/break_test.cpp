@@ -35,11 +35,14 @@ TEST_F(Break, LongCommandsStopPartWay) {
     const char* fullRunMarker;  // printed only when the command ran to its end
   };
   for (const Case& c : {Case{"DIR MANY", "bytes free"}, Case{"COPY MANY\\*.TXT OUT", "120 File(s) copied"},
-                        Case{"TYPE BIG.TXT", nullptr}, Case{"FOR %F IN (MANY\\*.TXT) DO ECHO %F", "F119.TXT"}}) {
+                        Case{"TYPE BIG.TXT", nullptr}, Case{"FOR %F IN (MANY\\*.TXT) DO ECHO %F", "F119.TXT"},
+                        Case{"ATTRIB MANY\\*.TXT", "F119.TXT"}}) {
     SCOPED_TRACE(c.line);
     pc.keyboard.wait(5).key("\x03");
     std::string out = run(c.line);
+    // "^C" once: a utility does not show it again after the interpreter has.
     EXPECT_NE(out.find("^C\r\n"), std::string::npos);
+    EXPECT_EQ(out.find("^C"), out.rfind("^C")) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     if (c.fullRunMarker) {
       EXPECT_EQ(out.find(c.fullRunMarker), std::string::npos);
     }

@@ -28,7 +28,14 @@ TEST_F(DosLanguage, SetKeepsNamesAndValuesAsTyped) {
            Case{"SET =value", "Syntax error\r\n"},
        }) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(run(c.line), c.printed);
+    // The values show through a batch file: DOS expands %NAME% there only.
+    const std::string line = c.line;
+    if (line.rfind("ECHO", 0) == 0) {
+      write("SHOW.BAT", "@" + line + "\r\n");
+      EXPECT_EQ(run("SHOW"), c.printed);
+    } else {
+      EXPECT_EQ(run(c.line), c.printed);
+    }
   }
 }
 

@@ -34,6 +34,12 @@ TEST_F(FileCommands, CopyConcatenatesTextAndRefusesToCopyOntoItself) {
   EXPECT_EQ(read("D.TXT"), "one\r\n\x1ajunktwo\r\n");
   run("COPY B.TXT+A.TXT");  // without a target the first file gets the others appended
   EXPECT_EQ(read("B.TXT"), "two\r\none\r\n\x1a");
+  // Joined into a directory: one file there, named after the first, with its Ctrl+Z.
+  fs::create_directories(host("SUB"));
+  write("A.A", "1234567");
+  run("COPY A.A+NUL SUB\\");
+  EXPECT_EQ(read("SUB/A.A"), "1234567\x1a");
+  EXPECT_FALSE(fs::exists(host("SUB/NUL")));
   EXPECT_EQ(run("COPY C.TXT C:\\c.txt"), "File cannot be copied onto itself\r\n        0 File(s) copied\r\n");
   EXPECT_EQ(read("C.TXT"), "one\r\ntwo\r\n\x1a");
   EXPECT_EQ(run("COPY NONE.TXT X.TXT"), "File not found\r\n        0 File(s) copied\r\n");

@@ -78,7 +78,9 @@ TEST_F(HostAndRedirection, DriveChangesAndTheEnvironment) {
   EXPECT_EQ(pc.drives.currentDrive(), 'A');
   run("C:");
   run("SET Greeting=Hello World");
-  EXPECT_EQ(run("ECHO %GREETING%!"), "Hello World!\r\n");
+  EXPECT_EQ(run("ECHO %GREETING%!"), "%GREETING%!\r\n");  // at the prompt, as typed
+  write("GREET.BAT", "@ECHO %GREETING%!\r\n");
+  EXPECT_EQ(run("GREET"), "Hello World!\r\n");  // in a batch file, the value
   run("PROMPT $P$G");
   run("CD\\");
   EXPECT_EQ(run("SET"), "GREETING=Hello World\r\nPROMPT=$P$G\r\n");

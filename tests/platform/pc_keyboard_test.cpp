@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/keyboard.h"
 #include "platform/pc_state.h"
@@ -105,19 +110,62 @@ TEST(KeyBuffer, CapsLockSwitchedEndsATimedWait) {
 }
 
 // Keys wait while the screen cannot be seen (the too-small notice); a timed read then
-// gives none.
+// gives none. Ctrl+C there is the notice's way out, and no key.
 TEST(KeyBuffer, KeysWaitWhileTheScreenCannotBeSeen) {
   ResetPcState(pcState());
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
-  ASSERT_EQ(::write(pipeFds[1], "a", 1), 1);
+  ASSERT_EQ(::write(pipeFds[1], "a\x03" "b", 3), 3);
   bool visible = false;
-  TerminalKeyboard keyboard(pipeFds[0], [&] { return visible; });
+  int leaves = 0;
+  TerminalKeyboard keyboard(pipeFds[0], [&] { return visible; }, [&] { ++leaves; });
   EXPECT_EQ(keyboard.readKey(50), std::nullopt);
+  EXPECT_EQ(leaves, 1);
   visible = true;
   EXPECT_EQ(keyboard.readKey(50), "a");
+  EXPECT_EQ(keyboard.readKey(50), "b");
+  EXPECT_EQ(leaves, 1);
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
+}
+
+// State files that older builds left behind go at boot; anything else of that name, a
+// newer state and one that a running program still maps stay.
+TEST(PcStateFiles, OldOnesThatNoProgramUsesAreRemoved) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vorn-old-state-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto make = [&](const std::string& name, uint32_t magic, uint32_t version) {
+    std::string bytes(4096, '\0');
+    std::memcpy(bytes.data(), &magic, 4);
+    std::memcpy(bytes.data() + 4, &version, 4);
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  const uint32_t kMagic = 0x4E524F56;
+  make("vorn-state-OLD001", kMagic, 1);
+  make("vorn-state-MAPPED", kMagic, 1);
+  make("vorn-state-NEWER1", kMagic, 99);
+  make("vorn-state-OTHER1", 0x12345678, 1);
+  make("vorn-state-OLD001.txt", kMagic, 1);
+  const int fd = ::open((dir / "vorn-state-MAPPED").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  void* mapped = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  const std::string tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime = run ? run : "";
+  ::setenv("TMPDIR", dir.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  EXPECT_EQ(RemoveOldStateFiles(), 1);
+  if (tmpdir.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", tmpdir.c_str(), 1);
+  if (!run) ::unsetenv("XDG_RUNTIME_DIR"); else ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  EXPECT_FALSE(fs::exists(dir / "vorn-state-OLD001"));
+  for (const char* kept : {"vorn-state-MAPPED", "vorn-state-NEWER1", "vorn-state-OTHER1", "vorn-state-OLD001.txt"})
+    EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+  ::munmap(mapped, 4096);
+  ::close(fd);
+  fs::remove_all(dir);
 }
 
 TEST(PcStateValues, AreBroughtIntoRange) {

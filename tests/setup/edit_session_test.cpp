@@ -142,7 +142,8 @@ TEST_F(EditSession, EditorThatFailsChangesNothing) {
   };
   for (const Case& c : {Case{"", "could not be started"},
                         Case{"sed -i 's/First/Changed/' \"$1\"; exit 3", "ended with exit code 3"},
-                        Case{"sed -i 's/First/Changed/' \"$1\"; kill -9 $$", "ended with exit code 137"}}) {
+                        Case{"sed -i 's/First/Changed/' \"$1\"; exit 137", "ended with exit code 137"},
+                        Case{"sed -i 's/First/Changed/' \"$1\"; kill -9 $$", "ended by signal 9 (SIGKILL)"}}) {
     const fs::path editor = home_.path().parent_path() / ("vorn-test-editor-" + std::to_string(::getpid()));
     fs::remove(editor);
     if (*c.script) {

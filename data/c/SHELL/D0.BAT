@@ -1,10 +1,11 @@
-ECHO OFF
+@ECHO OFF
 CLS
 ECHO Disk report of drive C:
 ECHO.
-DIR C:\
-ECHO.
-TREE C:\
+DIR C:\ /P
+PAUSE
+CLS
+TREE C:\ | MORE
 PAUSE
 C:
 CD\SHELL

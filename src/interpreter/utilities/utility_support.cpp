@@ -77,7 +77,9 @@ char DriveOfPath(std::string_view dosPath) {
   return platform::pcDrives().currentDrive();
 }
 
-void PrintBreak(CommandContext& ctx) { ctx.printLine(Message(Msg::Break)); }
+void PrintBreak(CommandContext& ctx) {
+  if (!ctx.breakShown()) ctx.printLine(Message(Msg::Break));
+}
 
 bool StepwiseRun::stop(int level, std::string_view message) {
   if (!message.empty()) ctx_.printLine(message);
