@@ -4,13 +4,9 @@
 # packages (scripts/build-packages.sh, scripts/test-packages.sh).
 set -euo pipefail
 packages=(cmake make g++ pkg-config libncurses-dev libvterm-dev libtomlplusplus-dev
-<<<<<<< HEAD
-          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev libcrypt-dev)
-=======
-          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libpulse-dev libcrypt-dev
           groff-base locales)
 if [ "${1:-}" = packaging ]; then packages+=(dpkg-dev fakeroot file rpm lintian); fi
->>>>>>> main
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -31,7 +31,8 @@ check_installed() {
     fail "$what: vorn-setup --check of a valid site"
   for path in /usr/libexec/vorn/vn5-r000 /usr/share/vorn/site.toml /usr/share/doc/vorn/copyright \
               /usr/share/doc/vorn/LICENSE /usr/share/doc/vorn/changelog.gz /usr/share/man/man1/vorn.1.gz \
-              /usr/share/man/man5/vorn-site.5.gz /usr/share/man/man1/vorn-setup.1.gz; do
+              /usr/share/man/man5/vorn-site.5.gz /usr/share/man/man1/vorn-setup.1.gz \
+              /usr/share/doc/vorn/examples/vorn.conf; do
     [ -e "$root$path" ] || fail "$what: $path is missing"
   done
   [ -d "$root/etc/vorn" ] || fail "$what: /etc/vorn is missing"

@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/pc_state.h"
 #include "platform/real_machine.h"
+#include "platform/terminal_display.h"
 
 namespace vorn::launcher {
 namespace {
@@ -78,6 +79,11 @@ int BootPc(const fs::path& directory) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::cerr << "vorn: booting a PC needs a terminal (standard input and output); to run one "
                  "command line without one, use: vorn --pc DIR --command LINE\n";
+    return 1;
+  }
+  // A terminal that cannot place the cursor gets nothing written to it but this line.
+  if (const std::string shortcoming = platform::TerminalShortcoming(STDOUT_FILENO); !shortcoming.empty()) {
+    std::cerr << "vorn: " << shortcoming << "\n";
     return 1;
   }
   for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))

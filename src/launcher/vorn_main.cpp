@@ -7,11 +7,12 @@
 
 #include "launcher/launcher.h"
 #include "platform/pc_state.h"
+#include "platform/terminal_display.h"
 
 namespace {
 
 const char* kUsage =
-    "Usage: vorn [--pc DIR | --site DIR] [--command LINE | -c LINE]\n"
+    "Usage: vorn [--pc DIR | --site DIR] [--cp437] [--command LINE | -c LINE]\n"
     "       vorn --init DIR\n"
     "       vorn --init-site DIR [--group GROUP]\n"
     "       vorn --site DIR --check [FILE] | --compile\n"
@@ -28,6 +29,8 @@ const char* kHelp =
     "                           when there is none; with a default site named in\n"
     "                           /etc/vorn/vorn.conf (site = DIR), your PC of that site\n"
     "  vorn --pc DIR            boot the PC in DIR\n"
+    "  vorn --cp437             send the screen's characters as the PC's own bytes\n"
+    "                           (code page 437), for terminals that show them\n"
     "  vorn --pc DIR --command LINE\n"
     "                           run one DOS command line on the PC without booting it\n"
     "                           (no AUTOEXEC.BAT), on drive C: in its root directory;\n"
@@ -52,6 +55,11 @@ const char* kHelp =
     "                           compile DIR/site.toml into the site's configuration\n"
     "  vorn --help              this text\n"
     "  vorn --version           the version of DOS VORN\n"
+    "\n"
+    "The screen follows the terminal: colours as terminfo has them, none with NO_COLOR\n"
+    "set or a terminal of fewer than 8 colours (then the PC's monochrome attributes),\n"
+    "and its lines and boxes in UTF-8, or in plain ASCII (+ - |) when the locale's\n"
+    "character set is another.\n"
     "\n"
     "Keys: F12 switches the PC's Caps Lock (with it on, letters typed without Shift\n"
     "are capitals and letters typed with Shift small, as on a PC); so does the Caps\n"
@@ -97,6 +105,11 @@ int main(int argc, char** argv) {
       if (args.size() != 1) return Usage(arg + " stands alone");
       std::cout << (arg == "--version" ? "vorn (DOS VORN) " VORN_VERSION "\n" : kHelp);
       return 0;
+    }
+    if (arg == "--cp437") {
+      // For every program of the PC, which all draw on this terminal.
+      ::setenv(vorn::platform::kCp437Variable, "1", 1);
+      continue;
     }
     if (arg == "--compile") {
       a.compile = true;

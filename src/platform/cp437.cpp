@@ -39,6 +39,19 @@ constexpr char32_t kGlyphs[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The nearest ASCII character of each glyph, for terminals that show ASCII only: lines
+// and corners of boxes become - | = +, shades and blocks #, letters with accents their
+// plain letter, so that a screen keeps its shape.
+constexpr char kAscii[257] =
+    " oov****#o#mfdd*><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>###|++++++|+++++"
+    "++++-++++++++=+++++++++++++##||#"
+    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const std::unordered_map<char32_t, uint8_t> table = [] {
     std::unordered_map<char32_t, uint8_t> t;
@@ -52,6 +65,8 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
+
+char Cp437ToAscii(uint8_t ch) { return kAscii[ch]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   const auto& t = ReverseTable();

@@ -10,6 +10,8 @@ namespace vorn::platform {
 // The glyph of a CP437 byte as shown on the PC screen (0 shows as a blank, 1-31 and 127
 // as the PC's symbols).
 char32_t Cp437ToUnicode(uint8_t ch);
+// The nearest printable ASCII character of a CP437 glyph ('+' for a box corner).
+char Cp437ToAscii(uint8_t ch);
 // The CP437 byte showing this code point, if any (ASCII maps to itself).
 std::optional<uint8_t> UnicodeToCp437(char32_t cp);
 

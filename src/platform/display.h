@@ -25,6 +25,9 @@ class Display {
   // not be started or waited for. By default the program gets the terminal released to
   // the user's settings and the screen is repainted afterwards.
   virtual int runForeignProgram(const std::function<pid_t(int ttyFd)>& start);
+  // The display shows no colours (the PC's monochrome attributes only): the shell then
+  // draws as for a monochrome display, whatever the site file says.
+  virtual bool monochrome() const { return false; }
 };
 
 // Waits for a started program; its wait status, or -1 (errno set).

@@ -25,6 +25,12 @@ struct ScreenBuffer {
   uint8_t cursorColumn = 0;
   uint8_t cursorVisible = 1;
   uint8_t pendingWrap = 0;  // a character went into column 80: the next one starts a new row
+  // Where the selection is while the cursor is hidden (the menu's prompt or selected
+  // line): the terminal's cursor rests there, for screen readers and magnifiers to follow.
+  // kNoFocus: wherever drawing ended.
+  static constexpr uint8_t kNoFocus = 0xFF;
+  uint8_t focusRow = kNoFocus;  // 0-based
+  uint8_t focusColumn = 0;
 
   Cell& at(int row0, int column0) { return cells[row0][column0]; }
   const Cell& at(int row0, int column0) const { return cells[row0][column0]; }

@@ -2,7 +2,12 @@
 
 // Only this file sees terminfo: <term.h> defines macros with everyday names.
 #include <curses.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <term.h>
+
+#include <cctype>
+#include <cstdlib>
 
 namespace vorn::platform {
 namespace {
@@ -42,7 +47,55 @@ std::string Param2(const std::string& format, int a, int b) {
   return value ? Padded(value) : std::string();
 }
 
+// NO_COLOR set to anything but the empty text: the user wants no colours.
+bool NoColourWanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
+}
+
+// "UTF-8", "utf8", "UTF8" alike.
+bool IsUtf8(std::string codeset) {
+  std::erase_if(codeset, [](char c) { return c == '-' || c == '_'; });
+  for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return codeset == "UTF8";
+}
+
 }  // namespace
+
+TerminalCharset ChosenTerminalCharset() {
+  if (const char* cp437 = std::getenv(kCp437Variable); cp437 && *cp437) return TerminalCharset::Cp437;
+  // The user's locale, looked at without becoming this program's.
+  std::string codeset;
+  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    codeset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+  } else {
+    // A locale this system does not have: the character set its name gives
+    // ("en_US.UTF-8"), which is what the user's terminal shows.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* name = std::getenv(variable);
+      if (!name || !*name) continue;
+      const std::string text = name;
+      const size_t dot = text.find('.');
+      if (dot != std::string::npos) codeset = text.substr(dot + 1, text.find('@', dot) - dot - 1);
+      break;
+    }
+  }
+  return IsUtf8(codeset) ? TerminalCharset::Utf8 : TerminalCharset::Ascii;
+}
+
+std::string TerminalShortcoming(int fd) {
+  const std::string needed =
+      "DOS VORN needs a terminal with cursor addressing (such as xterm, linux, screen or tmux) named by TERM";
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return needed + ", and TERM is not set";
+  if (std::string_view(term) == "dumb") return needed + ", and TERM is dumb";
+  int error = 0;
+  // A terminal terminfo does not know gets xterm's sequences: most such are alike.
+  if (setupterm(term, fd, &error) != OK) return {};
+  if (TerminfoFormat("cup").empty()) return needed + ", and TERM=" + term + " has no cursor addressing";
+  return {};
+}
 
 TerminalCapabilities TerminalCapabilities::Xterm() {
   TerminalCapabilities caps;
@@ -53,6 +106,8 @@ TerminalCapabilities TerminalCapabilities::Xterm() {
   caps.resetAttributes = Csi("0m");
   caps.blink = Csi("5m");
   caps.bold = Csi("1m");
+  caps.underline = Csi("4m");
+  caps.reverse = Csi("7m");
   caps.clearScreen = Csi("H") + Csi("2J");
   caps.sixteenColours = true;
   caps.moveTo.resize(kRows * kColumns);
@@ -69,6 +124,8 @@ TerminalCapabilities TerminalCapabilities::Xterm() {
 
 TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
   TerminalCapabilities caps = Xterm();
+  caps.charset = ChosenTerminalCharset();
+  caps.monochrome = NoColourWanted();
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return caps;
   auto take = [](std::string& field, const char* name) {
@@ -82,6 +139,9 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
   take(caps.blink, "blink");
   take(caps.bold, "bold");
   take(caps.clearScreen, "clear");
+  // The monochrome display's underline and reverse video only where the terminal has them.
+  caps.underline = TerminfoString("smul");
+  caps.reverse = TerminfoString("rev");
   if (std::string cup = TerminfoFormat("cup"); !cup.empty()) {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kColumns; ++c)
@@ -90,7 +150,8 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
   const int colours = tigetnum(const_cast<char*>("colors"));
   const std::string setaf = TerminfoFormat("setaf");
   const std::string setab = TerminfoFormat("setab");
-  if (colours >= 8 && !setaf.empty() && !setab.empty()) {
+  if (colours < 8 || setaf.empty() || setab.empty()) caps.monochrome = true;
+  else {
     caps.sixteenColours = colours >= 16;
     for (int i = 0; i < 8; ++i) {
       caps.foreground[i] = Param2(setaf, i, 0);

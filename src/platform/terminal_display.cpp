@@ -129,7 +129,41 @@ std::string TerminalDisplay::noticeFrame() {
   return out;
 }
 
+// The PC's monochrome adapter: black on a lit background is reverse video, blue (1) on
+// black underlined, the intensity bit bright, bit 7 blink; no colour at all.
+void TerminalDisplay::setMonochromeAttribute(std::string& out, uint8_t attr) {
+  const int foreground = attr & 7;
+  const int background = (attr >> 4) & 7;
+  Pen want;
+  want.known = true;
+  want.bold = attr & 8;
+  want.blink = attr & 0x80;
+  want.reverse = foreground == 0 && background != 0;
+  want.underline = foreground == 1 && !want.reverse && !caps_.underline.empty();
+  if (!pen_.known || (pen_.bold && !want.bold) || (pen_.blink && !want.blink) || (pen_.reverse && !want.reverse) ||
+      (pen_.underline && !want.underline)) {
+    out += caps_.resetAttributes;
+    pen_ = Pen{};
+  }
+  if (want.bold && !pen_.bold) out += caps_.bold;
+  if (want.blink && !pen_.blink) out += caps_.blink;
+  if (want.reverse && !pen_.reverse) out += caps_.reverse;
+  if (want.underline && !pen_.underline) out += caps_.underline;
+  pen_ = want;
+}
+
+void TerminalDisplay::appendGlyph(std::string& out, uint8_t ch) const {
+  switch (caps_.charset) {
+    case TerminalCharset::Utf8: AppendUtf8(out, Cp437ToUnicode(ch)); break;
+    case TerminalCharset::Ascii: out += Cp437ToAscii(ch); break;
+    // The glyphs of the control bytes cannot be sent as they are: the terminal would
+    // act on them.
+    case TerminalCharset::Cp437: out += ch < 0x20 || ch == 0x7F ? Cp437ToAscii(ch) : static_cast<char>(ch); break;
+  }
+}
+
 void TerminalDisplay::setAttribute(std::string& out, uint8_t attr) {
+  if (caps_.monochrome) return setMonochromeAttribute(out, attr);
   const int pcForeground = attr & 0x0f;
   const bool bright = pcForeground & 8;
   const bool blink = attr & 0x80;
@@ -186,14 +220,14 @@ std::string TerminalDisplay::frame(PcState& state) {
         bool samePen = lastAttr >= 0;
         for (int g = cursorColumn_; g < c && samePen; ++g) samePen = screen.cells[r][g].attr == lastAttr;
         if (samePen) {
-          for (int g = cursorColumn_; g < c; ++g) AppendUtf8(out, Cp437ToUnicode(screen.cells[r][g].ch));
+          for (int g = cursorColumn_; g < c; ++g) appendGlyph(out, screen.cells[r][g].ch);
           cursorColumn_ = c;
         }
       }
       moveCursor(out, r, c);
       setAttribute(out, cell.attr);
       lastAttr = cell.attr;
-      AppendUtf8(out, Cp437ToUnicode(cell.ch));
+      appendGlyph(out, cell.ch);
       wrote = true;
       // After the last column the terminal's cursor waits to wrap: its place is unknown.
       if (c + 1 < kColumns) cursorColumn_ = c + 1;
@@ -207,6 +241,13 @@ std::string TerminalDisplay::frame(PcState& state) {
   if (wantVisible && (full || wrote || moved || visibilityChanged)) {
     cursorRow_ = cursorColumn_ = -1;  // always place it: the terminal's cursor is exact
     moveCursor(out, row, column);
+  }
+  // A hidden cursor rests on the screen's selection, where screen readers look.
+  const bool focused = screen.focusRow < kRows && screen.focusColumn < kColumns;
+  const bool focusMoved = screen.focusRow != shown.focusRow || screen.focusColumn != shown.focusColumn;
+  if (!wantVisible && focused && (full || wrote || focusMoved || visibilityChanged)) {
+    cursorRow_ = cursorColumn_ = -1;
+    moveCursor(out, screen.focusRow, screen.focusColumn);
   }
   if (visibilityChanged && wantVisible) out += caps_.showCursor;
 

@@ -10,6 +10,13 @@
 
 namespace vorn::platform {
 
+// How the PC's characters reach the terminal: as UTF-8, as the nearest ASCII (a locale
+// of another character set), or as the CP437 bytes themselves (vorn --cp437).
+enum class TerminalCharset { Utf8, Ascii, Cp437 };
+
+// Set by vorn --cp437 for the PC's programs: the terminal shows CP437 bytes directly.
+inline constexpr const char* kCp437Variable = "VORN_CP437";
+
 // The control strings of the terminal, from terminfo where it has them, else xterm's.
 struct TerminalCapabilities {
   std::string enterScreen;      // smcup: the alternate screen
@@ -19,8 +26,14 @@ struct TerminalCapabilities {
   std::string resetAttributes;  // sgr0
   std::string blink;
   std::string bold;
+  std::string underline;  // smul; empty where the terminal has none
+  std::string reverse;    // rev
   std::string clearScreen;
   bool sixteenColours = true;     // bright foregrounds as colours 8-15, else bold
+  // The PC's monochrome attributes instead of colours (NO_COLOR set, or a terminal of
+  // fewer than 8 colours): normal, bright, underline, reverse video and blink.
+  bool monochrome = false;
+  TerminalCharset charset = TerminalCharset::Utf8;
   std::vector<std::string> moveTo;       // cup for every cell, row-major (kRows x kColumns)
   std::array<std::string, 16> foreground;  // by ANSI colour number
   std::array<std::string, 8> background;
@@ -28,10 +41,19 @@ struct TerminalCapabilities {
   const std::string& cursorTo(int row0, int column0) const { return moveTo[row0 * kColumns + column0]; }
 
   // For the terminal named by TERM on this fd; missing capabilities fall back to xterm's.
+  // NO_COLOR, the locale's character set and vorn --cp437 are taken into account.
   static TerminalCapabilities FromTerminfo(int fd);
   // xterm's sequences with 16 colours.
   static TerminalCapabilities Xterm();
 };
+
+// Why the terminal named by TERM cannot show the PC (TERM not set, "dumb", or without
+// cursor addressing), as one line naming the terminal needed; empty when it can.
+std::string TerminalShortcoming(int fd);
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG) decides: UTF-8, else
+// ASCII; kCp437Variable set gives CP437.
+TerminalCharset ChosenTerminalCharset();
 
 // Switches off the modes a foreign program may have left on: scroll region, application
 // cursor keys and keypad, mouse reports, bracketed paste.
@@ -65,6 +87,7 @@ class TerminalDisplay : public Display {
   void setTerminalSize(int rows, int columns);
 
   int writes() const { return writes_; }
+  bool monochrome() const override { return caps_.monochrome; }
 
   static constexpr const char* kTooSmallNotice =
       "DOS VORN needs a terminal of at least 80 columns and 25 rows - please enlarge this window, "
@@ -73,11 +96,13 @@ class TerminalDisplay : public Display {
  private:
   struct Pen {
     int foreground = -1, background = -1;
-    bool bold = false, blink = false, known = false;
+    bool bold = false, blink = false, underline = false, reverse = false, known = false;
   };
   void checkSize(PcState& state);
   std::string noticeFrame();
   void setAttribute(std::string& out, uint8_t attr);
+  void setMonochromeAttribute(std::string& out, uint8_t attr);
+  void appendGlyph(std::string& out, uint8_t ch) const;
   void moveCursor(std::string& out, int row0, int column0);
   bool writeOut(const std::string& bytes);
   void setRawMode(const PcState& state);

@@ -6,6 +6,7 @@ namespace vorn::platform {
 
 void TextScreen::clear() {
   buf_.fill(Cell{' ', attr_});
+  buf_.focusRow = ScreenBuffer::kNoFocus;  // a new screen has its own selection
   moveTo(0, 0);
 }
 

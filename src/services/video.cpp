@@ -1,9 +1,11 @@
 #include "services/video.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
 
@@ -40,6 +42,17 @@ void Locate(int row, int column, bool cursorVisible) {
 }
 
 void ShowCursor(bool visible) { pcState().screen.cursorVisible = visible ? 1 : 0; }
+
+void SetFocus(int row, int column) {
+  platform::ScreenBuffer& screen = pcState().screen;
+  screen.focusRow = static_cast<uint8_t>(std::clamp(row, 1, platform::kRows) - 1);
+  screen.focusColumn = static_cast<uint8_t>(std::clamp(column, 1, platform::kColumns) - 1);
+}
+
+bool MonochromeDisplay() {
+  const platform::Display* display = platform::machine().display;
+  return display && display->monochrome();
+}
 
 int CursorRow() { return Screen().row() + 1; }
 int CursorColumn() { return Screen().column() + 1; }

@@ -16,6 +16,11 @@ void ClearScreen();
 void Locate(int row, int column);
 void Locate(int row, int column, bool cursorVisible);
 void ShowCursor(bool visible);
+// Where the terminal's cursor rests while the PC's cursor is hidden: the selected line or
+// the prompt of the screen (1-based), until the screen is cleared.
+void SetFocus(int row, int column);
+// The display shows no colours (NO_COLOR, or a terminal without them).
+bool MonochromeDisplay();
 int CursorRow();
 int CursorColumn();
 // Prints CP437 text at the cursor in the current colours, the cursor running on.

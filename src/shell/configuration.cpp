@@ -7,6 +7,7 @@
 #include "services/password_hash.h"
 #include "services/site_files.h"
 #include "services/text_fields.h"
+#include "services/video.h"
 #include "shell/access.h"
 #include "shell/numeric_value.h"
 #include "shellcore/shell_state.h"
@@ -106,7 +107,8 @@ void DeriveSettings() {
       s.alternateShellPresent = 0;
     }
   }
-  s.colourDisplay = s.optionTable[16] == "C" ? 1 : 0;
+  // A display without colours is a monochrome one, whatever the site says.
+  s.colourDisplay = s.optionTable[16] == "C" && !services::MonochromeDisplay() ? 1 : 0;
 
   const int bg = s.screenBackground;
   if (bg == 0 || bg == 1 || bg == 4 || bg == 5) {

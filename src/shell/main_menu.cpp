@@ -77,6 +77,7 @@ Stage DrawMainMenuStage() {
 Stage MainMenuKeyLoop(bool click) {
   auto& s = shellState();
   if (click) KeyClick();
+  SetFocus(25, 32);  // "Enter Activity Code"
   for (;;) {
     ClockTick();
     s.mainMenuKey = ReadShellKey();

@@ -107,6 +107,7 @@ Stage SubMenuKeyLoop(bool click) {
     s.extendedKey = 0;
     s.sharedStatus = 0;
     Locate(1, 1, false);
+    SetFocus(3, 36);  // "Sub Menu X", above its items
     s.subMenuKey = ReadShellKey();
     if (s.subMenuKey.empty()) continue;
     s.screenContext = 2;

@@ -126,12 +126,14 @@ std::string DemoPc::setSite(const std::string& toml) const {
   return code == 0 ? std::string() : "vn5-b010 --compile failed (" + std::to_string(code) + "): " + output;
 }
 
-std::unique_ptr<PtyScreen> DemoPc::boot(int rows, int columns,
-                                        const std::map<std::string, std::string>& environment) const {
+std::unique_ptr<PtyScreen> DemoPc::boot(int rows, int columns, const std::map<std::string, std::string>& environment,
+                                        const std::vector<std::string>& options) const {
   // Whatever the programs keep in the runtime directory goes with the test's directory.
   std::map<std::string, std::string> variables = environment;
   variables["XDG_RUNTIME_DIR"] = runtimeDirectory().string();
-  PtyCommand command({ProgramPath("vorn"), "--pc", root_.string()}, variables);
+  std::vector<std::string> argv{ProgramPath("vorn"), "--pc", root_.string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  PtyCommand command(argv, variables);
   command.rows = rows;
   command.columns = columns;
   return std::make_unique<PtyScreen>(command);

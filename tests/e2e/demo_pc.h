@@ -53,10 +53,11 @@ class DemoPc {
   // compiler's messages when it fails, else empty.
   std::string setSite(const std::string& toml) const;
 
-  // Boots the PC in a pseudo-terminal of the given size (`vorn --pc DIR`), with extra
-  // environment settings for the programs it runs (an EDITOR, say).
+  // Boots the PC in a pseudo-terminal of the given size (`vorn --pc DIR`, then
+  // `options`), with extra environment settings for the programs it runs (an EDITOR, say).
   std::unique_ptr<PtyScreen> boot(int rows = 25, int columns = 80,
-                                  const std::map<std::string, std::string>& environment = {}) const;
+                                  const std::map<std::string, std::string>& environment = {},
+                                  const std::vector<std::string>& options = {}) const;
 
  private:
   fs::path root_;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "e2e/demo_pc.h"
+#include "platform/site.h"
 
 namespace vorn::e2e {
 namespace {
@@ -40,9 +41,20 @@ TEST(Install, InstalledVornBootsAPcFromThePrefix) {
     ASSERT_TRUE(fs::is_regular_file(file)) << page;
     EXPECT_EQ(Contents(file).substr(0, 2), "\x1f\x8b") << page;
   }
-  for (const char* doc : {"README.md", "LICENSE", "copyright", "changelog.gz"})
+  for (const char* doc : {"README.md", "LICENSE", "copyright", "changelog.gz", "examples/vorn.conf"})
     EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "vorn" / doc)) << doc;
   EXPECT_TRUE(fs::is_directory(prefix / "etc" / "vorn"));
+  EXPECT_TRUE(fs::is_empty(prefix / "etc" / "vorn"));  // vorn.conf is the site manager's to write
+  {
+    // The sample reads as the host's default-site file it shows.
+    const fs::path sample = prefix / "share" / "doc" / "vorn" / "examples" / "vorn.conf";
+    ::setenv("VORN_CONF", sample.c_str(), 1);
+    std::string problem;
+    const std::optional<fs::path> site = platform::SystemDefaultSite(problem);
+    ::unsetenv("VORN_CONF");
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(site, std::optional<fs::path>("/srv/vorn"));
+  }
 
   // The installed demo, told apart from the source tree's by its title.
   const fs::path site = prefix / "share" / "vorn" / "site.toml";

@@ -72,8 +72,14 @@ PtyScreen::PtyScreen(const PtyCommand& command) : rows_(command.rows), columns_(
   size.ws_col = static_cast<unsigned short>(columns_);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
+    // The same terminal for every test, whatever the developer's own settings.
     ::setenv("TERM", "xterm-256color", 1);
-    for (const auto& [name, value] : command.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "VORN_CP437"}) ::unsetenv(variable);
+    for (const auto& [name, value] : command.environment) {
+      if (value.empty()) ::unsetenv(name.c_str());
+      else ::setenv(name.c_str(), value.c_str(), 1);
+    }
     if (!command.directory.empty() && ::chdir(command.directory.c_str()) != 0) ::_exit(126);
     ::execvp(pointers[0], pointers.data());
     ::_exit(127);
@@ -116,6 +122,7 @@ PtyScreen::~PtyScreen() {
 }
 
 void PtyScreen::feed(const char* data, size_t size) {
+  output_.append(data, size);
   vterm_input_write(vt_, data, size);
   bytesReceived_ += size;
   lastOutputAt_ = Clock::now();

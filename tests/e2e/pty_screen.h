@@ -22,7 +22,9 @@ struct PtyCommand {
              std::string directory_ = {})
       : argv(std::move(argv_)), environment(std::move(environment_)), directory(std::move(directory_)) {}
   std::vector<std::string> argv;                  // argv[0] is looked up in PATH
-  std::map<std::string, std::string> environment;  // added to (or replacing) ours
+  // Added to (or replacing) ours; an empty value takes the variable away. TERM is
+  // xterm-256color and LANG C.UTF-8 unless given here.
+  std::map<std::string, std::string> environment;
   std::string directory;                           // empty: ours
   int rows = 25;
   int columns = 80;
@@ -68,6 +70,8 @@ class PtyScreen {
   bool cursorVisible() const { return cursorVisible_; }
 
   uint64_t bytesReceived() const { return bytesReceived_; }
+  // Every byte the program sent to the terminal so far.
+  const std::string& output() const { return output_; }
   // When output last arrived (steady clock), for timing a key to its screen update.
   std::chrono::steady_clock::time_point lastOutputAt() const { return lastOutputAt_; }
   bool exited() const { return exitCode_.has_value(); }
@@ -78,6 +82,7 @@ class PtyScreen {
   void reap(bool wait);
 
   pid_t pid_ = -1;
+  std::string output_;
   int master_ = -1;
   int rows_, columns_;
   VTerm* vt_ = nullptr;

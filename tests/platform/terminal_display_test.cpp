@@ -3,6 +3,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <regex>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
@@ -263,6 +266,144 @@ TEST(TerminalCapabilities, TerminfoPaddingNeverReachesTheTerminal) {
   all.insert(all.end(), caps.moveTo.begin(), caps.moveTo.end());
   for (const std::string& s : all) EXPECT_EQ(s.find("$<"), std::string::npos) << s;
   EXPECT_EQ(caps.cursorTo(4, 9).find("\x1b[5;10H"), 0u) << caps.cursorTo(4, 9);
+}
+
+}  // namespace
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+namespace {
+
+struct MonoLook {
+  bool bold, underline, reverse, blink;
+};
+
+// The PC's monochrome adapter's reading of an attribute.
+MonoLook MonochromeLook(uint8_t attr) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  const bool reverse = fg == 0 && bg != 0;
+  return {(attr & 8) != 0, fg == 1 && !reverse, reverse, (attr & 0x80) != 0};
+}
+
+// How many SGR parameters in the bytes set a colour (30-49, 90-107).
+int ColourSettings(const std::string& bytes) {
+  static const std::regex sgr("\x1b\\[([0-9;:]*)m");
+  int count = 0;
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator(); ++it) {
+    std::stringstream parameters((*it)[1].str());
+    for (std::string p; std::getline(parameters, p, ';');) {
+      const int n = p.empty() ? 0 : std::atoi(p.c_str());
+      count += (n >= 30 && n <= 49) || (n >= 90 && n <= 107);
+    }
+  }
+  return count;
+}
+
+TerminalCapabilities Monochrome() {
+  TerminalCapabilities caps = TerminalCapabilities::Xterm();
+  caps.monochrome = true;
+  return caps;
+}
+
+// Every cell shows the monochrome look of its attribute and no colour, frame after frame
+// (the pen is carried from cell to cell, so a missed reset shows as a wrong look).
+TEST(MonochromeDisplay, ShowsThePcsMonochromeAttributesAndNoColour) {
+  PcState state;
+  ResetPcState(state);
+  state.shownValid = 0;
+  TerminalDisplay display(Monochrome(), -1, -1);
+  VTerm* vt = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 200; ++i)
+      state.screen.cells[next() % kRows][next() % kColumns] = Cell{'x', static_cast<uint8_t>(next())};
+    const std::string bytes = display.frame(state);
+    EXPECT_EQ(ColourSettings(bytes), 0) << "round " << round;
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    int wrong = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+        const MonoLook want = MonochromeLook(state.screen.cells[r][c].attr);
+        const bool ok = bool(cell.attrs.bold) == want.bold && (cell.attrs.underline != 0) == want.underline &&
+                        bool(cell.attrs.reverse) == want.reverse && bool(cell.attrs.blink) == want.blink;
+        if (!ok && ++wrong <= 3)
+          ADD_FAILURE() << "round " << round << " cell " << r << "," << c << " attr 0x" << std::hex
+                        << int(state.screen.cells[r][c].attr);
+      }
+    if (wrong) break;
+  }
+  vterm_free(vt);
+}
+
+TEST(MonochromeDisplay, NoUnderlineWhereTheTerminalHasNone) {
+  TerminalCapabilities caps = Monochrome();
+  caps.underline.clear();
+  PcState state;
+  ResetPcState(state);
+  state.shownValid = 0;
+  state.screen.cells[0][0] = Cell{'u', 0x01};
+  TerminalDisplay display(caps, -1, -1);
+  EXPECT_EQ(display.frame(state).find("\x1b[4m"), std::string::npos);
+}
+
+// What the terminal gets for box lines and letters in each character set.
+TEST(TerminalCharsets, LinesAndLettersReachTheTerminalInItsCharacterSet) {
+  struct Case {
+    TerminalCharset charset;
+    std::string want;
+  };
+  // A corner, a double line, a shade, an accented letter, the PC's smiling face.
+  const uint8_t glyphs[] = {0xC9, 0xCD, 0xB1, 0x82, 0x01};
+  for (const Case& c : {Case{TerminalCharset::Utf8, "\u2554\u2550\u2592\u00e9\u263a"},
+                        Case{TerminalCharset::Ascii, "+=#eo"}, Case{TerminalCharset::Cp437, "\xC9\xCD\xB1\x82o"}}) {
+    PcState state;
+    ResetPcState(state);
+    state.shownValid = 1;
+    state.shown = state.screen;
+    for (int i = 0; i < 5; ++i) state.screen.cells[3][10 + i] = Cell{glyphs[i], 0x07};
+    TerminalCapabilities caps = TerminalCapabilities::Xterm();
+    caps.charset = c.charset;
+    TerminalDisplay display(caps, -1, -1);
+    const std::string bytes = display.frame(state);
+    EXPECT_NE(bytes.find(c.want), std::string::npos) << static_cast<int>(c.charset);
+  }
+  // In ASCII every glyph of the code page keeps a printable character.
+  for (int b = 0; b < 256; ++b) {
+    const char ascii = Cp437ToAscii(static_cast<uint8_t>(b));
+    EXPECT_TRUE(ascii >= ' ' && ascii <= '~') << b;
+    if (b >= ' ' && b < 0x7F) EXPECT_EQ(ascii, static_cast<char>(b));
+  }
+}
+
+// A hidden cursor rests where the screen's selection is, after whatever was drawn.
+TEST(TerminalDisplay, HiddenCursorRestsOnTheFocus) {
+  PcState state;
+  ResetPcState(state);
+  state.shownValid = 0;
+  state.screen.cursorVisible = 0;
+  state.screen.focusRow = 24;
+  state.screen.focusColumn = 31;
+  TerminalDisplay display(TerminalCapabilities::Xterm(), -1, -1);
+  Emulator emulator;
+  emulator.feed(display.frame(state));
+  EXPECT_FALSE(emulator.cursorVisible);
+  EXPECT_EQ(emulator.cursor().row, 24);
+  EXPECT_EQ(emulator.cursor().col, 31);
+  state.screen.cells[1][70] = Cell{'9', 0x1f};  // the clock in the header ticks
+  emulator.feed(display.frame(state));
+  EXPECT_EQ(emulator.cursor().row, 24);
+  EXPECT_EQ(emulator.cursor().col, 31);
+  state.screen.focusRow = 2;
+  state.screen.focusColumn = 35;
+  emulator.feed(display.frame(state));
+  EXPECT_EQ(emulator.cursor().row, 2);
+  EXPECT_EQ(emulator.cursor().col, 35);
 }
 
 }  // namespace
