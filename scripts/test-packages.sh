@@ -38,8 +38,8 @@ check_installed() {
   [ -d "$root/etc/vorn" ] || fail "$what: /etc/vorn is missing"
 }
 
-# What is left in a root after removal, less the package manager's own records.
-leftovers() { (cd "$1" && find . -mindepth 1 ! -path './var*' ! -path './usr/lib/sysimage*' ! -path './root/.rpmdb*' ! -type d | sort); }
+# The files of a root, less the package manager's own records.
+files_of() { (cd "$1" && find . -mindepth 1 ! -path './var*' ! -path './usr/lib/sysimage*' ! -path './root/.rpmdb*' ! -type d | sort); }
 
 # lintian: errors fail, warnings are listed.
 if command -v lintian >/dev/null; then
@@ -49,17 +49,25 @@ if command -v lintian >/dev/null; then
 fi
 
 # The .deb in a scratch root: dpkg keeps its own database there.
+# The maintainer scripts run too (they honour DPKG_ROOT): the root has the list of shells
+# a stock system has.
 root=$scratch/deb-root
-mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/etc"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >/dev/null 2>&1
+printf '/bin/sh\n/bin/bash\n' >"$root/etc/shells"
+before=$(files_of "$root")
+dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+  { cat "$scratch/dpkg.log"; fail "deb: dpkg -i"; }
 check_installed "$root" deb
+grep -qx /usr/bin/vorn "$root/etc/shells" && pass "deb: vorn is among the shells" || fail "deb: vorn not in /etc/shells"
 dpkg --root="$root" --force-depends --force-script-chrootless -r vorn >/dev/null
-left=$(leftovers "$root")
+left=$(comm -13 <(echo "$before") <(files_of "$root"))
 [ -z "$left" ] && pass "deb: removal leaves nothing" || fail "deb: left after removal: $left"
 [ -d "$root/etc/vorn" ] && fail "deb: /etc/vorn left after removal (nothing of the site's is in it)"
+grep -qx /usr/bin/vorn "$root/etc/shells" && fail "deb: vorn still in /etc/shells after removal"
 
-# The .rpm, with this machine's rpm, in a scratch root of its own.
+# The .rpm, with this machine's rpm, in a scratch root of its own (its scripts would run
+# chrooted there, in a root without a shell, so they are left out).
 if [ -n "$rpm" ] && command -v rpm >/dev/null; then
   root=$scratch/rpm-root
   mkdir -p "$root"
@@ -67,7 +75,7 @@ if [ -n "$rpm" ] && command -v rpm >/dev/null; then
   rpm --root="$root" --nodeps --noscripts -i "$rpm" 2>/dev/null
   check_installed "$root" rpm
   rpm --root="$root" --nodeps --noscripts -e vorn 2>/dev/null
-  left=$(leftovers "$root")
+  left=$(files_of "$root")
   [ -z "$left" ] && pass "rpm: removal leaves nothing" || fail "rpm: left after removal: $left"
 fi
 
@@ -79,9 +87,13 @@ if [ $system = yes ]; then
   files=$(dpkg -L vorn | sort)
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq vorn >/dev/null
   for f in $files; do [ -f "$f" ] || [ -L "$f" ] && fail "system: $f left after removal"; done
-  dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q "config-files" &&
-    fail "system: configuration files left (none are shipped)"
+  # dpkg keeps a removed package that has a postrm until it is purged: it must hold no
+  # configuration files then.
+  [ -n "$(dpkg-query -W -f='${Conffiles}' vorn 2>/dev/null)" ] && fail "system: configuration files left"
   [ -d /etc/vorn ] && fail "system: /etc/vorn left after removal"
+  grep -qx /usr/bin/vorn /etc/shells && fail "system: vorn still in /etc/shells after removal"
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq vorn >/dev/null
+  dpkg-query -W vorn >/dev/null 2>&1 && fail "system: vorn still known to dpkg after purge"
   pass "system: installed, run and removed"
 fi
 

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   interpreter::Interpreter interpreter(console, platform::DosEnvironment::fromProcess());
+  // A Ctrl+C from before this interpreter started belonged to another program.
+  platform::pcState().breakRequested = 0;
 
   int exitCode = 0;
   if (argc >= 2 && IsRunSwitch(argv[1])) {

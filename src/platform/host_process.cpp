@@ -14,6 +14,7 @@
 #include "platform/fd_io.h"
 #include "platform/machine.h"
 #include "platform/pc_processes.h"
+#include "platform/pc_state.h"
 
 namespace vorn::platform {
 namespace {
@@ -187,6 +188,9 @@ int RunHostProgram(const HostCommand& command, int* endedBySignal) {
   if (oldInt.sa_handler == SIG_DFL) sigaction(SIGINT, &ignore, nullptr);
   sigaction(SIGQUIT, &ignore, nullptr);
 
+  // A Ctrl+C the program reads is the program's: it ends what that program does and is
+  // not left pending for this one.
+  const uint8_t breakBefore = pcState().breakRequested;
   int status = -1;
   if (launch.own) {
     // The system's own programs share the terminal as it is set up.
@@ -197,6 +201,7 @@ int RunHostProgram(const HostCommand& command, int* endedBySignal) {
   }
   const int error = errno;
   SetRunningChild(0, false);
+  pcState().breakRequested = breakBefore;
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -139,6 +139,13 @@ std::vector<std::string> KeyDecoder::feed(std::string_view bytes, int64_t nowMs)
   return out;
 }
 
+std::vector<std::string> KeyDecoder::feedContinuation(std::string_view bytes) {
+  std::vector<std::string> out;
+  held_.append(bytes);
+  decodeHeld(out, false);
+  return out;
+}
+
 std::vector<std::string> KeyDecoder::flush(int64_t nowMs) {
   std::vector<std::string> out;
   if (pending() && nowMs >= deadlineMs()) decodeHeld(out, true);

@@ -17,8 +17,19 @@ class KeyDecoder {
   // Decodes the bytes received at nowMs; returns the keys they complete, in order.
   // Bytes that may still start a sequence are kept until more come or the delay passes.
   std::vector<std::string> feed(std::string_view bytes, int64_t nowMs);
+  // Decodes bytes that were already waiting when the held ones were read (a read cut
+  // short): they continue what is held, however long ago that came.
+  std::vector<std::string> feedContinuation(std::string_view bytes);
   // Resolves what is held once the Esc delay has passed (a lone Esc becomes key 27).
   std::vector<std::string> flush(int64_t nowMs);
+
+  // The held bytes and when the last of them came, to hand over to the next program.
+  const std::string& held() const { return held_; }
+  int64_t lastByteMs() const { return lastByteMs_; }
+  void restoreHeld(std::string_view bytes, int64_t lastByteMs) {
+    held_.assign(bytes);
+    lastByteMs_ = lastByteMs;
+  }
 
   bool pending() const { return !held_.empty(); }
   // When flush() can resolve the held bytes (meaningful while pending()).

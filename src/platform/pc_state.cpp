@@ -18,7 +18,7 @@ namespace vorn::platform {
 namespace {
 
 constexpr uint32_t kMagic = 0x4E524F56;  // "VORN"
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 constexpr unsigned kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 PcState* gState = nullptr;
@@ -80,6 +80,10 @@ void SanitizePcState(PcState& s) {
   for (auto& directory : s.currentDirectory) directory[kDosPathMax - 1] = '\0';
   s.keyBuffer.head %= kKeyBufferSlots;
   s.keyBuffer.tail %= kKeyBufferSlots;
+  s.typedAhead.head %= kTypedAheadKeys;
+  if (s.typedAhead.count > kTypedAheadKeys) s.typedAhead.count = kTypedAheadKeys;
+  if (s.typedAhead.heldCount > kHeldByteRoom) s.typedAhead.heldCount = 0;
+  s.typedAhead.heldContinues = s.typedAhead.heldContinues ? 1 : 0;
   s.shownValid = s.shownValid ? 1 : 0;
   s.breakChecking = s.breakChecking ? 1 : 0;
   s.verifyWrites = s.verifyWrites ? 1 : 0;
@@ -95,6 +99,12 @@ void ResetPcState(PcState& s) {
   s.currentDrive = 'C';
 }
 
+namespace {
+PcState gPrivateState;
+}  // namespace
+
+bool PcStateShared() { return &pcState() != &gPrivateState; }
+
 PcState& pcState() {
   if (gState) return *gState;
   if (const char* text = std::getenv(kStateVariable); text && *text) gState = Attach(text);
@@ -102,9 +112,8 @@ PcState& pcState() {
     SanitizePcState(*gState);
     return *gState;
   }
-  static PcState privateState;
-  ResetPcState(privateState);
-  gState = &privateState;
+  ResetPcState(gPrivateState);
+  gState = &gPrivateState;
   return *gState;
 }
 
@@ -122,19 +131,54 @@ bool CreateSharedState() {
   return true;
 }
 
-bool KeyBufferEmpty(const PcState& s) {
-  return s.keyBuffer.head % kKeyBufferSlots == s.keyBuffer.tail % kKeyBufferSlots;
+namespace {
+
+bool RingEmpty(const PcState& s) { return s.keyBuffer.head % kKeyBufferSlots == s.keyBuffer.tail % kKeyBufferSlots; }
+
+bool RingFull(const PcState& s) {
+  return (s.keyBuffer.tail + 1) % kKeyBufferSlots == s.keyBuffer.head % kKeyBufferSlots;
+}
+
+void StoreKey(uint8_t slot[2], const std::string& key) {
+  const bool extended = key.size() == 2;
+  slot[0] = extended ? 0 : static_cast<uint8_t>(key[0]);
+  slot[1] = extended ? static_cast<uint8_t>(key[1]) : 0;
+}
+
+// Moves typed-ahead keys into the BIOS buffer while it has room.
+void RefillRing(PcState& s) {
+  TypedAhead& q = s.typedAhead;
+  KeyBuffer& b = s.keyBuffer;
+  while (q.count > 0 && !RingFull(s)) {
+    const uint8_t* key = q.keys[q.head % kTypedAheadKeys];
+    b.keys[b.tail % kKeyBufferSlots][0] = key[0];
+    b.keys[b.tail % kKeyBufferSlots][1] = key[1];
+    b.tail = static_cast<uint8_t>((b.tail + 1) % kKeyBufferSlots);
+    q.head = static_cast<uint16_t>((q.head + 1) % kTypedAheadKeys);
+    --q.count;
+  }
+}
+
+}  // namespace
+
+bool KeyBufferEmpty(const PcState& s) { return RingEmpty(s) && s.typedAhead.count == 0; }
+
+int TypedAheadRoom(const PcState& s) { return kTypedAheadKeys - s.typedAhead.count; }
+
+bool QueueTypedKey(PcState& s, const std::string& key) {
+  if (key.empty() || key.size() > 2 || TypedAheadRoom(s) <= 0) return false;
+  TypedAhead& q = s.typedAhead;
+  StoreKey(q.keys[(q.head + q.count) % kTypedAheadKeys], key);
+  ++q.count;
+  return true;
 }
 
 bool PushKey(PcState& s, const std::string& key) {
   if (key.empty() || key.size() > 2) return false;
   KeyBuffer& b = s.keyBuffer;
-  const uint8_t next = static_cast<uint8_t>((b.tail + 1) % kKeyBufferSlots);
-  if (next == b.head % kKeyBufferSlots) return false;
-  const bool extended = key.size() == 2;
-  b.keys[b.tail % kKeyBufferSlots][0] = extended ? 0 : static_cast<uint8_t>(key[0]);
-  b.keys[b.tail % kKeyBufferSlots][1] = extended ? static_cast<uint8_t>(key[1]) : 0;
-  b.tail = next;
+  if (RingFull(s)) return false;
+  StoreKey(b.keys[b.tail % kKeyBufferSlots], key);
+  b.tail = static_cast<uint8_t>((b.tail + 1) % kKeyBufferSlots);
   return true;
 }
 
@@ -143,15 +187,14 @@ bool UnreadKey(PcState& s, const std::string& key) {
   KeyBuffer& b = s.keyBuffer;
   const uint8_t before = static_cast<uint8_t>((b.head + kKeyBufferSlots - 1) % kKeyBufferSlots);
   if (before == b.tail % kKeyBufferSlots) return false;
-  const bool extended = key.size() == 2;
-  b.keys[before][0] = extended ? 0 : static_cast<uint8_t>(key[0]);
-  b.keys[before][1] = extended ? static_cast<uint8_t>(key[1]) : 0;
+  StoreKey(b.keys[before], key);
   b.head = before;
   return true;
 }
 
 std::optional<std::string> PopKey(PcState& s) {
-  if (KeyBufferEmpty(s)) return std::nullopt;
+  RefillRing(s);
+  if (RingEmpty(s)) return std::nullopt;
   KeyBuffer& b = s.keyBuffer;
   const uint8_t* slot = b.keys[b.head % kKeyBufferSlots];
   b.head = static_cast<uint8_t>((b.head + 1) % kKeyBufferSlots);

@@ -28,6 +28,22 @@ struct KeyBuffer {
   uint8_t keys[kKeyBufferSlots][2];  // character, scan code (character 0: extended key)
 };
 
+// What the terminal sent beyond the 15 keys: a larger queue, in order, from which the BIOS
+// buffer is refilled as programs take keys, so that a burst or a paste arrives whole even
+// across a hand-over. The bytes of an unfinished sequence the keyboard holds wait here too,
+// so that the next program completes it rather than reading its tail as typed text.
+inline constexpr int kTypedAheadKeys = 4096;
+inline constexpr int kHeldByteRoom = 64;
+struct TypedAhead {
+  uint16_t head;   // oldest key
+  uint16_t count;  // keys waiting
+  uint8_t keys[kTypedAheadKeys][2];
+  uint8_t heldCount;       // bytes of an unfinished sequence
+  uint8_t heldContinues;   // 1: the rest of it is still with the terminal
+  uint8_t held[kHeldByteRoom];
+  int64_t heldSinceMs;     // when its last byte came (the lone-Esc delay runs from there)
+};
+
 struct PcState {
   uint32_t magic;
   uint32_t version;
@@ -49,14 +65,20 @@ struct PcState {
   uint8_t verifyWrites;             // VERIFY ON: written files are read back and compared
   KeyBuffer keyBuffer;
   uint8_t loginEnded;               // the shell ended the login (logout, hang-up): no DOS prompt
+  TypedAhead typedAhead;
 };
 
 // Keys in the PC's keyboard buffer. PushKey drops the key when the buffer is full (as the
-// BIOS does); UnreadKey puts a key back in front.
+// BIOS does); UnreadKey puts a key back in front. PopKey first refills the buffer from the
+// typed-ahead queue, so keys come out in the order the terminal sent them.
 bool PushKey(PcState& state, const std::string& key);
 bool UnreadKey(PcState& state, const std::string& key);
 std::optional<std::string> PopKey(PcState& state);
+// True when neither the buffer nor the typed-ahead queue holds a key.
 bool KeyBufferEmpty(const PcState& state);
+// The typed-ahead queue: QueueTypedKey is false (and keeps nothing) when it is full.
+bool QueueTypedKey(PcState& state, const std::string& key);
+int TypedAheadRoom(const PcState& state);
 
 // The state of this process's PC: the sealed memory file named by VORN_STATE when set
 // (and valid), else a private state of this process. Never fails: anything else gives a
@@ -66,6 +88,8 @@ PcState& pcState();
 // names it in VORN_STATE for the PC's programs. False when the host has no memfd (the
 // state stays private to this process).
 bool CreateSharedState();
+// True when this process's state is the PC's shared one (not a private state).
+bool PcStateShared();
 
 // Older builds kept the state in a file "vorn-state-XXXXXX" in $XDG_RUNTIME_DIR or the
 // temporary directory, and a PC killed outright left it there. Removes those files of

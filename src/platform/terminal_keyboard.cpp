@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -48,15 +49,21 @@ ssize_t ReadSome(int fd, char* buffer, size_t size) {
   }
 }
 
-int FreeSlots(const PcState& state) {
-  const int used = (state.keyBuffer.tail - state.keyBuffer.head + kKeyBufferSlots) % kKeyBufferSlots;
-  return kKeyBufferSlots - 1 - used;
+// Whether bytes wait on the fd (or it has ended or failed, which a read then tells).
+bool HasBytes(int fd) {
+  struct pollfd p {fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && p.revents != 0;
 }
 
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard(int fd, std::function<bool()> screenReady, std::function<void()> leave)
-    : fd_(fd), screenReady_(std::move(screenReady)), leave_(std::move(leave)) {}
+    : fd_(fd), screenReady_(std::move(screenReady)), leave_(std::move(leave)) {
+  // The previous program may have left the start of a sequence whose rest is still to come.
+  const TypedAhead& q = pcState().typedAhead;
+  decoder_.restoreHeld(std::string_view(reinterpret_cast<const char*>(q.held), q.heldCount), q.heldSinceMs);
+  heldContinues_ = q.heldCount > 0 && q.heldContinues;
+}
 
 std::optional<std::string> TerminalKeyboard::ApplyFlags(std::string key, uint8_t& flags) {
   if (key.size() == 2 && key[0] == '\0') {
@@ -76,15 +83,57 @@ std::optional<std::string> TerminalKeyboard::ApplyFlags(std::string key, uint8_t
 
 void TerminalKeyboard::take(std::vector<std::string> keys, bool screenShown) {
   PcState& state = pcState();
+  // Ctrl+C is a key like any other here: whoever reads it decides what it stops.
   for (std::string& key : keys) {
     std::optional<std::string> applied = ApplyFlags(std::move(key), state.keyboardFlags);
     if (!applied) continue;
     if (!screenShown && *applied == "\x03" && leave_) {
-      leave_();
+      leave_();  // the too-small notice's way out
       continue;
     }
-    if (*applied == "\x03") state.breakRequested = 1;
-    PushKey(state, *applied);  // a full buffer drops the key, as the PC does
+    QueueTypedKey(state, *applied);  // the reads leave room for every key
+  }
+  TypedAhead& q = state.typedAhead;
+  const std::string& held = decoder_.held();
+  q.heldCount = static_cast<uint8_t>(std::min<size_t>(held.size(), kHeldByteRoom));
+  std::copy_n(held.begin(), q.heldCount, q.held);
+  q.heldContinues = heldContinues_ ? 1 : 0;
+  q.heldSinceMs = decoder_.lastByteMs();
+}
+
+void TerminalKeyboard::setHeldContinues(bool continues) {
+  heldContinues_ = continues;
+  pcState().typedAhead.heldContinues = continues ? 1 : 0;
+}
+
+void TerminalKeyboard::endInput() {
+  ended_ = true;
+  setHeldContinues(false);
+  take(decoder_.flush(INT64_MAX));  // what is held stands alone
+}
+
+void TerminalKeyboard::readAvailable(bool screenShown) {
+  PcState& state = pcState();
+  char buffer[4096];
+  // A read gives at most one key per byte, and what is held may complete into one: the
+  // queue always has room for what a read can bring.
+  for (;;) {
+    const int room = TypedAheadRoom(state) - static_cast<int>(decoder_.held().size());
+    if (room <= 0) {
+      // The queue is full: whatever the terminal still has continues what is held.
+      setHeldContinues(decoder_.pending() && HasBytes(fd_));
+      return;
+    }
+    if (!HasBytes(fd_)) {
+      setHeldContinues(false);  // the bytes really end here
+      return;
+    }
+    const ssize_t n = ReadSome(fd_, buffer, std::min(sizeof buffer, static_cast<size_t>(room)));
+    if (n < 0) return;
+    if (n == 0) return endInput();
+    const std::string_view bytes(buffer, static_cast<size_t>(n));
+    take(heldContinues_ ? decoder_.feedContinuation(bytes) : decoder_.feed(bytes, NowMs()), screenShown);
+    setHeldContinues(true);  // until the terminal is found to have no more
   }
 }
 
@@ -100,32 +149,28 @@ std::optional<std::string> TerminalKeyboard::readKey(int timeoutMs) {
   const auto flagsChanged = [&] { return timeoutMs != kWaitForever && state.keyboardFlags != flagsBefore; };
   for (;;) {
     const bool ready = !screenReady_ || screenReady_();
+    // Everything the terminal has goes into the decoder and the typed-ahead queue, so no
+    // sequence is cut; while the screen cannot be seen the keys wait there (Ctrl+C then
+    // leaves).
+    if (!ended_) readAvailable(ready);
     if (ready)
       if (std::optional<std::string> key = PopKey(state)) return key;
     if (ended_ || flagsChanged()) return std::nullopt;
-    take(decoder_.flush(NowMs()), ready);
-    if (ready && !KeyBufferEmpty(state)) continue;
-    // A held Esc is resolved when the Esc delay is over: not later, even when the caller
-    // would wait longer, and not earlier, even when the caller would not wait. While the
-    // screen cannot be seen, keys are read into the buffer for later (Ctrl+C then
-    // leaves); while the buffer is full, they stay with the terminal.
-    const bool room = FreeSlots(state) > 0;
-    const Wait w = WaitReadable(room ? fd_ : -1, decoder_.pending() ? decoder_.deadlineMs() : deadline);
+    // A held Esc is resolved when the Esc delay is over and no byte followed it: not
+    // later, even when the caller would wait longer, and not earlier, even when the caller
+    // would not wait. Bytes still with the terminal continue it, however late.
+    const bool resolving = decoder_.pending() && !heldContinues_;
+    const bool room = TypedAheadRoom(state) > static_cast<int>(decoder_.held().size());
+    const Wait w = WaitReadable(room ? fd_ : -1, resolving ? decoder_.deadlineMs() : deadline);
     if (w == Wait::Interrupted) continue;  // a resize, say: the screen is looked at again
+    if (w == Wait::Ended) {
+      endInput();
+      continue;
+    }
     if (w == Wait::Timeout) {
-      take(decoder_.flush(NowMs()), ready);
+      if (resolving && !(room && HasBytes(fd_))) take(decoder_.flush(NowMs()), ready);
       if ((ready && !KeyBufferEmpty(state)) || NowMs() < deadline) continue;
       return std::nullopt;
-    }
-    // Read no more bytes than the buffer has room for keys: the rest wait in the tty.
-    char buffer[kKeyBufferSlots * 8];
-    const size_t want = static_cast<size_t>(std::max(1, FreeSlots(state)));
-    const ssize_t n = w == Wait::Ended ? 0 : ReadSome(fd_, buffer, std::min(sizeof buffer, want));
-    if (n == 0) {  // the terminal is gone: what is held stands alone
-      ended_ = true;
-      take(decoder_.flush(INT64_MAX), ready);
-    } else if (n > 0) {
-      take(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs()), ready);
     }
   }
 }

@@ -18,13 +18,15 @@ class TerminalKeyboard : public Keyboard {
   // seen. While it cannot (the too-small notice shows), keys wait in the buffer, but
   // Ctrl+C calls leave (the notice's way out: it ends the PC).
   explicit TerminalKeyboard(int fd = 0, std::function<bool()> screenReady = {}, std::function<void()> leave = {});
-  // Keys go through the PC's keyboard buffer (shared by the PC's programs, 15 keys), so
-  // that keys typed while one program hands over to another are kept, in order.
+  // Keys go through the PC's keyboard buffer (shared by the PC's programs, 15 keys), fed
+  // from the PC's larger typed-ahead queue: every byte the terminal has is read and
+  // decoded at once, so keys typed in a burst, or while one program hands over to
+  // another, are all kept, in order.
   // With Caps Lock on (bit 6 of the keyboard flags) letters change case as the BIOS
   // does it: plain ones become capitals, shifted ones (and so a capital that the host's
   // own Caps Lock made) small. F12, and the Caps Lock key of terminals that report it
-  // (the kitty keyboard protocol), switch Caps Lock. Ctrl+C arrives as key 3 and also
-  // requests a break.
+  // (the kitty keyboard protocol), switch Caps Lock. Ctrl+C arrives as key 3, in its
+  // place among the others.
   std::optional<std::string> readKey(int timeoutMs) override;
   void unread(std::string key) override;
   bool endOfInput() const override;
@@ -34,13 +36,19 @@ class TerminalKeyboard : public Keyboard {
   static std::optional<std::string> ApplyFlags(std::string key, uint8_t& keyboardFlags);
 
  private:
+  // Queues decoded keys and keeps the held bytes in the PC's state.
   void take(std::vector<std::string> keys, bool screenShown = true);
+  // Reads and decodes all the terminal has, as far as the typed-ahead queue has room.
+  void readAvailable(bool screenShown);
+  void endInput();
+  void setHeldContinues(bool continues);
 
   int fd_;
   std::function<bool()> screenReady_;
   std::function<void()> leave_;
   KeyDecoder decoder_;
   bool ended_ = false;
+  bool heldContinues_ = false;  // the held bytes' rest is still with the terminal
 };
 
 class StreamKeyboard : public Keyboard {

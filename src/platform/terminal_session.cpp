@@ -1,6 +1,7 @@
 #include "platform/terminal_session.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,39 @@ void InstallCrashHandler(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+// A small process that gives the terminal back when the owner dies without doing it
+// itself (SIGKILL, say): the kernel tells it of the owner's death (PR_SET_PDEATHSIG), and
+// the shared state tells whether the owner still held the terminal then. Everything it
+// needs is prepared before the fork; after it only system calls run.
+void StartTerminalGuard() {
+  const pid_t owner = ::getpid();
+  sigset_t all, before;
+  sigfillset(&all);
+  // Blocked from before the fork, so that the owner's death cannot come unnoticed.
+  ::sigprocmask(SIG_BLOCK, &all, &before);
+  const pid_t pid = ::fork();
+  if (pid != 0) {
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
+  // Holds nothing of the PC but the terminal and the shared state's mapping.
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != gPlan.inFd && fd != gPlan.outFd) ::close(fd);
+  ::setpgid(0, 0);  // a signal to the owner's process group does not reach it
+  if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0) ::_exit(0);
+  if (::getppid() == owner) {
+    sigset_t death;
+    sigemptyset(&death);
+    sigaddset(&death, SIGUSR1);
+    while (::sigwaitinfo(&death, nullptr) < 0 && errno == EINTR) {
+    }
+  }
+  // Every other signal stays blocked: SIGTTOU among them, so the terminal can be set from
+  // outside its foreground group.
+  if (gPlan.state && gPlan.state->terminalOwnerPid == owner) RestoreNow();
+  ::_exit(0);
+}
+
 bool ProcessAlive(int32_t pid) {
   if (pid <= 0) return false;
   return ::kill(pid, 0) == 0 || errno == EPERM;
@@ -106,6 +140,11 @@ TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& cap
   state.terminalOwnerPid = self;
   state.terminalShared = 1;
   if (state.userTerminalValid) gPlan.armed = 1;
+  static bool guardStarted = false;
+  if (gPlan.armed && !inherited && !guardStarted && PcStateShared()) {
+    StartTerminalGuard();
+    guardStarted = true;
+  }
 
   static bool atExitInstalled = false;
   if (!atExitInstalled) {

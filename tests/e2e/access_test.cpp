@@ -7,12 +7,12 @@
 #include <regex>
 
 #include "e2e/demo_pc.h"
+#include "e2e/terminal_keys.h"
 
 namespace vorn::e2e {
 namespace {
 
-
-const char* kHome = "\x1b[H";
+using namespace keys;
 
 // System password set, item E1 guarded by OPEN, identification required, the expanded
 // activity log on.

@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "e2e/demo_pc.h"
+#include "e2e/terminal_keys.h"
 
 namespace vorn::e2e {
 namespace {
 
-
-const char* kAltR = "\x1br";
-const char* kAltS = "\x1bs";
-const char* kAltC = "\x1b" "c";
-const char* kF1 = "\x1bOP";
-const char* kF3 = "\x1bOR";
-const char* kDown = "\x1b[B";
-const char* kCtrlEnd = "\x1b[1;5F";
-const char* kCtrlHome = "\x1b[1;5H";
-const char* kCtrlPgDn = "\x1b[6;5~";
+using namespace keys;
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);

@@ -152,7 +152,7 @@ struct Pipe {
   int fds[2];
 };
 
-TEST(TerminalKeyboard, DecodesCapsLockBreakLoneEscAndEnd) {
+TEST(TerminalKeyboard, DecodesCapsLockCtrlCLoneEscAndEnd) {
   PcState& state = pcState();
   ResetPcState(state);
   Pipe pipe;
@@ -165,7 +165,7 @@ TEST(TerminalKeyboard, DecodesCapsLockBreakLoneEscAndEnd) {
   EXPECT_EQ(keyboard.readKey(100), "A");
   EXPECT_EQ(keyboard.readKey(0), ExtendedKey(72));
   EXPECT_EQ(keyboard.readKey(0), "\x03");
-  EXPECT_EQ(state.breakRequested, 1);
+  EXPECT_EQ(state.breakRequested, 0);  // a key: the program that reads it decides
   state.keyboardFlags = 0;
 
   // A lone Esc comes even to a caller that does not wait.
@@ -174,8 +174,8 @@ TEST(TerminalKeyboard, DecodesCapsLockBreakLoneEscAndEnd) {
 
   pipe.send("z");
   pipe.close();
-  EXPECT_EQ(keyboard.readKey(100), "z");
   EXPECT_FALSE(keyboard.endOfInput());
+  EXPECT_EQ(keyboard.readKey(100), "z");
   EXPECT_EQ(keyboard.readKey(100), std::nullopt);
   EXPECT_TRUE(keyboard.endOfInput());
   ResetPcState(state);

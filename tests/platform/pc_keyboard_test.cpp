@@ -109,6 +109,60 @@ TEST(KeyBuffer, CapsLockSwitchedEndsATimedWait) {
   ::close(pipeFds[1]);
 }
 
+// A burst far beyond the 15 keys, sequences and text mixed, arrives whole and in order,
+// none of it as Esc, through the same keyboard and across a hand-over to the next one.
+TEST(KeyBuffer, ABurstArrivesWholeAndInOrder) {
+  ResetPcState(pcState());
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  std::string burst;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    burst += i % 3 == 0 ? "\x1b[6~" : i % 3 == 1 ? "\x1b[6;5~" : std::string(1, static_cast<char>('a' + i % 26));
+    expected.push_back(i % 3 == 0 ? ExtendedKey(scan::kPgDn)
+                       : i % 3 == 1 ? ExtendedKey(scan::kCtrlPgDn)
+                                    : std::string(1, static_cast<char>('a' + i % 26)));
+  }
+  ASSERT_EQ(::write(pipeFds[1], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+  std::vector<std::string> read;
+  {
+    TerminalKeyboard first(pipeFds[0]);
+    for (int i = 0; i < 100; ++i) read.push_back(first.readKey(1000).value_or("?"));
+  }
+  TerminalKeyboard next(pipeFds[0]);
+  while (read.size() < expected.size()) read.push_back(next.readKey(1000).value_or("?"));
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(next.readKey(50), std::nullopt);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// A paste longer than the typed-ahead queue: the first program reads up to the start of
+// a sequence and ends; the next one, however much later, completes that sequence from
+// what the terminal still has, rather than taking its first byte for Esc.
+TEST(KeyBuffer, ASequenceCutByAFullQueueIsCompletedByTheNextProgram) {
+  ResetPcState(pcState());
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const std::string paste = std::string(kTypedAheadKeys - 1, 'a') + "\x1b[6~b";
+  ASSERT_EQ(::write(pipeFds[1], paste.data(), paste.size()), static_cast<ssize_t>(paste.size()));
+  {
+    TerminalKeyboard first(pipeFds[0]);
+    EXPECT_EQ(first.readKey(0), "a");
+  }
+  ::usleep(50 * 1000);  // far beyond the Esc delay
+  TerminalKeyboard next(pipeFds[0]);
+  std::string letters;
+  std::optional<std::string> key;
+  while ((key = next.readKey(1000)) == "a") letters += *key;
+  EXPECT_EQ(letters.size(), static_cast<size_t>(kTypedAheadKeys - 2));
+  EXPECT_EQ(key, ExtendedKey(scan::kPgDn));
+  EXPECT_EQ(next.readKey(1000), "b");
+  EXPECT_EQ(next.readKey(50), std::nullopt);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
 // Keys wait while the screen cannot be seen (the too-small notice); a timed read then
 // gives none. Ctrl+C there is the notice's way out, and no key.
 TEST(KeyBuffer, KeysWaitWhileTheScreenCannotBeSeen) {
