@@ -123,8 +123,12 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
   }
   if (verify && !check(file.fd())) throw CopyFailure{std::string(Message(Msg::VerifyError))};
   // As DOS and cp do, a copy is not forced to the disk: hundreds of files would wait.
-  if (file.commit(false) != platform::DosError::None)
+  if (platform::DosError committed = file.commit(false); committed != platform::DosError::None) {
+    // A drive whose directory went away meanwhile is named; anything else is a full disk.
+    if (committed == platform::DosError::NotReady)
+      throw CopyFailure{Message(Msg::ErrorWritingDrive, {platform::DosErrorMessage(committed), std::string(1, file.drive())})};
     throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
+  }
 }
 
 // Whether the bytes written from `offset` on equal `chunk`.

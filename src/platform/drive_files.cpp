@@ -71,6 +71,9 @@ UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode
     if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
     noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
     fd.reset(::openat(dir.get(), name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    // Made by another program meanwhile (many append to one log): opened as it is now.
+    if (!fd && errno == EEXIST && !(flags & O_EXCL))
+      fd = openBeneath(*where, (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY);
     if (!fd) return Fail(error, DosErrorFromErrno(errno == EEXIST || errno == ELOOP ? EACCES : errno)), UniqueFd();
   }
   if (!fd) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
@@ -101,6 +104,11 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
   noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
+  const State::Root& root = state_->roots[where->drive->letter];
+  file.drive_ = where->drive->letter;
+  file.driveRoot_ = where->drive->root;
+  file.rootDevice_ = root.device;
+  file.rootInode_ = root.inode;
   struct stat st {};
   if (holdNewName) {
     // Never through a link of that name; a name taken meanwhile is written over as below.
@@ -165,16 +173,26 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     temporaryAtEnding_ = std::move(other.temporaryAtEnding_);
     heldName_ = std::exchange(other.heldName_, 0);
     heldNameAtEnding_ = std::move(other.heldNameAtEnding_);
+    drive_ = other.drive_;
+    driveRoot_ = std::move(other.driveRoot_);
+    rootDevice_ = other.rootDevice_;
+    rootInode_ = other.rootInode_;
   }
   return *this;
 }
 
 NewFile::~NewFile() { drop(); }
 
+bool NewFile::driveStillThere() const {
+  struct stat st {};
+  return ::stat(driveRoot_.c_str(), &st) == 0 && st.st_dev == rootDevice_ && st.st_ino == rootInode_;
+}
+
 DosError NewFile::commit(bool durable) {
   if (!fd_) return DosError::AccessDenied;
   DosError result = DosError::None;
   if (durable && ::fsync(fd_.get()) != 0) result = DosErrorFromErrno(errno);
+  if (result == DosError::None && !driveStillThere()) result = DosError::NotReady;
   // The name may have been taken meanwhile by something DOS cannot see: never replace it.
   struct stat st {};
   if (result == DosError::None && ::fstatat(directory_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -66,11 +66,19 @@ class NewFile {
   ~NewFile();
   int fd() const { return fd_.get(); }
   explicit operator bool() const { return static_cast<bool>(fd_); }
+  // NotReady when the drive's directory went away meanwhile (renamed, removed,
+  // unmounted): the file went with it, and is not put in place.
   DosError commit(bool durable = true);
+  char drive() const { return drive_; }
 
  private:
   friend class Drives;
   void drop();
+  bool driveStillThere() const;
+  char drive_ = 0;
+  fs::path driveRoot_;  // the drive's host directory, and what it was when the file was made
+  dev_t rootDevice_ = 0;
+  ino_t rootInode_ = 0;
   UniqueFd directory_;
   UniqueFd fd_;
   std::string temporary_;

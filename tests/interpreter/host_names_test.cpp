@@ -89,6 +89,43 @@ TEST_F(HostNames, BackupAndRestoreCarryDeviceNamedFilesAndDirectoryModes) {
   EXPECT_FALSE(fs::exists(root / "OUT.TXT"));
 }
 
+// A backup that does not fit on the diskette leaves the diskette as it was: its files
+// not erased, no data file without its control file, a set added to still whole.
+TEST_F(HostNames, BackupOntoAFullDisketteLeavesItAsItWas) {
+  if (!mountSmallDrive(true)) GTEST_SKIP() << "cannot mount a small drive here";
+  std::ofstream(small() / "OLD.TXT") << "keep me";
+  write("BIG/ONE.BIN", std::string(40000, '1'));
+  write("BIG/TWO.BIN", std::string(40000, '2'));
+  write("FIT/SMALL.TXT", "small");
+  pc.keyboard.keys(" ");
+  const std::string refused = run("BACKUP C:\\BIG\\*.* B:");
+  EXPECT_NE(refused.find("Insufficient disk space"), std::string::npos) << refused;
+  EXPECT_EQ(interpreter->errorLevel(), 4);
+  EXPECT_EQ(fs::directory_iterator(small())->path().filename(), "OLD.TXT");
+  EXPECT_EQ(std::distance(fs::directory_iterator(small()), fs::directory_iterator()), 1);
+
+  // A set that fits goes on; adding what does not fit leaves it whole and restorable.
+  pc.keyboard.keys(" ");
+  run("BACKUP C:\\FIT\\*.* B:");
+  ASSERT_EQ(interpreter->errorLevel(), 0);
+  const std::string control = [&] {
+    std::ifstream in(small() / "CONTROL.001", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto dataSize = fs::file_size(small() / "BACKUP.001");
+  pc.keyboard.keys(" ");
+  const std::string added = run("BACKUP C:\\BIG\\*.* B: /A");
+  EXPECT_NE(added.find("Insufficient disk space"), std::string::npos) << added;
+  EXPECT_EQ(fs::file_size(small() / "BACKUP.001"), dataSize);
+  std::ifstream in(small() / "CONTROL.001", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), control);
+  fs::remove_all(host("FIT"));
+  pc.keyboard.keys(" ");
+  run("RESTORE B: C:\\FIT\\*.*");
+  EXPECT_EQ(read("FIT/SMALL.TXT"), "small");
+  smallDriveFiles();
+}
+
 // Each change of a file with a second hard link (outside the drive) leaves that link's
 // file, bytes and mode, as it was.
 TEST_F(HostNames, ChangesOfAHardLinkedFileLeaveTheOtherLinkAlone) {

@@ -38,12 +38,13 @@ class InterpreterTest : public ::testing::Test {
     fs::remove_all(root, ec);
   }
 
-  // Drive B: as a file system of 64 KB of its own, for copies that do not fit; false
+  // Drive B: as a file system of 64 KB of its own (a diskette when `removable`), for
+  // copies that do not fit; false
   // where none can be mounted here. smallDriveFiles() unmounts it again.
-  bool mountSmallDrive() {
+  bool mountSmallDrive(bool removable = false) {
     fs::create_directories(small());
     if (::mount("tmpfs", small().c_str(), "tmpfs", 0, "size=64k") != 0) return false;
-    pc.drives.configure({{'C', root / "c", false}, {'B', small(), false}});
+    pc.drives.configure({{'C', root / "c", false}, {'B', small(), removable}});
     return true;
   }
   fs::path small() const { return root / "small"; }

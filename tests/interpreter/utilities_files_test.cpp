@@ -160,6 +160,35 @@ TEST_F(FileTools, RestorePromptsWithPAndRefusesDamagedSets) {
   EXPECT_NE(foreign.text().find("Source does not contain backup files"), std::string::npos);
 }
 
+// A drive whose directory goes away while XCOPY works is an error, never "copied": the
+// first big file is written before the third is read (XCOPY writes what it has read
+// every 32 MB), then the drive's directory is moved away, or replaced by an empty one.
+TEST_F(FileTools, XcopyFailsWhenItsDriveGoesAwayMidway) {
+  for (bool replaced : {false, true}) {
+    fs::remove_all(c());
+    fs::remove_all(base / "moved");
+    for (const char* name : {"A.BIN", "B.BIN"}) {
+      WriteFile(c() / "SRC" / name, "");
+      fs::resize_file(c() / "SRC" / name, 20u << 20);
+    }
+    WriteFile(c() / "SRC" / "C.TXT", "small");
+    fs::create_directories(c() / "OUT");
+    TestContext ctx("XCOPY C:\\SRC C:\\OUT\\");
+    ctx.onBreakCheck = [&](int question) {
+      if (question != 2) return;
+      fs::rename(c(), base / "moved");
+      if (replaced) fs::create_directory(c());
+    };
+    const int level = RunXcopy(ctx);
+    EXPECT_NE(level, 0) << replaced;
+    EXPECT_NE(ctx.text().find("C.TXT\r\nNot ready error writing drive C\r\n        1 File(s) copied"), std::string::npos)
+        << replaced << ctx.text();
+    EXPECT_TRUE(fs::exists(base / "moved" / "OUT" / "A.BIN"));
+    EXPECT_FALSE(fs::exists(base / "moved" / "OUT" / "B.BIN")) << replaced;
+    EXPECT_FALSE(fs::exists(c() / "OUT")) << replaced;
+  }
+}
+
 TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
   BackupSet set;
   set.dateMs = 1234567;

@@ -59,7 +59,10 @@ class TestContext : public CommandContext {
     console.write(l + "\r\n");  // echoed as the interpreter does, with its line end
     return l;
   }
-  bool breakPressed() override { return breakAfter >= 0 && breakChecks++ >= breakAfter; }
+  bool breakPressed() override {
+    if (onBreakCheck) onBreakCheck(hookChecks++);
+    return breakAfter >= 0 && breakChecks++ >= breakAfter;
+  }
   char criticalError(std::string_view what, bool writing, char drive) override {
     std::string text = std::string(what) + " error " + (writing ? "writing" : "reading") + " drive " + drive;
     criticalErrors.push_back(text);
@@ -77,6 +80,10 @@ class TestContext : public CommandContext {
   std::vector<std::string> criticalErrors;
   std::function<char()> onCriticalError;
   int breakAfter = -1;  // >= 0: breakPressed() turns true after that many questions
+  // Runs at each breakPressed() with the number of the question (a test's way to change
+  // the drives while a command is at work).
+  std::function<void(int)> onBreakCheck;
+  int hookChecks = 0;
   int breakChecks = 0;
 };
 

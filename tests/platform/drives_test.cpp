@@ -2,6 +2,7 @@
 
 #include <map>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -303,6 +304,51 @@ TEST(DosError, MessagesAndErrnoMapping) {
                {EROFS, DosError::AccessDenied},  {ENOSPC, DosError::DiskFull},      {EEXIST, DosError::FileExists},
                {EIO, DosError::GeneralFailure}};
   for (const auto& k : cases) EXPECT_EQ(DosErrorFromErrno(k.err), k.dos) << std::strerror(k.err);
+}
+
+}  // namespace
+}  // namespace vorn::platform
+
+namespace vorn::platform {
+namespace {
+
+// A file written while its drive's directory goes away is never put in place: commit()
+// says the drive is not ready, and neither the new nor the moved directory keeps it.
+TEST(DriveGoneWhileWriting, CommitRefusesAndLeavesNothing) {
+  enum class Gone { Renamed, Removed, Replaced, Unmounted };
+  for (Gone gone : {Gone::Renamed, Gone::Removed, Gone::Replaced, Gone::Unmounted}) {
+    for (bool existing : {false, true}) {
+      TempTree tree;
+      const fs::path drive = tree.base / "c";
+      fs::create_directories(drive);
+      if (gone == Gone::Unmounted && ::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=64k") != 0) continue;
+      if (existing) std::ofstream(drive / "OUT.TXT") << "old";
+      HeadlessPc pc;
+      pc.drives.configure({{'C', drive, false}});
+      ResolvedPath out = pc.drives.resolve("C:\\OUT.TXT");
+      DosError error{};
+      NewFile file = pc.drives.createFile(out.host, 0644, &error, true);
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(WriteAllBytes(file.fd(), "new"));
+      switch (gone) {
+        case Gone::Renamed: fs::rename(drive, tree.base / "moved"); break;
+        case Gone::Removed: fs::remove_all(drive); break;
+        case Gone::Replaced:
+          fs::rename(drive, tree.base / "moved");
+          fs::create_directory(drive);
+          break;
+        case Gone::Unmounted: ::umount2(drive.c_str(), MNT_DETACH); break;
+      }
+      const int caseNumber = static_cast<int>(gone) * 2 + existing;
+      EXPECT_EQ(file.commit(false), DosError::NotReady) << caseNumber;
+      EXPECT_EQ(file.drive(), 'C');
+      for (const fs::path& place : {drive, tree.base / "moved"}) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(place, ec))
+          EXPECT_TRUE(existing && entry.path().filename() == "OUT.TXT") << caseNumber << " " << entry.path();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ class Backup : StepwiseRun {
     if (!readCommandLine() || !chooseFiles() || !prepareDiskette()) return level_;
     announce();
     backUpFiles();
-    if (!closeSet()) return level_;
+    if (full_ || !closeSet()) {
+      dropSet();
+      return level_;
+    }
     clearArchiveBits();
     return level_;
   }
@@ -160,11 +163,47 @@ class Backup : StepwiseRun {
         return stop(4, error);
       resolveSetFiles();
     }
-    if (adding_) return readSetToAddTo();
-    // The files DOS sees go; the drive's own files (its volume label) stay.
-    for (const auto& e : drives_.list(setDirectory.host))
-      if (!(e.attributes & platform::kAttrDirectory)) drives_.removeFile(setDirectory.host / e.hostName);
+    if (adding_) return readSetToAddTo() && setFits(0);
+    // The files DOS sees go; the drive's own files (its volume label) stay. Nothing goes
+    // unless the new set fits in the room they leave.
+    std::vector<fs::path> erased;
+    uint64_t freed = 0;
+    for (const auto& e : drives_.list(setDirectory.host)) {
+      if (e.attributes & platform::kAttrDirectory) continue;
+      erased.push_back(setDirectory.host / e.hostName);
+      if (auto st = drives_.status(erased.back())) freed += static_cast<uint64_t>(st->st_blocks) * 512;
+    }
+    if (!setFits(freed)) return false;
+    for (const auto& file : erased) drives_.removeFile(file);
     return true;
+  }
+
+  // Whether the set fits in the target's free room (with `freed` more): a set that
+  // cannot fit is refused before anything on the diskette changes, since BACKUP asks
+  // for no second diskette. Each file of the set may take a block more than its bytes.
+  bool setFits(uint64_t freed) {
+    constexpr uint64_t kBlock = 4096;
+    uint64_t bytes = 0, control = 256;
+    for (const auto& f : files_) {
+      bytes += f.file.entry.size;
+      control += 96 + 2 * (f.file.dosPath.size() + f.hostPath.size());
+    }
+    for (const auto& r : set_.records) control += 96 + 2 * (r.dosPath.size() + r.hostPath.size());
+    const uint64_t need = bytes + control + 3 * kBlock;
+    if (need <= drives_.freeSpace(target_).freeBytes + freed) return true;
+    return stop(4, platform::DosError::DiskFull);
+  }
+
+  // A set that could not be finished is taken back: a new one removed, one added to cut
+  // back to what it held, so that the diskette holds what it held before or a whole set.
+  void dropSet() {
+    data_.reset();
+    if (!adding_) {
+      drives_.removeFile(dataPath_.host);
+      return;
+    }
+    platform::UniqueFd data = drives_.openFile(dataPath_.host, O_WRONLY);
+    if (data) (void)::ftruncate(data.get(), static_cast<off_t>(startOffset_));
   }
 
   // /A: new bytes go after whatever the data file holds, new records after the set's.
@@ -172,7 +211,7 @@ class Backup : StepwiseRun {
     if (dataPath_.exists) {
       auto st = drives_.status(dataPath_.host);
       if (!st) return stop(4, platform::DosError::AccessDenied);
-      offset_ = static_cast<uint64_t>(st->st_size);
+      offset_ = startOffset_ = static_cast<uint64_t>(st->st_size);
     }
     if (controlPath_.exists) {
       auto text = ReadDriveFile(controlPath_.host);
@@ -214,6 +253,7 @@ class Backup : StepwiseRun {
       if (error == platform::DosError::DiskFull) {
         ctx_.printLine(platform::DosErrorMessage(error));
         level_ = 4;
+        full_ = true;
         return;
       }
       if (error != platform::DosError::None) {
@@ -256,6 +296,8 @@ class Backup : StepwiseRun {
   std::vector<const Candidate*> done_;
   BackupSet set_;
   uint64_t offset_ = 0;
+  uint64_t startOffset_ = 0;  // /A: what the data file held before
+  bool full_ = false;         // the target filled up while the files were copied
   mode_t setMode_ = 0666;
   platform::UniqueFd data_;
 };
