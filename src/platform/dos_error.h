@@ -2,6 +2,7 @@
 // DOS error codes (INT 21h extended error numbers) and their messages.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vorn::platform {
 
@@ -55,7 +56,13 @@ DosError DosErrorFromErrno(int err);
 // Thrown by file services where the caller does not trap errors itself.
 struct DosException : std::runtime_error {
   explicit DosException(DosError e) : std::runtime_error(DosErrorMessage(e)), error(e) {}
+  // The same error, naming the file it happened to and, when the name holds no file,
+  // what stands there ("a directory").
+  DosException(DosError e, std::string file, std::string standing)
+      : std::runtime_error(DosErrorMessage(e)), error(e), file(std::move(file)), standing(std::move(standing)) {}
   DosError error;
+  std::string file;      // the DOS name, when known
+  std::string standing;  // empty when nothing odd stands there
 };
 
 }  // namespace vorn::platform

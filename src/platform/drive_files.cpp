@@ -15,6 +15,24 @@
 namespace vorn::platform {
 using namespace drive_detail;
 
+std::string Drives::whatStandsAt(const fs::path& host) const {
+  auto where = locate(host);
+  if (!where) return {};
+  std::string name;
+  UniqueFd dir = openParent(*where, name);
+  struct stat st {};
+  if (!dir || ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (S_ISLNK(st.st_mode)) {
+    UniqueFd through = openBeneath(*where, O_PATH);
+    if (!through || ::fstat(through.get(), &st) != 0) return "a link off the drive";
+  }
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return {};
+}
+
 std::optional<struct stat> Drives::status(const fs::path& host) const {
   auto where = locate(host);
   if (!where) return std::nullopt;
@@ -46,6 +64,15 @@ bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
 }
 
 namespace {
+// A name a new entry may be given: no DOS device name (DOS reaches the device by it) and
+// no control character (DOS names hold none, and a line end in a host name breaks every
+// listing and line that names it).
+bool MayBeMade(std::string_view name) {
+  if (Drives::IsDeviceName(name)) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return true;
+}
 DosError Fail(DosError* error, DosError e) {
   if (error) *error = e;
   return e;
@@ -68,7 +95,7 @@ UniqueFd Drives::openFile(const fs::path& host, int flags, DosError* error, mode
     std::string name;
     UniqueFd dir = openParent(*where, name);
     if (!dir) return Fail(error, DosErrorFromErrno(Errno())), UniqueFd();
-    if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
+    if (!MayBeMade(name)) return Fail(error, DosError::AccessDenied), UniqueFd();
     noteWrite(Location{where->drive, Parent(where->relative)}, dir.get());
     fd.reset(::openat(dir.get(), name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
     // Made by another program meanwhile (many append to one log): opened as it is now.
@@ -103,6 +130,10 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
   file.directory_ = openParent(*where, file.name_);
   if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
+  // A host name with a control character may be written over (through its alias), never made.
+  struct stat taken {};
+  if (!MayBeMade(file.name_) && ::fstatat(file.directory_.get(), file.name_.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0)
+    return Fail(error, DosError::AccessDenied), NewFile();
   noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
   const State::Root& root = state_->roots[where->drive->letter];
   file.drive_ = where->drive->letter;
@@ -215,7 +246,7 @@ DosError NewFile::commit(bool durable) {
 DosError Drives::rename(const fs::path& from, const fs::path& to) const {
   auto a = locate(from), b = locate(to);
   if (!a || !b || a->drive != b->drive) return DosError::NotSameDevice;
-  if (IsDeviceName(LastPart(b->relative))) return DosError::AccessDenied;
+  if (!MayBeMade(LastPart(b->relative))) return DosError::AccessDenied;
   std::string fromName, toName;
   UniqueFd fromDir = openParent(*a, fromName), toDir = openParent(*b, toName);
   if (!fromDir || !toDir) return DosErrorFromErrno(Errno());
@@ -247,7 +278,7 @@ DosError Drives::removeFile(const fs::path& host) const {
 }
 
 DosError Drives::makeDirectory(const fs::path& host, mode_t mode) const {
-  if (IsDeviceName(host.filename().string())) return DosError::AccessDenied;
+  if (!MayBeMade(host.filename().string())) return DosError::AccessDenied;
   return inDirectoryOf(
       host, DosError::PathNotFound,
       [mode](int dir, const std::string& name) { return ::mkdirat(dir, name.c_str(), mode); }, true);

@@ -164,6 +164,10 @@ class Drives {
   DosError makeDirectory(const fs::path& host, mode_t mode = 0777) const;
   DosError removeDirectory(const fs::path& host) const;
   DosError setModifiedMs(const fs::path& host, int64_t epochMs) const;
+  // What stands at `host` when it is no file DOS can open there: "a directory", "a pipe",
+  // "a device", "a socket", "a link off the drive"; empty for a
+  // file or for nothing at all.
+  std::string whatStandsAt(const fs::path& host) const;
   // The host status of an entry (links that stay on the drive followed).
   std::optional<struct stat> status(const fs::path& host) const;
   // Removes everything in a drive, its label and our own files too (a diskette made

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/fd_io.h"
@@ -55,9 +56,7 @@ ssize_t ReadFull(int fd, char* buffer, size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-}  // namespace
-
-std::string ReadDosFile(const std::string& name, size_t maxBytes) {
+std::string ReadWholeFile(const std::string& name, size_t maxBytes) {
   platform::ResolvedPath r = Resolve(name);
   if (!r.exists) throw DosException(DosError::FileNotFound);
   if (IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
@@ -76,14 +75,14 @@ std::string ReadDosFile(const std::string& name, size_t maxBytes) {
   return bytes;
 }
 
-void TouchDosFile(const std::string& name) {
+void TouchFile(const std::string& name) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
   platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
   if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 
-void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerOnly) {
+void WriteWholeFile(const std::string& name, const std::string& bytes, bool ownerOnly) {
   platform::ResolvedPath r = Resolve(name);
   mode_t mode = 0666;
   if (r.exists) {
@@ -102,7 +101,7 @@ void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerO
   if (error != DosError::None) throw DosException(error);
 }
 
-void AppendDosFile(const std::string& name, const std::string& bytes) {
+void AppendToFile(const std::string& name, const std::string& bytes) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
   platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
@@ -111,7 +110,7 @@ void AppendDosFile(const std::string& name, const std::string& bytes) {
   if (::close(fd.release()) != 0) ThrowErrno(errno);
 }
 
-void AppendDosRecord(const std::string& name, const std::string& record) {
+void AppendRecord(const std::string& name, const std::string& record) {
   platform::ResolvedPath r = Resolve(name);
   if (r.exists && IsDirectory(r.host)) throw DosException(DosError::AccessDenied);
   platform::UniqueFd fd = Open(r, O_WRONLY | O_CREAT | O_APPEND);
@@ -131,6 +130,57 @@ void AppendDosRecord(const std::string& name, const std::string& record) {
     ThrowErrno(writeErrno);
   }
   if (::close(fd.release()) != 0) ThrowErrno(errno);
+}
+
+// The DOS path of `name` and what stands under it when that is no file; for a name that
+// does not resolve because something DOS cannot see holds it, through its directory.
+std::pair<std::string, std::string> NameAndStanding(const std::string& name) {
+  platform::ResolvedPath r = platform::pcDrives().resolve(name);
+  if (r.error == DosError::None) return {r.dosPath, platform::pcDrives().whatStandsAt(r.host)};
+  const size_t cut = name.find_last_of("\\:");
+  if (cut == std::string::npos && name.empty()) return {name, {}};
+  const std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+  const std::string directory =
+      cut == std::string::npos ? "." : name.substr(0, name[cut] == ':' || cut == 0 || name[cut - 1] == ':' ? cut + 1 : cut);
+  r = platform::pcDrives().resolve(directory);
+  if (r.error != DosError::None || last.empty()) return {name, {}};
+  const std::string path = r.dosPath + (r.dosPath.back() == '\\' ? "" : "\\") + last;
+  return {path, platform::pcDrives().whatStandsAt(r.host / last)};
+}
+
+// Runs `use` on the file `name`; a DOS error it throws names the file, and what stands
+// under the name when that is no file (the shell's end screen shows both).
+template <typename Use>
+auto NamingTheFile(const std::string& name, Use&& use) {
+  try {
+    return use();
+  } catch (const DosException& e) {
+    if (!e.file.empty()) throw;
+    auto [path, standing] = NameAndStanding(name);
+    throw DosException(e.error, std::move(path), std::move(standing));
+  }
+}
+
+}  // namespace
+
+std::string ReadDosFile(const std::string& name, size_t maxBytes) {
+  return NamingTheFile(name, [&] { return ReadWholeFile(name, maxBytes); });
+}
+
+void TouchDosFile(const std::string& name) {
+  NamingTheFile(name, [&] { TouchFile(name); });
+}
+
+void WriteDosFile(const std::string& name, const std::string& bytes, bool ownerOnly) {
+  NamingTheFile(name, [&] { WriteWholeFile(name, bytes, ownerOnly); });
+}
+
+void AppendDosFile(const std::string& name, const std::string& bytes) {
+  NamingTheFile(name, [&] { AppendToFile(name, bytes); });
+}
+
+void AppendDosRecord(const std::string& name, const std::string& record) {
+  NamingTheFile(name, [&] { AppendRecord(name, record); });
 }
 
 std::string HostPathOf(const std::string& name) {

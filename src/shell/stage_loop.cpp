@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/diagnostic_text.h"
 #include "platform/dos_error.h"
 #include "services/keys.h"
 #include "services/video.h"
@@ -60,7 +61,11 @@ void EndWithDosError(const platform::DosException& error) {
   Traps().functionKeysOn = false;
   SetColours(7, 0);
   ClearScreen();
-  PrintLine(EndMessage(error));
+  // The file it happened to, and what stands under its name when that is no file.
+  std::string text = EndMessage(error);
+  if (!error.file.empty()) text += ": " + platform::EscapeControlBytes(error.file);
+  if (!error.file.empty() && !error.standing.empty()) text += " is " + error.standing + ", not a file";
+  PrintLine(text);
   Print("Hit any key to return to system");
   try {
     while (ReadShellKey().empty()) {

@@ -181,5 +181,28 @@ TEST_F(TreeViewTest, BrokenTreeFilesLoadWhatFits) {
   }
 }
 
+// A picked path becomes the path entry and then the DIR line: a path line that is no
+// full path of the drive fit for a command line (a corrupt or hand-made file) shows a
+// blank path entry, and nothing of it is listed or run.
+TEST_F(TreeViewTest, ACorruptPathLineNeverReachesThePathEntry) {
+  writeHostFile(root / "VN5-CT21", "ROOT\r\n\xc3\xc4\xc4\xc4" "A\r\n\xc3\xc4\xc4\xc4" "B\r\n\xc0\xc4\xc4\xc4" "C\r\n");
+  writeHostFile(root / "VN5-CP21", "C:\\\r\nC:\\DOS\x1b[2J\x07\r\nC:\\DOS|MD C:\\PWNED\r\nD:\\OTHER\r\n");
+  for (int line = 2; line <= 4; ++line) {
+    SCOPED_TRACE(line);
+    ResetShellState();
+    std::vector<std::string> keys = keysTyping("C:", {key(kF2)});
+    for (int k = 1; k < line; ++k) keys.push_back(key(kCtrlPgDn));
+    runManager(keys);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(managerState().treeLine, line);
+    EXPECT_EQ(pathEntry(), std::string(56, ' '));
+    ResetShellState();
+    keys.push_back(key(kAltR));
+    runManager(keys);
+    EXPECT_EQ(message(), "                    DRIVE:PATH Error                    ");
+    EXPECT_FALSE(fs::exists(root / "PWNED"));
+  }
+}
+
 }  // namespace
 }  // namespace vorn::filemanager::testing

@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 
 #include <map>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/machine.h"
 
@@ -101,6 +103,29 @@ TEST_F(DrivesTest, Resolve) {
 TEST_F(DrivesTest, NamesWithControlBytesNeverReachTheHost) {
   for (std::string path : {std::string("..\0\\X", 5), std::string("A\0B", 3), std::string("A\nB")})
     EXPECT_EQ(pc.drives.resolve(path).error, DosError::PathNotFound);
+  // Host paths built from what a file holds (a backup set's names) are refused too, by
+  // every way of making an entry; nothing is made.
+  for (const std::string name : {"A\nB.TXT", "TAB\tX", "ESC\x1b[2J", "DEL\x7f"}) {
+    SCOPED_TRACE(name);
+    DosError error{};
+    EXPECT_FALSE(pc.drives.createFile(c() / name, 0644, &error));
+    EXPECT_EQ(error, DosError::AccessDenied);
+    EXPECT_FALSE(pc.drives.createFile(c() / name, 0644, &error, true));
+    EXPECT_FALSE(pc.drives.openFile(c() / name, O_WRONLY | O_CREAT, &error));
+    EXPECT_EQ(error, DosError::AccessDenied);
+    EXPECT_EQ(pc.drives.makeDirectory(c() / name), DosError::AccessDenied);
+    EXPECT_EQ(pc.drives.rename(c() / "readme.txt", c() / name), DosError::AccessDenied);
+    EXPECT_FALSE(fs::exists(c() / name));
+    EXPECT_TRUE(fs::exists(c() / "readme.txt"));
+  }
+  // A host file that has such a name already may still be written over.
+  tree.file("c/old\nname", "old");
+  NewFile over = pc.drives.createFile(c() / "old\nname", 0644);
+  ASSERT_TRUE(over);
+  ASSERT_EQ(::write(over.fd(), "new", 3), 3);
+  EXPECT_EQ(over.commit(false), DosError::None);
+  std::ifstream in(c() / "old\nname");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
 }
 
 TEST_F(DrivesTest, ListShowsDosNamesAndHidesOwnFilesAndEscapingLinks) {

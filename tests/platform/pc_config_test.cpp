@@ -100,6 +100,12 @@ TEST(PcConfig, DiagnosticsEscapeTheFilesControlBytes) {
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_NE(result.errors[0].find("\\x1B[2Jmaybe\\x07"), std::string::npos) << result.errors[0];
   for (unsigned char c : result.errors[0]) EXPECT_GE(c, 0x20) << result.errors[0];
+  // High bytes that are no UTF-8 (0x9B is CSI to an 8-bit terminal) and the C1 controls
+  // in UTF-8 are escaped as well; UTF-8 text stays readable.
+  result = pc.load("[drives]\nC = c\n[sound]\nenabled = \x9b" "2J\xc2\x9b" "1m\xe9 caf\xc3\xa9 \xe2\x94\x80\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].find("\\x9B2J\\xC2\\x9B1m\\xE9 caf\xc3\xa9 \xe2\x94\x80"), std::string::npos)
+      << result.errors[0];
 }
 
 }  // namespace

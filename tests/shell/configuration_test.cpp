@@ -1,5 +1,6 @@
 // Reading VN5-S001 and deriving the working settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -213,18 +214,31 @@ TEST_F(ConfigurationTest, ReadErrorEndsTheRunWithItsMessageAndAKey) {
     const char* name;
     std::string message;
   };
-  const Case cases[] = {{"file ends early", "Input past end of file"}, {"file is a directory", "Permission denied"}};
+  // What stands under the name when it holds no file is named with the file.
+  const Case cases[] = {
+      {"file ends early", "Input past end of file"},
+      {"file is a directory", "Permission denied: C:\\SHELL\\VN5-S001 is a directory, not a file"},
+      {"file is a pipe", "Permission denied: C:\\SHELL\\VN5-S001 is a pipe, not a file"},
+      {"file is a link off the drive", "Permission denied: C:\\SHELL\\VN5-S001 is a link off the drive, not a file"},
+  };
   for (const Case& c : cases) {
     ResetShellState();
     std::error_code ignored;
-    fs::remove_all(shellDir() / "VN5-S001", ignored);
-    if (c.message == "Permission denied")
-      fs::create_directory(shellDir() / "VN5-S001");
+    const fs::path file = shellDir() / "VN5-S001";
+    fs::remove(file, ignored);
+    fs::remove_all(file, ignored);
+    const std::string name = c.name;
+    if (name == "file is a directory")
+      fs::create_directory(file);
+    else if (name == "file is a pipe")
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    else if (name == "file is a link off the drive")
+      fs::create_symlink("/etc/hostname", file);
     else
-      writeHostFile(shellDir() / "VN5-S001", SiteConfig().text().substr(0, 300));
+      writeHostFile(file, SiteConfig().text().substr(0, 300));
     pc.keyboard.extended(68).key("x");
     RunShell();
-    EXPECT_EQ(textAt(1, 1, 80), c.message + std::string(80 - c.message.size(), ' ')) << c.name;
+    EXPECT_EQ(textAt(1, 1, 80).substr(0, c.message.size()), c.message) << c.name;
     EXPECT_EQ(textAt(2, 1, 31), "Hit any key to return to system") << c.name;
     EXPECT_EQ(shellState().screenBlanked, 0) << c.name;
     EXPECT_FALSE(pc.keyboard.empty()) << c.name;  // F10 was the key
