@@ -7,7 +7,7 @@
 # Usage: bench/host_pairs_bench.sh [build-dir] [rounds] [row...]
 #   rows: deep for filesof batch sort find copy ver dirsort (default: all)
 #   DEPTHS="500 1000 2000 5000" FILES="500 2000 8000 32000" LINES="2500 10000 40000"
-#   SORT_MB="12 50" FIND_MB="25 100" override the sizes.
+#   SORT_MB="12 50" FIND_MB="25 100" override the sizes; KINDS="chkdsk tree" picks deep rows.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-3}
@@ -88,7 +88,7 @@ printf '%-34s %8s | %-28s | %-28s | %s\n' case size "ours min/median/max s" "hos
 for row in "${rows[@]}"; do
   case $row in
   deep)
-    for kind in chkdsk tree backup restore; do
+    for kind in ${KINDS:-chkdsk tree backup restore}; do
       for d in $depths; do
         gone "$c/DEEP" "$work/DEEP"; deep_tree "$c/DEEP" "$d"
         case $kind in

@@ -46,6 +46,7 @@ std::string_view Message(Msg message) {
     case Msg::NameFileNotFound: return "%1 - File not found";
     case Msg::FileNotFoundNamed: return "File not found - %1";
     case Msg::AccessDeniedNamed: return "Access denied - %1";
+    case Msg::PathNotFoundNamed: return "Path not found - %1";
     // COPY and XCOPY
     case Msg::FilesCopied: return "%1 File(s) copied";
     case Msg::CopyReadFault: return "Read fault error reading drive";

@@ -53,6 +53,7 @@ enum class Msg {
   NameFileNotFound,
   FileNotFoundNamed,
   AccessDeniedNamed,
+  PathNotFoundNamed,
 
   // COPY and XCOPY
   FilesCopied,  // the count right-aligned in nine places

@@ -115,9 +115,10 @@ UniqueFd OpenBeneathByWalk(int rootFd, const std::string& rootText, std::string_
 UniqueFd OpenBeneath(int rootFd, const std::string& rootText, std::string_view relative, int flags, mode_t mode) {
   UniqueFd fd(OpenAt2(rootFd, relative, flags, mode));
   if (fd) return fd;
-  // Without openat2, and for absolute links that stay on the drive (which the kernel
-  // refuses beneath a directory), the walk decides.
-  if (errno != ENOSYS && errno != EXDEV) return {};
+  // Without openat2, for absolute links that stay on the drive (which the kernel refuses
+  // beneath a directory), and for paths longer than the host takes whole (deep trees),
+  // the walk decides.
+  if (errno != ENOSYS && errno != EXDEV && errno != ENAMETOOLONG) return {};
   return OpenBeneathByWalk(rootFd, rootText, relative, flags, mode);
 }
 

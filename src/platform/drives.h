@@ -54,6 +54,9 @@ struct FreeSpace {
 
 class Drives;
 class WalkedDirectory;  // platform/walked_directory.h
+// What a walk reads of a directory's plain files: their names only, or also their
+// status and attributes (size, date, hidden and read-only flags).
+enum class WalkReads { Names, Everything };
 
 // A file being written aside in its directory: commit() renames it over the name it is
 // for (after an fsync when `durable`); dropped without commit() it is removed again, and
@@ -127,8 +130,14 @@ class Drives {
   // the directory cache (for one-shot programs that read every directory once). Invalid
   // when the drive is not ready, or the subdirectory cannot be opened (gone meanwhile, a
   // link that leaves the drive).
-  WalkedDirectory walkRoot(char letter) const;
-  WalkedDirectory walkInto(const WalkedDirectory& parent, const DosDirEntry& subdirectory) const;
+  // `reads` says whether the plain files' status is read too; `error`, when given, gets
+  // why a subdirectory could not be opened.
+  WalkedDirectory walkRoot(char letter, WalkReads reads = WalkReads::Names) const;
+  WalkedDirectory walkInto(const WalkedDirectory& parent, const DosDirEntry& subdirectory,
+                           WalkReads reads = WalkReads::Names, DosError* error = nullptr) const;
+  // Opens a plain file of a walked directory for reading, beneath it (a link followed
+  // only within the drive); invalid when it cannot.
+  UniqueFd openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const;
 
   // The DOS names of the plain files of a host directory with their host names, as list()
   // gives them, without reading the files' status and attributes.

@@ -1,5 +1,5 @@
 // The walk over a drive's directories: each opened beneath its parent's descriptor and
-// read from that descriptor alone.
+// read from that descriptor alone, so that a directory costs the same at any depth.
 #include "platform/walked_directory.h"
 
 #include <fcntl.h>
@@ -11,9 +11,26 @@
 
 namespace vorn::platform {
 
+std::string WalkedDirectory::relative() const {
+  std::vector<const WalkedDirectory*> chain;
+  size_t length = 0;
+  for (const WalkedDirectory* d = this; d && d->parent_; d = d->parent_) {
+    chain.push_back(d);
+    length += d->name_.size() + 1;
+  }
+  std::string path;
+  path.reserve(length);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += (*it)->name_;
+  }
+  return path;
+}
+
 fs::path WalkedDirectory::host() const {
   if (!drive_) return {};
-  return relative_.empty() ? drive_->root : drive_->root / relative_;
+  const std::string path = relative();
+  return path.empty() ? drive_->root : drive_->root / path;
 }
 
 std::string WalkedDirectory::hostNameOf(std::string_view dosName) const {
@@ -23,12 +40,26 @@ std::string WalkedDirectory::hostNameOf(std::string_view dosName) const {
   return Drives::HostNameForNew(wanted);
 }
 
+std::optional<struct stat> WalkedDirectory::status() const {
+  struct stat st {};
+  if (!fd_ || ::fstat(fd_.get(), &st) != 0) return std::nullopt;
+  return st;
+}
+
 void WalkedDirectory::take(CachedDirectory read) {
   entries_.reserve(read.dosNames.size());
   for (const auto& [dosName, host] : read.dosNames) entries_.push_back(std::move(read.hosts.at(host)));
 }
 
-WalkedDirectory Drives::walkRoot(char letter) const {
+namespace {
+
+DosError WalkError(int error) {
+  return error == EACCES || error == EPERM ? DosError::AccessDenied : DosError::PathNotFound;
+}
+
+}  // namespace
+
+WalkedDirectory Drives::walkRoot(char letter, WalkReads reads) const {
   // The resolve looks at the drive's directory once (opened again when it was replaced).
   const ResolvedPath root = resolve(std::string(1, letter) + ":\\");
   if (root.error != DosError::None) return {};
@@ -36,25 +67,60 @@ WalkedDirectory Drives::walkRoot(char letter) const {
   walked.drive_ = find(root.drive);
   walked.fd_ = openBeneath(Location{walked.drive_, ""}, O_RDONLY | O_DIRECTORY);
   if (!walked.fd_) return {};
-  walked.take(readWhole(Location{walked.drive_, ""}, walked.fd_.get()));
+  CachedDirectory read = readWhole(Location{walked.drive_, ""}, walked.fd_.get());
+  if (reads == WalkReads::Everything && !read.unread.empty()) {
+    read.descriptor = std::move(walked.fd_);
+    readUnread(Location{walked.drive_, ""}, read);
+    walked.fd_ = std::move(read.descriptor);
+  }
+  walked.take(std::move(read));
   return walked;
 }
 
-WalkedDirectory Drives::walkInto(const WalkedDirectory& parent, const DosDirEntry& subdirectory) const {
+WalkedDirectory Drives::walkInto(const WalkedDirectory& parent, const DosDirEntry& subdirectory, WalkReads reads,
+                                 DosError* error) const {
   const std::string& name = subdirectory.hostName;
+  if (error) *error = DosError::PathNotFound;
   if (!parent || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
   WalkedDirectory walked;
   walked.drive_ = parent.drive_;
-  walked.relative_ = parent.relative_.empty() ? name : parent.relative_ + "/" + name;
-  const Location where{walked.drive_, walked.relative_};
+  walked.parent_ = &parent;
+  walked.name_ = name;
   // A directory is opened beneath its parent and never through a link; a link (or what
   // was swapped in for the directory) is followed beneath the drive's directory, so that
-  // links within the drive lead where they point and links leaving it lead nowhere.
+  // links within the drive lead where they point and links leaving it lead nowhere. Its
+  // path from the drive's directory is built only for that, and for links below it.
   walked.fd_.reset(::openat(parent.fd_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const Location where{walked.drive_, walked.fd_ || errno == ELOOP || errno == ENOTDIR ? walked.relative() : ""};
   if (!walked.fd_ && (errno == ELOOP || errno == ENOTDIR)) walked.fd_ = openBeneath(where, O_RDONLY | O_DIRECTORY);
-  if (!walked.fd_) return {};
-  walked.take(readWhole(where, walked.fd_.get()));
+  if (!walked.fd_) {
+    if (error) *error = WalkError(errno);
+    return {};
+  }
+  CachedDirectory read = readWhole(where, walked.fd_.get());
+  if (reads == WalkReads::Everything && !read.unread.empty()) {
+    read.descriptor = std::move(walked.fd_);
+    readUnread(where, read);
+    walked.fd_ = std::move(read.descriptor);
+  }
+  walked.take(std::move(read));
+  if (error) *error = DosError::None;
   return walked;
+}
+
+UniqueFd Drives::openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const {
+  const std::string& name = file.hostName;
+  if (!directory || name.empty() || name.find('/') != std::string::npos) return {};
+  UniqueFd fd(::openat(directory.fd_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd && errno == ELOOP) {
+    std::string relative = directory.relative();
+    fd = openBeneath(Location{directory.drive_, relative.empty() ? name : relative + "/" + name}, O_RDONLY | O_NONBLOCK);
+  }
+  struct stat st {};
+  // Only plain files are read: a FIFO or device swapped in would hang or mislead.
+  if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) return {};
+  if (fd) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace vorn::platform

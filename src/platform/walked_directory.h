@@ -1,7 +1,12 @@
 #pragma once
 // One directory of a walk over a drive (Drives::walkRoot, Drives::walkInto): held open
 // while the walk is below it, read once when it was opened, nothing of it kept after.
-// It belongs to the Drives that opened it and lasts no longer than its configuration.
+// It belongs to the Drives that opened it and lasts no longer than its configuration;
+// the directory it was opened in must stay where it is (not moved) while it lives, as
+// the walk's path to it runs through its parents.
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,19 +21,25 @@ class WalkedDirectory {
   explicit operator bool() const { return static_cast<bool>(fd_); }
 
   // Its entries in DOS name order, as list() names them; directories with their status
-  // and attributes, plain files with their names only.
+  // and attributes, plain files with their names only unless the walk read everything.
   const std::vector<DosDirEntry>& entries() const { return entries_; }
-  // Its host path, as resolve() and list() give host paths.
+  // Its host path, as resolve() and list() give host paths (built when asked: deep in a
+  // tree it is longer than the host lets a path be used, so nothing opens by it).
   fs::path host() const;
   // The host name a resolve of `dosName` in this directory gives: the entry's, or the
   // name a new file of that name is made under.
   std::string hostNameOf(std::string_view dosName) const;
+  // Its path from the drive's directory, '/' separated ("" for the root).
+  std::string relative() const;
+  // The host status of the directory itself.
+  std::optional<struct stat> status() const;
 
  private:
   friend class Drives;
   void take(struct CachedDirectory read);  // its entries from a read of the directory
   const DriveConfig* drive_ = nullptr;
-  std::string relative_;  // from the drive's directory, '/' separated ("" root)
+  const WalkedDirectory* parent_ = nullptr;  // nullptr for the drive's root
+  std::string name_;  // its host name in its parent
   UniqueFd fd_;
   std::vector<DosDirEntry> entries_;
 };

@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "interpreter/utilities/backup_set.h"
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
@@ -20,7 +24,8 @@ mode_t ReadMode(int fd) {
 }
 
 struct Candidate {
-  TreeEntry file;
+  TreeEntry file;        // its directories are gone once the walk is done
+  fs::path host;
   std::string hostPath;  // from the drive's directory, '/' separated
 };
 
@@ -40,20 +45,34 @@ platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written)
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
+// The directories a set records, and the permission bits of those the walk went through.
+struct SetDirectories {
+  std::unordered_set<std::string> known;                // by DOS path
+  std::unordered_map<std::string, uint32_t> walkModes;  // by DOS path
+};
+
 // Records the directories on the way to a file with their permission bits, once each,
-// so that RESTORE makes them as they were.
-void NoteDirectories(BackupSet& set, const BackupRecord& r, const fs::path& sourceRoot) {
-  size_t dosAt = 0, hostAt = 0;
-  while (true) {
+// so that RESTORE makes them as they were. They are looked at from the file's own up to
+// the first one known already (all above it are known too), so a file costs the length
+// of its path, however deep it lies.
+void NoteDirectories(BackupSet& set, SetDirectories& directories, const BackupRecord& r, const fs::path& sourceRoot) {
+  std::vector<std::pair<size_t, size_t>> ends;  // where each directory's DOS and host paths end
+  for (size_t dosAt = 0, hostAt = 0;;) {
     const size_t dosNext = r.dosPath.find('\\', dosAt + 1), hostNext = r.hostPath.find('/', hostAt);
-    if (dosNext == std::string::npos || hostNext == std::string::npos) return;
-    std::string dos = r.dosPath.substr(0, dosNext), host = r.hostPath.substr(0, hostNext);
+    if (dosNext == std::string::npos || hostNext == std::string::npos) break;
+    ends.emplace_back(dosNext, hostNext);
     dosAt = dosNext;
     hostAt = hostNext + 1;
-    bool known = false;
-    for (const auto& d : set.directories) known = known || d.dosPath == dos;
-    if (known) continue;
-    if (auto st = platform::pcDrives().status(sourceRoot / host)) set.directories.push_back({dos, host, st->st_mode & 07777u});
+  }
+  size_t firstNew = ends.size();
+  while (firstNew > 0 && !directories.known.count(r.dosPath.substr(0, ends[firstNew - 1].first))) --firstNew;
+  for (size_t i = firstNew; i < ends.size(); ++i) {
+    std::string dos = r.dosPath.substr(0, ends[i].first), host = r.hostPath.substr(0, ends[i].second);
+    directories.known.insert(dos);
+    if (auto walked = directories.walkModes.find(dos); walked != directories.walkModes.end())
+      set.directories.push_back({dos, host, walked->second & 07777u});
+    else if (auto st = platform::pcDrives().status(sourceRoot / host))
+      set.directories.push_back({dos, host, st->st_mode & 07777u});
   }
 }
 
@@ -120,18 +139,23 @@ class Backup : StepwiseRun {
         startHost, WithoutDrive(startDos),
         [&](const TreeEntry& t) {
           const auto& e = t.entry;
+          if (e.attributes & platform::kAttrDirectory) directories_.walkModes.emplace(Upper(t.dosPath), e.mode);
           if (e.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) return true;
           if (!platform::Drives::WildcardMatch(pattern, e.name)) return true;
           if (args_.has("M") && !(e.attributes & platform::kAttrArchive)) return true;
           if (since_ && e.modifiedMs < *since_) return true;
           // The set's own files, where drives share host directories.
           if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
-              (PathWithin(t.host, dataPath_.host) || PathWithin(t.host, controlPath_.host)))
+              (PathWithin(t.host(), dataPath_.host) || PathWithin(t.host(), controlPath_.host)))
             return true;
-          files_.push_back({t, t.host.lexically_relative(sourceRoot).generic_string()});
+          std::string relative = t.relativeHost();
+          fs::path host = sourceRoot / relative;
+          files_.push_back({t, std::move(host), std::move(relative)});
+          files_.back().file.in = files_.back().file.opened = nullptr;
           return true;
         },
-        [&](const TreeEntry&) { return recurse; });
+        // A directory it cannot go into is named: its files are not saved (level 2).
+        [&](const TreeEntry&) { return recurse; }, ReportUnreadable(ctx_, source_, level_, 2));
     if (files_.empty()) {
       ctx_.printLine();
       return stop(1, Message(Msg::NoFilesToBackUp));
@@ -218,6 +242,7 @@ class Backup : StepwiseRun {
       auto existing = text ? DecodeControl(*text) : std::nullopt;
       if (!existing) return stop(4, Message(Msg::LastBackupDisketteNotInserted));
       set_ = *existing;
+      for (const auto& d : set_.directories) directories_.known.insert(d.dosPath);
     }
     return true;
   }
@@ -249,7 +274,7 @@ class Backup : StepwiseRun {
       }
       ctx_.printLine(f.file.dosPath);
       uint64_t written = 0;
-      auto error = data_ ? AppendFile(data_.get(), f.file.host, written) : openError;
+      auto error = data_ ? AppendFile(data_.get(), f.host, written) : openError;
       if (error == platform::DosError::DiskFull) {
         ctx_.printLine(platform::DosErrorMessage(error));
         level_ = 4;
@@ -264,7 +289,7 @@ class Backup : StepwiseRun {
       }
       set_.records.push_back({offset_, written, f.file.entry.attributes, f.file.entry.modifiedMs,
                               Upper(f.file.dosPath), f.hostPath, f.file.entry.mode});
-      NoteDirectories(set_, set_.records.back(), drives_.find(source_)->root);
+      NoteDirectories(set_, directories_, set_.records.back(), drives_.find(source_)->root);
       offset_ += written;
       done_.push_back(&f);
     }
@@ -282,7 +307,7 @@ class Backup : StepwiseRun {
 
   void clearArchiveBits() {
     for (const auto* f : done_)
-      drives_.setAttributes(f->file.host, drives_.attributes(f->file.host) & ~platform::kAttrArchive);
+      drives_.setAttributes(f->host, drives_.attributes(f->host) & ~platform::kAttrArchive);
   }
 
   Arguments args_;
@@ -293,6 +318,7 @@ class Backup : StepwiseRun {
   bool adding_ = false;
   platform::ResolvedPath dataPath_, controlPath_;
   std::vector<Candidate> files_;
+  SetDirectories directories_;
   std::vector<const Candidate*> done_;
   BackupSet set_;
   uint64_t offset_ = 0;

@@ -21,8 +21,8 @@ struct DiskCount {
   uint64_t userFiles = 0, userBytes = 0;
 };
 
-uint64_t HostDirectorySize(const fs::path& dir) {
-  auto st = platform::pcDrives().status(dir);
+uint64_t HostDirectorySize(const platform::WalkedDirectory* dir) {
+  auto st = dir ? dir->status() : std::nullopt;
   return st ? static_cast<uint64_t>(st->st_size) : 0;
 }
 
@@ -85,13 +85,14 @@ int RunChkdsk(CommandContext& ctx) {
     ctx.printLine();
   }
   DiskCount count;
+  int level = 0;
   if (listAll) ctx.printLine(Message(Msg::ChkdskDirectory, {driveText + "\\"}));
   bool completed = WalkTree(root, "\\", [&](const TreeEntry& t) {
     if (ctx.breakPressed()) return false;
     const auto& e = t.entry;
     if (e.attributes & platform::kAttrDirectory) {
       ++count.directories;
-      count.directoryBytes += HostDirectorySize(t.host);
+      count.directoryBytes += HostDirectorySize(t.opened);
       if (listAll) ctx.printLine(Message(Msg::ChkdskDirectory, {driveText + t.dosPath}));
     } else {
       if (e.attributes & platform::kAttrHidden) {
@@ -104,7 +105,7 @@ int RunChkdsk(CommandContext& ctx) {
       if (listAll) ctx.printLine(driveText + t.dosPath);
     }
     return true;
-  });
+  }, {}, ReportUnreadable(ctx, drive, level));
   if (!completed) {
     PrintBreak(ctx);
     return 1;
@@ -135,7 +136,7 @@ int RunChkdsk(CommandContext& ctx) {
     }
     ctx.printLine(Message(Msg::AllContiguous));
   }
-  return 0;
+  return level;
 }
 
 }  // namespace vorn::interpreter::utilities

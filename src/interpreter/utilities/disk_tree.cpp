@@ -13,8 +13,12 @@ namespace vorn::interpreter::utilities {
 
 namespace {
 
+struct CollectedEntry {
+  platform::DosDirEntry entry;
+  fs::path host;
+};
 struct Collected {
-  std::map<std::string, TreeEntry> entries;  // by DOS path
+  std::map<std::string, CollectedEntry> entries;  // by DOS path
   bool stopped = false;
 };
 
@@ -22,7 +26,7 @@ Collected Collect(const fs::path& root, const std::function<bool()>& stop) {
   Collected c;
   c.stopped = !WalkTree(root, "\\", [&](const TreeEntry& t) {
     if (stop()) return false;
-    c.entries.emplace(t.dosPath, t);
+    c.entries.emplace(t.dosPath, CollectedEntry{t.entry, t.host()});
     return true;
   });
   return c;
@@ -53,12 +57,12 @@ TreeResult CopyDriveTree(char source, char target, const std::function<bool()>& 
   error = platform::DosError::None;
   bool completed = WalkTree(from, "\\", [&](const TreeEntry& t) {
     if (stop()) return false;
-    fs::path dest = to / t.host.lexically_relative(from);
+    fs::path dest = to / t.host().lexically_relative(from);
     if (t.entry.attributes & platform::kAttrDirectory) {
       error = drives.makeDirectory(dest);
       directories.emplace_back(dest, t.entry);
     } else {
-      error = CopyHostFile(t.host, dest);
+      error = CopyHostFile(t.host(), dest);
       if (error == platform::DosError::None) {
         SetHostModifiedMs(dest, t.entry.modifiedMs);
         error = drives.setAttributes(dest, t.entry.attributes);

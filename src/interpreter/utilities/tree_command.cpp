@@ -13,8 +13,8 @@ bool Shown(const platform::DosDirEntry& e) {
 }
 
 // One directory's block: its path, its sub-directories and, with /F, its files.
-void PrintDirectoryBlock(CommandContext& ctx, const std::string& dosPath, const fs::path& host, bool withFiles) {
-  auto entries = SortedEntries(host);
+void PrintDirectoryBlock(CommandContext& ctx, const std::string& dosPath,
+                         const std::vector<platform::DosDirEntry>& entries, bool withFiles) {
   ctx.printLine();
   ctx.printLine(Message(Msg::TreePath, {dosPath}));
   ctx.printLine();
@@ -56,22 +56,23 @@ int RunTree(CommandContext& ctx) {
   }
   if (!CheckDrive(ctx, drive, false)) return 1;
   bool withFiles = args.has("F");
-  fs::path root = drives.find(drive)->root;
+  const platform::WalkedDirectory root = drives.walkRoot(drive, platform::WalkReads::Everything);
 
   ctx.printLine();
   ctx.printLine(Message(Msg::TreeHeading));
-  PrintDirectoryBlock(ctx, "\\", root, withFiles);
-  bool completed = WalkTree(root, "\\", [&](const TreeEntry& t) {
+  PrintDirectoryBlock(ctx, "\\", root.entries(), withFiles);
+  int level = 0;
+  bool completed = WalkTree(root.host(), "\\", [&](const TreeEntry& t) {
     if (ctx.breakPressed()) return false;
-    if ((t.entry.attributes & platform::kAttrDirectory) && Shown(t.entry))
-      PrintDirectoryBlock(ctx, t.dosPath, t.host, withFiles);
+    if ((t.entry.attributes & platform::kAttrDirectory) && Shown(t.entry) && t.opened)
+      PrintDirectoryBlock(ctx, t.dosPath, t.opened->entries(), withFiles);
     return true;
-  }, [](const TreeEntry& t) { return Shown(t.entry); });
+  }, [](const TreeEntry& t) { return Shown(t.entry); }, ReportUnreadable(ctx, drive, level));
   if (!completed) {
     PrintBreak(ctx);
     return 1;
   }
-  return 0;
+  return level;
 }
 
 }  // namespace vorn::interpreter::utilities

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -210,25 +211,113 @@ std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory) 
 
 namespace {
 
-bool WalkFrom(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend, int depth, std::set<std::pair<dev_t, ino_t>>& seen) {
-  auto st = platform::pcDrives().status(hostDirectory);
-  if (!st || !seen.insert({st->st_dev, st->st_ino}).second) return true;
-  for (auto& e : SortedEntries(hostDirectory)) {
-    TreeEntry item{JoinDosPath(dosDirectory, e.name), e, hostDirectory / e.hostName, depth};
-    if (!visit(item)) return false;
-    if ((e.attributes & platform::kAttrDirectory) && (!descend || descend(item)))
-      if (!WalkFrom(item.host, item.dosPath, visit, descend, depth + 1, seen)) return false;
+// The walk's path: the directories open from where it started down to where it stands,
+// each with the next of its entries to visit; the DOS path of where it stands grows and
+// shrinks with it (one string, not one per directory).
+class TreeWalk {
+ public:
+  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable)
+      : visit_(visit), descend_(descend), unreadable_(unreadable) {}
+
+  bool run(const fs::path& hostDirectory, const std::string& dosDirectory) {
+    if (!openStart(hostDirectory)) return true;
+    dosPath_ = dosDirectory;
+    frames_.back().dosLength = dosPath_.size();
+    if (!enter(frames_.back().directory)) return true;
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      const auto& entries = frame.directory.entries();
+      if (frame.next == entries.size()) {
+        frames_.pop_back();
+        continue;
+      }
+      const platform::DosDirEntry& e = entries[frame.next++];
+      dosPath_.resize(frame.dosLength);
+      TreeEntry item{JoinDosPath(dosPath_, e.name), e, static_cast<int>(frames_.size()), &frame.directory, nullptr};
+      if (!(e.attributes & platform::kAttrDirectory) || (descend_ && !descend_(item))) {
+        if (!visit_(item)) return false;
+        continue;
+      }
+      platform::DosError error = platform::DosError::None;
+      platform::WalkedDirectory sub = Drives().walkInto(frame.directory, e, platform::WalkReads::Everything, &error);
+      const bool entered = sub && enter(sub);
+      if (sub) item.opened = &sub;
+      if (!visit_(item)) return false;
+      if (!sub) {
+        if (unreadable_) unreadable_(item, error);
+        continue;
+      }
+      if (!entered) continue;
+      // `sub` moves into the path before anything is opened beneath it.
+      frames_.push_back({std::move(sub), 0, 0});
+      dosPath_ = std::move(item.dosPath);
+      frames_.back().dosLength = dosPath_.size();
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  struct Frame {
+    platform::WalkedDirectory directory;
+    size_t next;
+    size_t dosLength;
+  };
+
+  static const platform::Drives& Drives() { return platform::pcDrives(); }
+
+  // The walk's start: the drive's root, then each directory down to `hostDirectory`.
+  bool openStart(const fs::path& hostDirectory) {
+    const auto dos = Drives().dosPathOf(hostDirectory);
+    const platform::DriveConfig* drive = dos && !dos->empty() ? Drives().find((*dos)[0]) : nullptr;
+    if (!drive) return false;
+    platform::WalkedDirectory root = Drives().walkRoot(drive->letter, platform::WalkReads::Everything);
+    if (!root) return false;
+    start_.push_back(std::move(root));
+    for (const fs::path& part : hostDirectory.lexically_relative(drive->root)) {
+      if (part.empty() || part == ".") continue;
+      const platform::DosDirEntry* found = nullptr;
+      for (const platform::DosDirEntry& e : start_.back().entries())
+        if (e.hostName == part.string() && (e.attributes & platform::kAttrDirectory)) found = &e;
+      if (!found) return false;
+      platform::WalkedDirectory next = Drives().walkInto(start_.back(), *found, platform::WalkReads::Everything);
+      if (!next) return false;
+      start_.push_back(std::move(next));
+    }
+    frames_.push_back({std::move(start_.back()), 0, 0});
+    start_.pop_back();
+    return true;
+  }
+
+  // False when the directory was entered before (reached again through a link).
+  bool enter(const platform::WalkedDirectory& directory) {
+    const auto st = directory.status();
+    return st && entered_.insert({st->st_dev, st->st_ino}).second;
+  }
+
+  const TreeVisitor& visit_;
+  const TreeVisitor& descend_;
+  const UnreadableDirectory& unreadable_;
+  // Stable places: a directory stays put while the walk is below it.
+  std::deque<platform::WalkedDirectory> start_;
+  std::deque<Frame> frames_;
+  std::string dosPath_;
+  std::set<std::pair<dev_t, ino_t>> entered_;
+};
 
 }  // namespace
 
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend, int depth) {
-  std::set<std::pair<dev_t, ino_t>> seen;
-  return WalkFrom(hostDirectory, dosDirectory, visit, descend, depth, seen);
+              const TreeVisitor& descend, const UnreadableDirectory& unreadable) {
+  return TreeWalk(visit, descend, unreadable).run(hostDirectory, dosDirectory);
+}
+
+UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel) {
+  return [&ctx, drive, &level, errorLevel](const TreeEntry& t, platform::DosError error) {
+    const std::string path = std::string(1, drive) + ":" + t.dosPath;
+    ctx.printLine(Message(error == platform::DosError::AccessDenied ? Msg::AccessDeniedNamed : Msg::PathNotFoundNamed,
+                          {path}));
+    level = errorLevel;
+  };
 }
 
 int64_t HostModifiedMs(const fs::path& path) {

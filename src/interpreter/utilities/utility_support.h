@@ -16,6 +16,7 @@
 
 #include "interpreter/command.h"
 #include "platform/drives.h"
+#include "platform/walked_directory.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -86,8 +87,20 @@ std::string JoinDosPath(std::string_view directory, std::string_view name);
 struct TreeEntry {
   std::string dosPath;  // from the drive's root, without the drive: "\DOS\FORMAT.COM"
   platform::DosDirEntry entry;
-  fs::path host;
   int depth = 1;  // 1 for the entries of the root directory
+  // The directory the entry is listed in, and for a directory the walk goes into, its
+  // own, open and read (nullptr when it is not gone into or cannot be opened): what is
+  // read or opened during the visit goes through them.
+  const platform::WalkedDirectory* in = nullptr;
+  const platform::WalkedDirectory* opened = nullptr;
+  // Its host path, built when asked (only during the visit), for showing and comparing:
+  // deep in a tree nothing can be opened by it.
+  fs::path host() const { return in ? in->host() / entry.hostName : fs::path(); }
+  // Its host path from the drive's directory, '/' separated (only during the visit).
+  std::string relativeHost() const {
+    std::string path = in ? in->relative() : std::string();
+    return (path.empty() ? path : path + "/") + entry.hostName;
+  }
 };
 // The entries of a host directory sorted by their DOS names.
 std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory);
@@ -103,12 +116,20 @@ class VisitedDirectories {
   std::set<std::pair<dev_t, ino_t>> entered_;
 };
 // Visits every entry below a directory, depth first, each directory before its contents,
-// in DOS name order. A directory reached twice (a link back up the tree) is not entered
-// again. The visitor returns false to stop the walk; WalkTree then returns false. When
-// `descend` is given, a directory is entered only if it returns true for it.
+// in DOS name order, every file with its status and attributes. Each directory is opened
+// beneath its parent (the cost of a directory is the same at any depth, and depth
+// alone never stops the walk); a directory reached twice (a link back up the tree) is
+// not entered again. The visitor returns false to stop the walk; WalkTree then returns
+// false. When `descend` is given, a directory is entered only if it returns true for it.
+// A directory that cannot be entered (unreadable, gone meanwhile) is visited without
+// `opened`, told to `unreadable` with why, and the walk goes on with the rest.
 using TreeVisitor = std::function<bool(const TreeEntry&)>;
+using UnreadableDirectory = std::function<void(const TreeEntry&, platform::DosError)>;
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend = {}, int depth = 1);
+              const TreeVisitor& descend = {}, const UnreadableDirectory& unreadable = {});
+// How a command reports a directory its walk cannot go into: DOS's message with the
+// directory's path on `drive`, and `level` set to `errorLevel` (the walk goes on).
+UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel = 1);
 
 // Host modification time of a path in ms since 1970 (0 when it cannot be read).
 int64_t HostModifiedMs(const fs::path& path);

@@ -1,0 +1,117 @@
+// Walks of trees deeper than the host lets a path be used (past 4,096 bytes, past 2,047
+// levels): every directory and file is accounted for. And a directory that goes while a
+// walk is under way is reported, and the walk goes on.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "interpreter/utilities/utility_support.h"
+#include "interpreter_fixture.h"
+
+namespace vorn::interpreter::testing {
+namespace {
+
+constexpr int kLevels = 5000;
+
+// C:\DEEP\D\D\... kLevels levels below DEEP, a directory D and a file F.TXT (one byte)
+// on each level, made and removed through descriptors (no path would reach the bottom).
+// In memory where the host has it: some disks take seconds to remove a tree this deep.
+class DeepTree : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+      fs::remove_all(root, ec);
+      root = fs::path("/dev/shm") / root.filename();
+      fs::create_directories(root / "c");
+      fs::create_directories(root / "a");
+      pc.drives.configure({{'C', root / "c", false}, {'A', root / "a", true}});
+    }
+    fs::create_directories(host("DEEP"));
+    int fd = ::open(host("DEEP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < kLevels; ++level) {
+      ASSERT_EQ(::mkdirat(fd, "D", 0755), 0);
+      const int file = ::openat(fd, "F.TXT", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::write(file, "x", 1), 1);
+      ::close(file);
+      const int next = ::openat(fd, "D", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      ASSERT_GE(next, 0);
+      fd = next;
+    }
+    ::close(fd);
+  }
+  void TearDown() override {
+    RemoveDeep(host("DEEP"));
+    InterpreterTest::TearDown();
+  }
+  // Removes a chain of D directories (with whatever files they hold) from the bottom up.
+  static void RemoveDeep(const fs::path& top) {
+    std::vector<int> fds{::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (fds.back() < 0) return;
+    while (true) {
+      const int next = ::openat(fds.back(), "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0) break;
+      fds.push_back(next);
+    }
+    for (size_t i = fds.size(); i-- > 0;) {
+      for (const std::string& name : platform::EntryNamesAt(fds[i])) ::unlinkat(fds[i], name.c_str(), 0);
+      if (i > 0) ::unlinkat(fds[i - 1], "D", AT_REMOVEDIR);
+      ::close(fds[i]);
+    }
+  }
+  // The path of the directory `levels` below DEEP.
+  static std::string PathBelow(int levels) {
+    std::string path = "\\DEEP";
+    for (int i = 0; i < levels; ++i) path += "\\D";
+    return path;
+  }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
+};
+
+TEST_F(DeepTree, TreeAndChkdskAccountForEveryLevel) {
+  const std::string tree = run("TREE C: /F");
+  EXPECT_EQ(interpreter->errorLevel(), 0);
+  EXPECT_EQ(Count(tree, "Path: "), 1u + 1u + kLevels);  // the root, DEEP and every D
+  EXPECT_EQ(Count(tree, "F.TXT"), static_cast<size_t>(kLevels));
+  EXPECT_NE(tree.find("Path: " + PathBelow(kLevels) + "\r\n"), std::string::npos);
+
+  const std::string chkdsk = run("CHKDSK C: /V");
+  EXPECT_EQ(interpreter->errorLevel(), 0);
+  EXPECT_NE(chkdsk.find("in " + std::to_string(kLevels + 1) + " directories"), std::string::npos);
+  EXPECT_NE(chkdsk.find(std::to_string(kLevels) + " bytes in " + std::to_string(kLevels) + " user files"),
+            std::string::npos);
+  EXPECT_NE(chkdsk.find("C:" + PathBelow(kLevels - 1) + "\\F.TXT\r\n"), std::string::npos);
+}
+
+// A directory removed while the walk is in the one before it: its message, and the
+// directories after it are still walked.
+TEST_F(InterpreterTest, AWalkReportsADirectoryGoneMeanwhileAndGoesOn) {
+  write("A/F.TXT", "a");
+  write("B/F.TXT", "b");
+  write("C/F.TXT", "c");
+  std::vector<std::string> visited;
+  std::vector<std::pair<std::string, platform::DosError>> unreadable;
+  const bool completed = utilities::WalkTree(
+      host(""), "\\",
+      [&](const utilities::TreeEntry& t) {
+        visited.push_back(t.dosPath);
+        if (t.dosPath == "\\A\\F.TXT") fs::remove_all(host("B"));
+        return true;
+      },
+      {}, [&](const utilities::TreeEntry& t, platform::DosError error) { unreadable.emplace_back(t.dosPath, error); });
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(visited, (std::vector<std::string>{"\\A", "\\A\\F.TXT", "\\B", "\\C", "\\C\\F.TXT"}));
+  EXPECT_EQ(unreadable, (std::vector<std::pair<std::string, platform::DosError>>{{"\\B", platform::DosError::PathNotFound}}));
+}
+
+}  // namespace
+}  // namespace vorn::interpreter::testing
