@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds DOS VORN's packages from this checkout in one command: a release build in
 # build-packages/ (prefix /usr, the shared terminal libraries, the distribution's hardening
-# flags), then
-# build-packages/vorn_VERSION_ARCH.deb and, where rpmbuild is installed,
-# build-packages/vorn-VERSION-1.ARCH.rpm.
+# flags), then build-packages/vorn_VERSION_ARCH.deb and, where rpmbuild is installed,
+# build-packages/vorn-VERSION-1.ARCH.rpm. VORN_JOBS=N builds with N jobs (default: one a
+# processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh packaging
@@ -16,7 +16,7 @@ cmake -S . -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE
   -DVORN_TESTS=OFF -DVORN_BENCH=OFF -DVORN_STATIC_TERMINAL_LIBRARIES=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$out" -j"$(nproc)"
+cmake --build "$out" -j"${VORN_JOBS:-$(nproc)}"
 generators=(DEB)
 command -v rpmbuild >/dev/null && generators+=(RPM)
 for g in "${generators[@]}"; do (cd "$out" && cpack -G "$g" >/dev/null); done

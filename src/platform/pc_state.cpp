@@ -85,6 +85,7 @@ void SanitizePcState(PcState& s) {
   if (s.typedAhead.heldCount > kHeldByteRoom) s.typedAhead.heldCount = 0;
   s.typedAhead.heldContinues = s.typedAhead.heldContinues ? 1 : 0;
   s.shownValid = s.shownValid ? 1 : 0;
+  if (s.titleCaps > 2) s.titleCaps = 0;
   s.breakChecking = s.breakChecking ? 1 : 0;
   s.verifyWrites = s.verifyWrites ? 1 : 0;
 }

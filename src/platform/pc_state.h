@@ -61,6 +61,8 @@ struct PcState {
   struct termios userTerminal;      // the user's own terminal settings, restored for
                                     // foreign programs and at the end
   int32_t terminalOwnerPid;         // the program that set the terminal up (restores it)
+  uint8_t titleCaps;                // what the terminal's title shows: 0 not ours, 1 Caps
+                                    // Lock off, 2 on
   uint8_t breakChecking;            // BREAK ON: Ctrl+C is looked for at every disk step too
   uint8_t verifyWrites;             // VERIFY ON: written files are read back and compared
   KeyBuffer keyBuffer;

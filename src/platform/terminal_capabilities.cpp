@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace vorn::platform {
 namespace {
@@ -110,6 +111,11 @@ TerminalCapabilities TerminalCapabilities::Xterm() {
   caps.reverse = Csi("7m");
   caps.clearScreen = Csi("H") + Csi("2J");
   caps.sixteenColours = true;
+  // The title through OSC 2, the user's own kept on xterm's title stack.
+  caps.titleStart = "\x1b]2;";
+  caps.titleEnd = "\x07";
+  caps.saveTitle = Csi("22;2t");
+  caps.restoreTitle = Csi("23;2t");
   caps.moveTo.resize(kRows * kColumns);
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kColumns; ++c)
@@ -142,6 +148,17 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
   // The monochrome display's underline and reverse video only where the terminal has them.
   caps.underline = TerminfoString("smul");
   caps.reverse = TerminfoString("rev");
+  // A title: the status line terminfo describes (tsl/fsl), else xterm's where the
+  // terminal is one of its kind; none elsewhere (the Linux console, a serial line).
+  const std::string tsl = TerminfoString("tsl"), fsl = TerminfoString("fsl");
+  const char* termName = std::getenv("TERM");
+  if (!tsl.empty() && !fsl.empty()) {
+    caps.titleStart = tsl;
+    caps.titleEnd = fsl;
+    caps.saveTitle = caps.restoreTitle = "";
+  } else if (!termName || std::string_view(termName).rfind("xterm", 0) != 0) {
+    caps.titleStart = caps.titleEnd = caps.saveTitle = caps.restoreTitle = "";
+  }
   if (std::string cup = TerminfoFormat("cup"); !cup.empty()) {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kColumns; ++c)
@@ -164,7 +181,7 @@ TerminalCapabilities TerminalCapabilities::FromTerminfo(int fd) {
 
 std::string TerminalRestoreBytes(const TerminalCapabilities& caps) {
   if (caps.exitScreen.empty()) return {};  // a terminal used for keys only
-  return kForeignModesOff + caps.resetAttributes + caps.showCursor + caps.exitScreen;
+  return kForeignModesOff + caps.resetAttributes + caps.showCursor + caps.exitScreen + caps.restoreTitle;
 }
 
 }  // namespace vorn::platform

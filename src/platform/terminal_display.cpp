@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/fd_io.h"
 #include "platform/foreign_program_relay.h"
+#include "platform/keyboard.h"
 #include "platform/pc_state.h"
 #include "platform/terminal_session.h"
 
@@ -74,19 +75,32 @@ void TerminalDisplay::checkSize(PcState& state) {
   columns_ = columns;
 }
 
+// The PC had a Caps Lock light; the terminal's title stands in for it. The bytes that
+// bring the title up to date (empty when it is).
+std::string TerminalDisplay::capsTitle(PcState& state) {
+  if (caps_.titleStart.empty()) return {};
+  const uint8_t want = (state.keyboardFlags & kCapsLockFlag) ? 2 : 1;
+  if (state.titleCaps == want) return {};
+  state.titleCaps = want;
+  return caps_.titleStart + (want == 2 ? "DOS VORN - CAPS" : "DOS VORN") + caps_.titleEnd;
+}
+
 void TerminalDisplay::present(PcState& state) {
   checkSize(state);
+  const std::string title = capsTitle(state);
   if (rows_ < kRows || columns_ < kColumns) {
     state.shownValid = 0;  // repaint in full once the size is right
     if (!noticeShown_) {
-      noticeShown_ = writeOut(noticeFrame());
+      noticeShown_ = writeOut(title + noticeFrame());
       pen_ = Pen{};
       cursorRow_ = cursorColumn_ = -1;
+    } else if (!title.empty()) {
+      writeOut(title);
     }
     return;
   }
   noticeShown_ = false;
-  std::string bytes = frame(state);
+  std::string bytes = title + frame(state);
   if (!bytes.empty() && !writeOut(bytes)) {
     state.shownValid = 0;  // the terminal got some part of it at most
     pen_ = Pen{};
@@ -95,6 +109,8 @@ void TerminalDisplay::present(PcState& state) {
 }
 
 bool TerminalDisplay::settle(PcState& state) {
+  // A key read may have switched Caps Lock.
+  if (const std::string title = capsTitle(state); !title.empty()) writeOut(title);
   if (gResized || noticeShown_) present(state);
   return !noticeShown_ && rows_ >= kRows && columns_ >= kColumns;
 }
@@ -281,8 +297,9 @@ void TerminalDisplay::setRawMode(const PcState& state) {
 void TerminalDisplay::reclaimTerminal() {
   PcState& state = pcState();
   setRawMode(state);
-  writeOut(caps_.enterScreen + caps_.hideCursor);
+  writeOut(caps_.enterScreen + caps_.hideCursor + caps_.saveTitle);
   state.shownValid = 0;
+  state.titleCaps = 0;  // the other program's title, or the user's: ours again
   gResized = 1;  // the size may have changed while the other program ran
 }
 

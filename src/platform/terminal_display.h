@@ -34,6 +34,9 @@ struct TerminalCapabilities {
   // fewer than 8 colours): normal, bright, underline, reverse video and blink.
   bool monochrome = false;
   TerminalCharset charset = TerminalCharset::Utf8;
+  // The window title (empty where the terminal has none we know of): the text goes
+  // between titleStart and titleEnd; saveTitle and restoreTitle keep the user's own.
+  std::string titleStart, titleEnd, saveTitle, restoreTitle;
   std::vector<std::string> moveTo;       // cup for every cell, row-major (kRows x kColumns)
   std::array<std::string, 16> foreground;  // by ANSI colour number
   std::array<std::string, 8> background;
@@ -99,6 +102,7 @@ class TerminalDisplay : public Display {
     bool bold = false, blink = false, underline = false, reverse = false, known = false;
   };
   void checkSize(PcState& state);
+  std::string capsTitle(PcState& state);
   std::string noticeFrame();
   void setAttribute(std::string& out, uint8_t attr);
   void setMonochromeAttribute(std::string& out, uint8_t attr);

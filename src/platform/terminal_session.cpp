@@ -132,7 +132,8 @@ TerminalSession::TerminalSession(PcState& state, const TerminalCapabilities& cap
   if (!inherited) {
     struct termios raw = RawTerminalMode(state.userTerminal);
     ::tcsetattr(inFd, TCSADRAIN, &raw);
-    std::string setup = caps.enterScreen + caps.hideCursor;
+    std::string setup = caps.enterScreen + caps.hideCursor + caps.saveTitle;
+    state.titleCaps = 0;
     // A failure needs nothing more: the display repaints in full and reports its own.
     WriteAllBytes(outFd, setup);
     state.shownValid = 0;

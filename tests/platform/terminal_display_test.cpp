@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/pc_state.h"
 
 namespace vorn::platform {
@@ -206,21 +207,65 @@ TEST(TerminalDisplay, ChildContinuesFromTheSharedShownFrame) {
   ExpectScreenShown(emulator, state.screen);
 }
 
-TEST(TerminalDisplay, TooSmallTerminalGetsANoticeThenAFullRepaint) {
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  auto drain = [&] {
-    std::string bytes;
+// A pipe the display writes into; drain() reads what has arrived.
+struct OutputPipe {
+  int readFd = -1, writeFd = -1;
+  bool open() {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    readFd = fds[0];
+    writeFd = fds[1];
+    return true;
+  }
+  std::string drain() const {
     char buffer[65536];
-    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (n > 0) bytes.assign(buffer, static_cast<size_t>(n));
-    return bytes;
-  };
+    const ssize_t n = ::read(readFd, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
+  ~OutputPipe() {
+    if (readFd >= 0) ::close(readFd);
+    if (writeFd >= 0) ::close(writeFd);
+  }
+};
+
+// The PC's Caps Lock shows in the terminal's title, and only when it changes; the user's
+// own title is kept and comes back at the end. A terminal without a title gets none.
+TEST(TerminalDisplay, CapsLockShowsInTheTitle) {
+  OutputPipe pipe;
+  ASSERT_TRUE(pipe.open());
+  auto drain = [&] { return pipe.drain(); };
+  PcState state;
+  ResetPcState(state);
+  const TerminalCapabilities caps = TerminalCapabilities::Xterm();
+  TerminalDisplay display(caps, -1, pipe.writeFd);
+  display.present(state);
+  EXPECT_NE(drain().find("\x1b]2;DOS VORN\x07"), std::string::npos);
+  state.keyboardFlags |= kCapsLockFlag;  // switched by a key: nothing else changed
+  display.settle(state);
+  EXPECT_EQ(drain(), "\x1b]2;DOS VORN - CAPS\x07");
+  state.screen.cells[0][0].ch = 'x';
+  display.present(state);
+  EXPECT_EQ(drain().find("\x1b]2;"), std::string::npos);  // unchanged: not sent again
+  EXPECT_NE(TerminalRestoreBytes(caps).find(caps.restoreTitle), std::string::npos);
+  EXPECT_FALSE(caps.restoreTitle.empty());
+
+  TerminalCapabilities plain = caps;
+  plain.titleStart = plain.titleEnd = plain.saveTitle = plain.restoreTitle = "";
+  ResetPcState(state);
+  TerminalDisplay console(plain, -1, pipe.writeFd);
+  console.present(state);
+  EXPECT_EQ(drain().find("\x1b]2;"), std::string::npos);
+}
+
+TEST(TerminalDisplay, TooSmallTerminalGetsANoticeThenAFullRepaint) {
+  OutputPipe pipe;
+  ASSERT_TRUE(pipe.open());
+  auto drain = [&] { return pipe.drain(); };
   PcState state;
   ResetPcState(state);
   FillPattern(state.screen);
   state.shownValid = 1;  // as if an earlier frame were on the terminal
-  TerminalDisplay display(TerminalCapabilities::Xterm(), -1, pipeFds[1]);
+  TerminalDisplay display(TerminalCapabilities::Xterm(), -1, pipe.writeFd);
 
   display.setTerminalSize(20, 60);
   display.present(state);
@@ -242,8 +287,6 @@ TEST(TerminalDisplay, TooSmallTerminalGetsANoticeThenAFullRepaint) {
   Emulator large(30, 100);
   large.feed(drain());
   ExpectScreenShown(large, state.screen);
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
 }
 
 }  // namespace
