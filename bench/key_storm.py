@@ -41,6 +41,8 @@ ALT = "abcdefghijklmnopqrstuvwxyz0123456789"
 
 
 # Texts that show where the storm has been (counted in the output, as drawn).
+# A sanitizer that could not write its log file reports on the terminal instead.
+TERMINAL_REPORTS = (b"ERROR: AddressSanitizer", b"runtime error:", b"ERROR: LeakSanitizer")
 PLACES = {"main menu": b"Enter Activity Code", "sub menu X": b"Sub Menu X",
           "command shell": b"DOS COMMAND SHELL", "file manager": b"Default DRIVE:PATH",
           "DOS prompt": b"Enter EXIT to return"}
@@ -113,7 +115,7 @@ def main():
     os.makedirs(env["XDG_RUNTIME_DIR"], exist_ok=True)
 
     deadline = time.time() + args.minutes * 60
-    stats = {"boots": 0, "keys": 0, "bytes": 0, "resizes": 0, "hangs": 0, "crashes": 0}
+    stats = {"boots": 0, "keys": 0, "bytes": 0, "resizes": 0, "hangs": 0, "crashes": 0, "terminal reports": 0}
     seen = {place: 0 for place in PLACES}
     summary_path = os.path.join(out, "summary.txt")
     started = time.time()
@@ -159,6 +161,7 @@ def main():
                     break
                 last_output = time.time()
                 text = ESCAPES.sub(b"", tail + data)
+                stats["terminal reports"] += sum(marker in data for marker in TERMINAL_REPORTS)
                 for place, marker in PLACES.items():
                     if marker in text[len(tail) - len(marker):] if tail else marker in text:
                         seen[place] += 1
@@ -214,7 +217,8 @@ def main():
             pass
     write_summary(final=True)
     print(open(summary_path).read())
-    return 0 if stats["hangs"] == 0 and stats["crashes"] == 0 and not count_reports(logs) else 1
+    clean = stats["hangs"] == 0 and stats["crashes"] == 0 and stats["terminal reports"] == 0
+    return 0 if clean and not count_reports(logs) else 1
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/config_text.h"
 #include "platform/diagnostic_text.h"
 #include "platform/fd_io.h"
 #include "platform/pc_state.h"
@@ -14,13 +15,6 @@
 
 namespace vorn::platform {
 namespace {
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // A value may be written in double quotes to keep blanks at its ends.
 std::string Unquote(const std::string& v) {
@@ -52,7 +46,7 @@ class PcIniReader {
 
   void line(const std::string& raw) {
     ++lineNo_;
-    std::string line = Trim(raw);
+    std::string line = TrimmedLine(raw);
     if (line.empty() || line[0] == ';' || line[0] == '#') return;
     if (line.front() == '[')
       sectionHeader(line);
@@ -95,10 +89,10 @@ class PcIniReader {
       section_ = "?";
       return;
     }
-    section_ = UpperAscii(Trim(line.substr(1, line.size() - 2)));
+    section_ = UpperAscii(TrimmedLine(line.substr(1, line.size() - 2)));
     if (section_ != "DRIVES" && section_ != "REMOVABLE" && section_ != "PRINTER" && section_ != "SOUND" &&
         section_ != "SYSTEM" && section_ != "SITE") {
-      error("unknown section [" + Trim(line.substr(1, line.size() - 2)) + "]");
+      error("unknown section [" + TrimmedLine(line.substr(1, line.size() - 2)) + "]");
       section_ = "?";
     }
   }
@@ -110,8 +104,8 @@ class PcIniReader {
       error("expected 'key = value'");
       return;
     }
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Unquote(Trim(line.substr(eq + 1)));
+    std::string key = TrimmedLine(line.substr(0, eq));
+    std::string value = Unquote(TrimmedLine(line.substr(eq + 1)));
     if (section_ == "?") return;  // already reported
     if (section_.empty()) {
       error("'" + key + "' outside of any section");

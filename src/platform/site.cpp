@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/config_text.h"
 #include "platform/diagnostic_text.h"
 #include "platform/fd_io.h"
 
@@ -17,13 +18,6 @@ namespace vorn::platform {
 namespace {
 
 constexpr size_t kLongestSettings = 64 * 1024;
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 const char* LogName(SystemLog log) {
   switch (log) {
@@ -84,7 +78,7 @@ std::optional<SiteSettings> ParseSiteSettings(std::string_view text, std::string
   };
   for (std::string raw; std::getline(in, raw);) {
     ++lineNo;
-    const std::string line = Trim(raw);
+    const std::string line = TrimmedLine(raw);
     if (line.empty()) continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos) return fail("expected key=value");
@@ -165,7 +159,7 @@ LoadedSite LoadSite(const fs::path& given) {
     result.error = Problem(directory / kSiteCurrentFile, "missing or unreadable: the site is not made whole (compile it with vorn --site DIR --compile)");
     return result;
   }
-  site.generation = Trim(std::string_view(*current).substr(0, current->find('\n')));
+  site.generation = TrimmedLine(std::string_view(*current).substr(0, current->find('\n')));
   if (GenerationNumber(site.generation) == 0) {
     result.error = Problem(directory / kSiteCurrentFile, "names no configuration (compile the site with vorn --site DIR --compile)");
     return result;
@@ -242,14 +236,14 @@ std::optional<fs::path> SystemDefaultSite(std::string& error) {
   std::optional<fs::path> site;
   for (std::string raw; std::getline(in, raw);) {
     ++lineNo;
-    const std::string line = Trim(raw);
+    const std::string line = TrimmedLine(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     const size_t eq = line.find('=');
-    if (eq == std::string::npos || Trim(line.substr(0, eq)) != "site") {
+    if (eq == std::string::npos || TrimmedLine(line.substr(0, eq)) != "site") {
       error = Problem(file, "line " + std::to_string(lineNo) + ": expected 'site = DIR', not '" + EscapeControlBytes(line) + "'");
       return std::nullopt;
     }
-    const fs::path dir = Trim(line.substr(eq + 1));
+    const fs::path dir = TrimmedLine(line.substr(eq + 1));
     if (!dir.is_absolute()) {
       error = Problem(file, "line " + std::to_string(lineNo) + ": the site must be an absolute directory");
       return std::nullopt;

@@ -83,6 +83,20 @@ in the shell's home directory (\fBC:\eSHELL\fR on the demo PC), and the set\-up 
 .B VN5\-S002
 (the scrambled passwords) beside it.
 .PP
+A site shared by many users keeps the same file as
+.I site.toml
+in its directory
+.RB ( "vorn \-\-init\-site" ,
+.BR "vorn \-\-site DIR \-\-compile" );
+the sections
+.BR [site] ,
+.B [log]
+and
+.B [lockdown]
+are a site's own (a PC of its own takes no notice of them), and its passwords become
+.B password_hash
+lines when the file is compiled.
+.PP
 Every error is reported with its line and column; a file with an error changes nothing.
 A key that is left out takes its default; a key the table below does not name is an error.
 Texts are in quotes and hold characters of the PC character set (code page 437), none a

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,37 @@ TEST_F(Site, TheDefaultSiteComesFromTheSystemsConfiguration) {
     EXPECT_EQ(refused.exitCode, 1) << c.conf;
     EXPECT_TRUE(Contains(refused.out, c.says)) << c.conf << refused.out;
     EXPECT_FALSE(fs::exists(root_ / "data" / "vorn" / "sites")) << c.conf;
+  }
+}
+
+TEST_F(Site, ASiteThatCannotBeUsedIsToldWithWhatToDo) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string says;
+  };
+  const fs::path saved = root_ / "saved";
+  fs::copy(site(), saved, fs::copy_options::recursive);
+  const auto restore = [&] {
+    fs::remove_all(site());
+    fs::copy(saved, site(), fs::copy_options::recursive);
+    fs::permissions(site(), fs::perms(0750));
+  };
+  const std::vector<Case> cases = {
+      {"writable by its group", [&] { fs::permissions(site(), fs::perms(0770)); }, "chmod go-w"},
+      {"CURRENT missing", [&] { fs::remove(site() / "CURRENT"); }, "not made whole"},
+      {"generation missing", [&] { fs::remove_all(site() / "G0000001"); }, "half made"},
+      {"a file, not a directory", [&] { fs::remove_all(site()); WriteFile(site(), "x"); }, "is no site directory"},
+      {"missing", [&] { fs::remove_all(site()); }, "no such site directory"},
+  };
+  for (const Case& c : cases) {
+    restore();
+    fs::remove_all(userPc());
+    c.spoil();
+    const ProgramRun run = onSite("VER");
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_TRUE(Contains(run.out, c.says)) << c.what << ": " << run.out;
+    EXPECT_FALSE(fs::exists(userPc())) << c.what << ": a PC was made";
   }
 }
 

@@ -58,15 +58,23 @@ class SiteFilesTest : public ::testing::Test {
 TEST_F(SiteFilesTest, ManyProgramsAppendWholeRecordsToTheOneLog) {
   const std::string log = ActivityLogFile("C:\\SYS\\");
   EXPECT_EQ(log, "S:\\VNX-L002");
+  std::ofstream(base / "site" / "VNX-L002");  // a site's log is there from the start
   constexpr int kWriters = 50, kRecords = 40;
   std::vector<pid_t> children;
   for (int w = 0; w < kWriters; ++w) {
     const pid_t child = ::fork();
     if (child == 0) {
-      for (int r = 0; r < kRecords; ++r) {
-        char record[64];
-        std::snprintf(record, sizeof record, "A1%02d-%03d record of writer %02d padded to a length", w, r, w);
-        AppendActivityRecord(log, record, "A", "1", "");
+      try {
+        for (int r = 0; r < kRecords; ++r) {
+          char record[64];
+          std::snprintf(record, sizeof record, "A1%02d-%03d record of writer %02d padded to a length", w, r, w);
+          AppendActivityRecord(log, record, "A", "1", "");
+        }
+      } catch (const std::exception& e) {
+        // Reported here: the child must never go back into the test (its tear-down would
+        // remove the drives under the other writers).
+        std::fprintf(stderr, "writer %d: %s\n", w, e.what());
+        ::_exit(2);
       }
       ::_exit(0);
     }
