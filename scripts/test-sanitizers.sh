@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 generator=()
 if [ ! -f build-sanitize/CMakeCache.txt ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+# Warnings are the test build's to check: with the sanitizers' instrumentation GCC warns
+# of uninitialised values inside the standard library that are none.
 cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON \
-  -DVORN_WERROR=ON -DVORN_BENCH=OFF >/dev/null
+  -DVORN_WERROR=OFF -DVORN_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"${VORN_JOBS:-$(nproc)}"
 # A finding ends the program with an error; leaks of a program that ends by exec or exit
 # while a screen or state is still held are not findings.

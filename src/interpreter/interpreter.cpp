@@ -202,7 +202,7 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
 int Session::startBatch(const std::filesystem::path& host, std::vector<std::string> parameters, bool push) {
   if (!push) {
     // Chaining: the running batch file is replaced and never continues.
-    batches.back() = BatchFrame{host, std::move(parameters), 0};
+    batches.back() = BatchFrame{host, std::move(parameters), 0, nullptr, {}};
     batchReplaced = true;
     return errorLevel;
   }
@@ -213,7 +213,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
   // The caller's echo state comes back when the batch file ends (CALL, the prompt).
   const bool callerEcho = echoOn;
   const size_t base = batches.size();
-  batches.push_back(BatchFrame{host, std::move(parameters), 0});
+  batches.push_back(BatchFrame{host, std::move(parameters), 0, nullptr, {}});
   ++callDepth_;
   struct Unwind {
     Session& s;

@@ -68,8 +68,12 @@ TEST_P(TerminalConventions, MainMenuReachesTheTerminalAsItsSettingsAsk) {
   const Colours colours = ColourSettings(bytes);
   if (e.colours) EXPECT_GT(colours.any, 0);
   else EXPECT_EQ(colours.any, 0) << "colour settings reached a terminal that is to get none";
-  if (e.colours && !e.brightColours) EXPECT_EQ(colours.bright, 0);
-  if (!e.colours) EXPECT_NE(bytes.find("\x1b[1m"), std::string::npos) << "bright text shown as bold";
+  if (e.colours && !e.brightColours) {
+    EXPECT_EQ(colours.bright, 0);
+  }
+  if (!e.colours) {
+    EXPECT_NE(bytes.find("\x1b[1m"), std::string::npos) << "bright text shown as bold";
+  }
 
   EXPECT_NE(bytes.find("\x1b[?1049h"), std::string::npos) << "the alternate screen";
   switch (e.drawing) {

@@ -137,7 +137,9 @@ TEST_F(DriveSafety, CacheFollowsHostChangesAndOwnWrites) {
     c.change();
     std::string listing = run("DIR C:\\D");
     EXPECT_NE(listing.find(c.present), std::string::npos) << c.present << "\n" << listing;
-    if (c.absent) EXPECT_EQ(listing.find(c.absent), std::string::npos) << c.absent << "\n" << listing;
+    if (c.absent) {
+      EXPECT_EQ(listing.find(c.absent), std::string::npos) << c.absent << "\n" << listing;
+    }
   }
   // A directory whose alias table cannot be written still lists its long names.
   write("RO/another long name", "x");

@@ -223,8 +223,9 @@ TEST_F(DrivesTest, FileNamesFirstThenEntriesOfTheSameDirectory) {
   std::vector<DosDirEntry> directories;
   for (const auto& e : pc.drives.find("C:\\*.*", kAttrDirectory | kAttrHidden | kAttrReadOnly))
     if (e.attributes & kAttrDirectory) directories.push_back(e);
-  if (xattrs)  // DOCS, and LNK that leads to it, are system directories
+  if (xattrs) {  // DOCS, and LNK that leads to it, are system directories
     EXPECT_EQ(names(directories), (std::vector<std::string>{"SUBDIR~1"}));
+  }
   EXPECT_EQ(listed["README.TXT"].size, 1u);
   EXPECT_EQ(listed["README.TXT"].hostName, "readme.txt");
   EXPECT_EQ(listed["README.TXT"].attributes, xattrs ? kAttrHidden : kAttrArchive);

@@ -420,7 +420,9 @@ TEST(TerminalCharsets, LinesAndLettersReachTheTerminalInItsCharacterSet) {
   for (int b = 0; b < 256; ++b) {
     const char ascii = Cp437ToAscii(static_cast<uint8_t>(b));
     EXPECT_TRUE(ascii >= ' ' && ascii <= '~') << b;
-    if (b >= ' ' && b < 0x7F) EXPECT_EQ(ascii, static_cast<char>(b));
+    if (b >= ' ' && b < 0x7F) {
+      EXPECT_EQ(ascii, static_cast<char>(b));
+    }
   }
 }
 

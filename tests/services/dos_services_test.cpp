@@ -101,7 +101,9 @@ TEST_F(DosServicesTest, DiskFreeSpaceCountsInDosClusters) {
     platform::FreeSpace space = pc.drives.freeSpace('C');
     uint64_t cluster = 512ull * sectors;
     EXPECT_EQ(static_cast<uint64_t>(total), space.totalBytes / cluster);
-    if (sectors < 128) EXPECT_LE(total, 32767);
+    if (sectors < 128) {
+      EXPECT_LE(total, 32767);
+    }
     EXPECT_NEAR(static_cast<double>(avail), static_cast<double>(space.freeBytes / cluster), 4096.0);
   }
 }

@@ -93,7 +93,9 @@ TEST(PrivateCopy, NoneIsLeftWhenAnEndingSignalEndsTheProgram) {
       }
       const bool reached = point.asksPassword ? Seen(master, "not shown") : Appeared(mark);
       EXPECT_TRUE(reached);
-      if (reached) EXPECT_FALSE(testing::fs::is_empty(privateCopies));  // the copy is there meanwhile
+      if (reached) {
+        EXPECT_FALSE(testing::fs::is_empty(privateCopies));  // the copy is there meanwhile
+      }
       ::kill(child, signal);
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);

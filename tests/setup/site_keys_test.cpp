@@ -111,8 +111,12 @@ TEST(SiteKeys, TheManualPageNamesEveryKeyWithItsTypeAndDefault) {
     const size_t at = page.find("\n.B " + std::string(key.key) + "\n");
     ASSERT_NE(at, std::string::npos) << key.key;
     const std::string entry = page.substr(at, page.find("\n.TP", at + 1) - at);
-    if (key.required) EXPECT_NE(entry.find("required"), std::string::npos) << entry;
-    if (key.kind == SiteKey::Whole) EXPECT_NE(entry.find(" to " + std::to_string(key.high)), std::string::npos) << entry;
+    if (key.required) {
+      EXPECT_NE(entry.find("required"), std::string::npos) << entry;
+    }
+    if (key.kind == SiteKey::Whole) {
+      EXPECT_NE(entry.find(" to " + std::to_string(key.high)), std::string::npos) << entry;
+    }
   }
   EXPECT_NE(page.find(".SH EXIT STATUS"), std::string::npos);
 }
