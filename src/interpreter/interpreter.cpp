@@ -374,8 +374,19 @@ void Session::showScreen() {
   if (platform::Display* display = platform::machine().display) display->present(platform::pcState());
 }
 
+// How long a site lets a user sit without a key before the login ends (0: for ever).
+int64_t LogoutMs() {
+  const platform::Site* site = platform::CurrentSite();
+  return site ? static_cast<int64_t>(site->settings.lockdown.logoutMinutes) * 60000 : 0;
+}
+
 std::optional<std::string> Session::readKey() {
   if (consoleIsNul) return std::nullopt;  // CTTY NUL: the console gives no keys either
+  // A login that has ended gives no more keys: the prompt and the batch files stop.
+  if (platform::pcState().loginEnded) {
+    exitRequested = true;
+    return std::nullopt;
+  }
   showScreen();
   // A command that reads after a break was seen on its output stops there.
   if (readingKeys_ == 0 && platform::pcState().breakRequested) return std::nullopt;
@@ -385,9 +396,23 @@ std::optional<std::string> Session::readKey() {
     int& depth;
     ~Done() { --depth; }
   } done{readingKeys_};
+  const int64_t logoutMs = LogoutMs();
+  platform::Clock& clock = *platform::machine().clock;
+  const int64_t logoutAt = clock.monotonicMs() + logoutMs;
   while (true) {
     if (keyboard->endOfInput()) return std::nullopt;
-    std::optional<std::string> key = keyboard->readKey(platform::kWaitForever);
+    int waitMs = platform::kWaitForever;
+    if (logoutMs > 0) {
+      const int64_t left = logoutAt - clock.monotonicMs();
+      if (left <= 0) {
+        // The site's logout time has passed without a key: the login ends here too.
+        platform::pcState().loginEnded = 1;
+        exitRequested = true;
+        return std::nullopt;
+      }
+      waitMs = static_cast<int>(std::min<int64_t>(left, 60000));
+    }
+    std::optional<std::string> key = keyboard->readKey(waitMs);
     if (!key || key->empty()) continue;
     if (*key == "\x03") {
       platform::pcState().breakRequested = 1;

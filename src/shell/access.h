@@ -18,5 +18,8 @@ void WriteLog();
 // the expanded log a period-end line, the flag back to 0, and an empty 00.BAT, so that
 // neither the shell nor the DOS prompt comes back. Does not return.
 void EndLogin();
+// The same when the end of the period is logged already (the start-up after a program
+// whose DOS prompt sat past the site's logout time).
+[[noreturn]] void EndLoginAfter(bool periodLogged);
 
 }  // namespace vorn::shell

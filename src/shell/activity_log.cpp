@@ -113,11 +113,13 @@ void WriteLog() {
   RewriteFlagFile();
 }
 
-void EndLogin() {
+void EndLogin() { EndLoginAfter(false); }
+
+void EndLoginAfter(bool periodLogged) {
   ShellState& s = shellState();
   try {
     if (s.optionTable[7] == "Y") {
-      if (s.optionTable[8] == "2") AppendPeriodEnd();
+      if (s.optionTable[8] == "2" && !periodLogged) AppendPeriodEnd();
       s.logFlag = 0;
       RewriteFlagFile();
     }

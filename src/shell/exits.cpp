@@ -4,6 +4,7 @@
 #include "services/dos_files.h"
 #include "services/dos_services.h"
 #include "services/video.h"
+#include "platform/pc_state.h"
 #include "shell/access.h"
 #include "shellcore/key_input.h"
 #include "shell/launch.h"
@@ -64,6 +65,8 @@ Stage TemporaryExitStage() {
   CapsLockOn();
   ReturnNotice("EXIT");
   RunInteractive();
+  // The site's logout time passed at the DOS prompt: the login ends, logged.
+  if (platform::pcState().loginEnded) EndLogin();
   ReturnHome();
   return Stage::SubMenuDraw;
 }

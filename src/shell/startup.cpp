@@ -2,6 +2,7 @@
 
 #include "input/entry_setup.h"
 #include "platform/pc_processes.h"
+#include "platform/pc_state.h"
 #include "platform/site.h"
 #include "services/keys.h"
 #include "services/dos_services.h"
@@ -70,6 +71,9 @@ Stage StartUp() {
   TitleScreen();
   ActivatePasswordsWhenConfigured();
   if (s.optionTable[7] == "Y") LogStartup();
+  // Back from a program that ended the login (its DOS prompt sat past the logout time):
+  // the start-up has logged the end of its period.
+  if (platform::pcState().loginEnded) EndLoginAfter(s.optionTable[7] == "Y");
   // A hang-up ends the login from the key loop, logged; a site may end idle logins too.
   const platform::Site* site = platform::CurrentSite();
   platform::DeferHangUp();

@@ -1,6 +1,8 @@
 // The DOS prompt: PROMPT codes, template keys, history, Esc, Ctrl+C and EXIT.
 #include "interpreter_fixture.h"
 #include "platform/keyboard.h"
+#include "platform/pc_state.h"
+#include "platform/site.h"
 
 namespace vorn::interpreter::testing {
 namespace {
@@ -54,6 +56,24 @@ TEST_F(Interactive, UpAndDownStayWithinTheHistory) {
     ASSERT_GE(console.text.size(), tail.size()) << console.text;
     EXPECT_EQ(console.text.substr(console.text.size() - tail.size()), tail) << console.text;
   }
+}
+
+// A site's logout time ends the login at the DOS prompt as in the menus: a key within
+// it keeps the prompt, a wait past it ends the prompt, and a batch file after it reads no
+// more keys.
+TEST_F(Interactive, TheSitesLogoutTimeEndsTheLoginAtThePrompt) {
+  platform::Site site;
+  site.settings.lockdown.logoutMinutes = 2;
+  platform::InstallSite(site);
+  pc.keyboard.keys("ECHO ONE").wait(119 * 1000).keys("\r");
+  pc.keyboard.wait(121 * 1000).keys("ECHO NEVER\r");
+  interpreter->runInteractive();
+  EXPECT_TRUE(platform::pcState().loginEnded);
+  EXPECT_NE(console.text.find("ONE\r\n"), std::string::npos) << console.text;
+  EXPECT_EQ(console.text.find("NEVER"), std::string::npos) << console.text;
+  run("PAUSE");  // takes no key: the keys left are never read
+  EXPECT_FALSE(pc.keyboard.empty());
+  platform::InstallSite(std::nullopt);
 }
 
 TEST_F(Interactive, PromptCodes) {
