@@ -38,18 +38,30 @@ std::optional<platform::PcConfig> LoadPc(const fs::path& directory) {
   return result.config;
 }
 
-// One boot of a PC at a time: an advisory lock on the PC directory, held while this
-// process lives (the kernel drops it however the process ends). False when another
-// vorn runs the PC; the lock's descriptor is kept open for good otherwise.
-bool LockPc(const fs::path& directory) {
-  platform::UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return true;  // cannot be locked; LoadPc has found the directory readable
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-    fd.release();  // held until the process ends
-    return true;
+// One boot of a PC at a time: an advisory lock on the PC directory, held while the boot
+// or the command runs (the kernel drops it however the process ends). It is given back
+// explicitly when they are done, before the program's exit handlers run, so that no
+// child started then (the directory watches' hand-over) holds it on a moment longer and
+// turns the next vorn of that PC away.
+class PcLock {
+ public:
+  explicit PcLock(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  PcLock(PcLock&&) noexcept = default;
+  ~PcLock() {
+    if (fd_) ::flock(fd_.get(), LOCK_UN);
   }
+
+ private:
+  platform::UniqueFd fd_;
+};
+
+// nullopt when another vorn runs the PC.
+std::optional<PcLock> LockPc(const fs::path& directory) {
+  platform::UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return PcLock({});  // cannot be locked; LoadPc has found the directory readable
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return PcLock(std::move(fd));
   std::cerr << "vorn: the PC in " << directory.string() << " is running already (in another terminal?)\n";
-  return false;
+  return std::nullopt;
 }
 
 // A fresh shared state for the PC's programs, found by the children through the
@@ -74,7 +86,9 @@ platform::DosEnvironment PcEnvironment() {
 
 int BootPc(const fs::path& directory) {
   const auto config = LoadPc(directory);
-  if (!config || !LockPc(directory)) return 1;
+  if (!config) return 1;
+  const std::optional<PcLock> lock = LockPc(directory);
+  if (!lock) return 1;
   // The PC's screen and keyboard are the terminal's: without one nothing could be seen.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::cerr << "vorn: booting a PC needs a terminal (standard input and output); to run one "
@@ -107,7 +121,9 @@ int RunCommandOnPc(const fs::path& directory, const std::string& line) {
   // The command writes the PC's files as a boot does (COPY, the log, the set-up files),
   // so it waits for no running boot: it is refused while one runs.
   const auto config = LoadPc(directory);
-  if (!config || !LockPc(directory)) return 1;
+  if (!config) return 1;
+  const std::optional<PcLock> lock = LockPc(directory);
+  if (!lock) return 1;
   for (const std::string& problem : RefreshProgramStubs(*config, StubRefresh::StandingOnly))
     std::cerr << "vorn: " << problem << "\n";
   StartPcState(directory);
