@@ -34,7 +34,7 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
 set(CPACK_RPM_PACKAGE_AUTOREQ ON)
-# CPack names no weak dependency for rpmbuild, so it goes into the spec file itself.
+# CPack names no weak dependency for rpmbuild, so it goes into rpmbuild's own build file.
 set(CPACK_RPM_SPEC_MORE_DEFINE "Recommends: pulseaudio-libs")
 set(CPACK_RPM_USER_FILELIST "%dir /etc/vorn")
 set(CPACK_RPM_POST_INSTALL_SCRIPT_FILE ${CMAKE_CURRENT_LIST_DIR}/rpm/post)

@@ -18,33 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "launcher/program_runs.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;  // standard output and standard error
-};
+using namespace vorn::launcher::testing;
 
-std::string Quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// A shell command line's output and exit code (no terminal on standard input).
-ProgramRun Shell(const std::string& command) {
-  ProgramRun run;
-  FILE* pipe = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+// A shell command line's output, standard error with it.
+ProgramRun Shell(const std::string& command) { return RunShell(command + " 2>&1"); }
 
 std::string VornCommand(const std::vector<std::string>& args, const std::string& argv0 = {}) {
   std::string command = Quoted(std::string(VORN_BIN_DIR) + "/vorn");
@@ -53,15 +36,6 @@ std::string VornCommand(const std::vector<std::string>& args, const std::string&
   if (!argv0.empty()) return "bash -c " + Quoted("exec -a " + Quoted(argv0) + " " + command);
   return command;
 }
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

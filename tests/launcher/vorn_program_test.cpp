@@ -12,45 +12,21 @@
 #include <sstream>
 #include <string>
 
+#include "launcher/program_runs.h"
 #include "services/text_fields.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using namespace vorn::launcher::testing;
 
 // Runs the built vorn with the arguments; standard output is captured (with standard
 // error when asked), standard error otherwise goes to the test log.
 ProgramRun Vorn(const std::vector<std::string>& args, bool withErrors = false) {
   std::string command = Quoted(std::string(VORN_BIN_DIR) + "/vorn");
   for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += withErrors ? " </dev/null 2>&1" : " </dev/null";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
+  return RunShell(withErrors ? command + " 2>&1" : command);
 }
 
 class VornProgram : public ::testing::Test {
