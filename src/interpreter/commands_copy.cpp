@@ -329,7 +329,7 @@ std::vector<Source> ExpandSources(const CopyLine& line, bool& wildcard) {
 
 struct CopyDestination {
   std::optional<std::string> device;
-  FileSpec spec;
+  FileSpec resolved;  // the target as the drives resolve it
   bool intoDirectory = false;
   bool joinAll = false;  // every source into one file
   bool ascii = false;    // the target ends with a Ctrl+Z
@@ -344,18 +344,18 @@ CopyDestination ResolveDestination(const CopyLine& line, std::vector<Source>& so
                                                       : "";
   CopyDestination dest;
   dest.device = destText.empty() ? std::nullopt : DeviceName(destText);
-  dest.spec = ResolveFileSpec(
+  dest.resolved = ResolveFileSpec(
       destText.empty() ? std::string(1, platform::pcDrives().currentDrive()) + ":" : destText, false);
-  if (!dest.device && dest.spec.error != platform::DosError::None)
+  if (!dest.device && dest.resolved.error != platform::DosError::None)
     throw CopyFailure{platform::DosErrorMessage(
-        dest.spec.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.spec.error)};
-  dest.intoDirectory = !dest.device && dest.spec.wholeDirectory;
+        dest.resolved.error == platform::DosError::PathNotFound ? platform::DosError::InvalidPath : dest.resolved.error)};
+  dest.intoDirectory = !dest.device && dest.resolved.wholeDirectory;
   // Files joined into a directory go into one file there, named after the first.
   if (dest.intoDirectory && line.concatenating()) {
     dest.intoDirectory = false;
-    dest.spec.pattern = BaseName(ToUpper(line.names[0].name));
+    dest.resolved.pattern = BaseName(ToUpper(line.names[0].name));
   }
-  dest.joinAll = !dest.device && !dest.intoDirectory && !HasWildcards(dest.spec.pattern) &&
+  dest.joinAll = !dest.device && !dest.intoDirectory && !HasWildcards(dest.resolved.pattern) &&
                  (line.concatenating() || wildcard);
   // Files joined into one are text unless /B is given: each is read up to its Ctrl+Z,
   // and the target ends with one.
@@ -365,7 +365,7 @@ CopyDestination ResolveDestination(const CopyLine& line, std::vector<Source>& so
     for (Source& source : sources) source.ascii = true;
   }
   // A name longer than 8.3 is cut to it, as DOS cuts every name it is given.
-  dest.pattern = platform::TruncateTo83(dest.spec.pattern);
+  dest.pattern = platform::TruncateTo83(dest.resolved.pattern);
   return dest;
 }
 
@@ -373,7 +373,7 @@ CopyDestination ResolveDestination(const CopyLine& line, std::vector<Source>& so
 void JoinSources(CommandRun& run, const CopyLine& line, const CopyDestination& dest,
                  const std::vector<Source>& sources, bool wildcard) {
   fs::path target;
-  if (!dest.device) target = HostPathFor(dest.spec.directory, dest.pattern, nullptr);
+  if (!dest.device) target = HostPathFor(dest.resolved.directory, dest.pattern, nullptr);
   std::vector<const Source*> parts;
   for (size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
@@ -414,7 +414,7 @@ void CopyEach(CommandRun& run, const CopyLine& line, const CopyDestination& dest
     if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
       throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
     bool exists = false;
-    const fs::path target = HostPathFor(dest.spec.directory, name, &exists);
+    const fs::path target = HostPathFor(dest.resolved.directory, name, &exists);
     if (exists && !source.host.empty() && SameFile(source.host, target))
       throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
     const bool endWithCtrlZ = line.destination && line.destination->ascii && line.asciiGiven;
