@@ -2,8 +2,10 @@
 // levels): every directory and file is accounted for. And a directory that goes while a
 // walk is under way is reported, and the walk goes on.
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "interpreter/utilities/utility_support.h"
@@ -90,6 +92,85 @@ TEST_F(DeepTree, TreeAndChkdskAccountForEveryLevel) {
   EXPECT_NE(chkdsk.find(std::to_string(kLevels) + " bytes in " + std::to_string(kLevels) + " user files"),
             std::string::npos);
   EXPECT_NE(chkdsk.find("C:" + PathBelow(kLevels - 1) + "\\F.TXT\r\n"), std::string::npos);
+}
+
+// The directory `levels` below DEEP, opened by descriptors from DEEP down (-1 when a
+// level is missing).
+int OpenBelow(const fs::path& deep, int levels) {
+  int fd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < levels && fd >= 0; ++i) {
+    const int next = ::openat(fd, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+// The bytes of a file in a directory held open.
+std::string ReadAt(int directoryFd, const char* name) {
+  std::string bytes;
+  const int fd = ::openat(directoryFd, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "(missing)";
+  char buf[256];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+// BACKUP /S of the whole tree saves every file and clears each one's archive attribute;
+// RESTORE /S into the emptied drive puts every directory and file back, the deepest file
+// with its own bytes. (The empty directory at the bottom holds nothing to back up.)
+TEST_F(DeepTree, BackupAndRestoreAccountForEveryLevel) {
+  {
+    const int bottom = OpenBelow(host("DEEP"), kLevels - 1);
+    ASSERT_GE(bottom, 0);
+    const int file = ::openat(bottom, "F.TXT", O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "deepest", 7), 7);
+    ::close(file);
+    ::close(bottom);
+  }
+  pc.keyboard.keys(" ");
+  const std::string backup = run("BACKUP C:\\DEEP\\*.* A: /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0) << backup.substr(0, 2000);
+  EXPECT_EQ(Count(backup, "F.TXT\r\n"), static_cast<size_t>(kLevels));
+  EXPECT_NE(backup.find(PathBelow(kLevels - 1) + "\\F.TXT\r\n"), std::string::npos);
+  {
+    const int bottom = OpenBelow(host("DEEP"), kLevels - 1);
+    ASSERT_GE(bottom, 0);
+    const int file = ::openat(bottom, "F.TXT", O_RDONLY | O_CLOEXEC);
+    char attributes[16] = {};
+    EXPECT_GT(::fgetxattr(file, "user.DOSATTRIB", attributes, sizeof attributes - 1), 0);
+    EXPECT_EQ(std::strtol(attributes, nullptr, 16) & platform::kAttrArchive, 0);
+    ::close(file);
+    ::close(bottom);
+  }
+
+  RemoveDeep(host("DEEP"));
+  ASSERT_TRUE(fs::remove(host("DEEP")));
+  pc.keyboard.keys(" ");
+  const std::string restore = run("RESTORE A: C:\\DEEP\\*.* /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0) << restore.substr(0, 2000);
+  EXPECT_EQ(Count(restore, "F.TXT\r\n"), static_cast<size_t>(kLevels));
+  int fd = ::open(host("DEEP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int levels = 0, files = 0;
+  std::string deepest;
+  while (true) {
+    if (::faccessat(fd, "F.TXT", F_OK, 0) == 0) {
+      ++files;
+      deepest = ReadAt(fd, "F.TXT");
+    }
+    const int next = ::openat(fd, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) break;
+    ::close(fd);
+    fd = next;
+    ++levels;
+  }
+  ::close(fd);
+  EXPECT_EQ(levels, kLevels - 1);
+  EXPECT_EQ(files, kLevels);
+  EXPECT_EQ(deepest, "deepest");
 }
 
 // A directory removed while the walk is in the one before it: its message, and the
