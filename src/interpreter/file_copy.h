@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
+#include "platform/directory_chain.h"
+
 namespace vorn::interpreter {
 
 // The bytes of a file (as text up to the first Ctrl+Z when `ascii`); nullopt with the
@@ -21,6 +25,14 @@ std::string StreamFileForCopy(const std::filesystem::path& host, bool ascii,
 // when `verify` (or VERIFY ON). Empty on success, else the DOS message.
 std::string WriteCopiedFile(const std::filesystem::path& target, const std::string& data,
                             const std::filesystem::path* timesFrom, bool verify);
+
+// The bytes of a file opened already, read from where it stands (a walk opens a file
+// beneath its directory); nullopt with the DOS message in `error` when it cannot be read.
+std::optional<std::string> ReadOpenFileForCopy(int fd, std::string& error);
+// Writes a copy under `name` in the chain's open directory, with the permission bits and
+// date and time of `like` when given.
+std::string WriteCopiedFile(platform::DirectoryChain& chain, std::string_view name, const std::string& data,
+                            const struct stat* like, bool verify);
 
 // True when two host paths of the drives are one file (asked beneath the drive's root).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
