@@ -2,6 +2,7 @@
 // levels): every directory and file is accounted for. And a directory that goes while a
 // walk is under way is reported, and the walk goes on.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -101,7 +102,7 @@ class DeepTree : public InterpreterTest {
   }
 };
 
-TEST_F(DeepTree, TreeChkdskAndXcopyAccountForEveryLevel) {
+TEST_F(DeepTree, TreeChkdskXcopyAndAttribAccountForEveryLevel) {
   const std::string tree = run("TREE C: /F");
   EXPECT_EQ(interpreter->errorLevel(), 0);
   EXPECT_EQ(Count(tree, "Path: "), 1u + 1u + kLevels);  // the root, DEEP and every D
@@ -137,6 +138,16 @@ TEST_F(DeepTree, TreeChkdskAndXcopyAccountForEveryLevel) {
   EXPECT_EQ(levels, kLevels - 1);  // the last D is empty: XCOPY /S makes no empty directory
   EXPECT_EQ(files, kLevels);
   EXPECT_EQ(deepest, "bottom");
+
+  // ATTRIB +R /S reaches every file, past DOS's 64-character paths too.
+  run("ATTRIB +R C:\\DEEP\\*.* /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0);
+  int readOnly = 0;
+  Descend(host("DEEP"), [&](int fd) {
+    struct stat st {};
+    if (::fstatat(fd, "F.TXT", &st, 0) == 0 && !(st.st_mode & S_IWUSR)) ++readOnly;
+  });
+  EXPECT_EQ(readOnly, kLevels);
 }
 
 // A directory removed while the walk is in the one before it: its message, and the
