@@ -277,22 +277,6 @@ std::string WriteCopiedFile(platform::DirectoryChain& chain, std::string_view na
   }
 }
 
-std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
-  try {
-    std::optional<struct stat> like;
-    if (timesFrom) like = platform::pcDrives().status(*timesFrom);
-    WriteAside(
-        target, like, true, verify, [&](int fd) { return platform::WriteAllBytes(fd, data); },
-        [&](int fd) {
-          off_t offset = 0;
-          return WrittenEquals(fd, offset, data);
-        });
-    return {};
-  } catch (const CopyFailure& failure) {
-    return failure.message;
-  }
-}
-
 namespace {
 
 // What COPY's command line names: the sources (joined by '+'), the destination if one is
