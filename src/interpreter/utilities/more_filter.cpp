@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 
@@ -10,8 +12,9 @@ constexpr int kRowsPerPage = 24;  // the 25th row holds the prompt
 
 // Pages text as it comes, a block at a time: rows are counted as the console fills them
 // (a long line takes as many rows as it wraps into, a tab moves to the next multiple of
-// eight, and a page may end in the middle of a long line). What a block holds is written
-// in one piece up to each pause and at the block's end, so nothing is held past a block.
+// eight, and a page may end in the middle of a long line). A page goes to the console in
+// one write (with the line end after the last prompt's key), so nothing is held past a
+// block.
 class Pager {
  public:
   explicit Pager(CommandContext& ctx) : ctx_(ctx) {}
@@ -20,13 +23,17 @@ class Pager {
   bool take(std::string_view block) {
     size_t written = 0;  // the part of the block before this is on the console
     auto flush = [&](size_t upTo) {
-      if (upTo > written) ctx_.print(block.substr(written, upTo - written));
+      write(block.substr(written, upTo - written));
       written = upTo;
+    };
+    auto pause = [&](size_t at) {
+      flush(at);
+      return waitForKey();
     };
     for (size_t i = 0; i < block.size(); ++i) {
       const char c = block[i];
       if (c == '\n') {
-        if (row_ >= kRowsPerPage && !pause([&] { flush(i); })) return false;
+        if (row_ >= kRowsPerPage && !pause(i)) return false;
         ++row_;
         column_ = 0;
         pendingWrap_ = false;
@@ -48,8 +55,17 @@ class Pager {
         column_ = 0;
         pendingWrap_ = false;
       }
-      if (row_ >= kRowsPerPage && !pause([&] { flush(i); })) return false;
-      column_ = c == '\t' ? (column_ / 8 + 1) * 8 : column_ + 1;
+      if (row_ >= kRowsPerPage && !pause(i)) return false;
+      if (c == '\t') {
+        column_ = (column_ / 8 + 1) * 8;
+      } else {
+        // The plain characters after it that still fit on this row go in one step.
+        size_t last = i + 1;
+        const size_t end = std::min(block.size(), i + static_cast<size_t>(kScreenColumns - column_));
+        while (last < end && block[last] != '\n' && block[last] != '\r' && block[last] != '\t') ++last;
+        column_ += static_cast<int>(last - i);
+        i = last - 1;
+      }
       if (column_ >= kScreenColumns) pendingWrap_ = true;
     }
     flush(block.size());
@@ -57,10 +73,19 @@ class Pager {
   }
 
  private:
-  // The page is full: what is pending is written, then "-- More --" waits for a key.
-  template <typename Flush>
-  bool pause(Flush&& flush) {
-    flush();
+  // Writes text in one piece, after the line end that follows the last prompt's key.
+  void write(std::string_view text) {
+    if (!afterPrompt_) {
+      if (!text.empty()) ctx_.print(text);
+      return;
+    }
+    afterPrompt_ = false;
+    ctx_.print(std::string("\r\n").append(text));
+  }
+
+  // The page is on the console: "-- More --" waits for a key; false (after "^C") when
+  // none comes.
+  bool waitForKey() {
     if (ctx_.breakPressed()) return false;  // Ctrl+C seen (and shown) on the way out
     ctx_.print(Message(Msg::More));
     auto key = ctx_.readKey();
@@ -73,7 +98,7 @@ class Pager {
       }
       return false;
     }
-    ctx_.printLine();
+    afterPrompt_ = true;
     row_ = 0;
     return true;
   }
@@ -81,6 +106,7 @@ class Pager {
   CommandContext& ctx_;
   int row_ = 0, column_ = 0;
   bool pendingWrap_ = false;  // column 80 was written; the next character starts a new row
+  bool afterPrompt_ = false;  // a key answered the prompt: its line end is still to come
 };
 
 }  // namespace
