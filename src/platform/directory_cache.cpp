@@ -178,7 +178,10 @@ void DirectoryCache::takeEvents() {
           if (name == ".vorn-aliases" && namespaceChange) dir->second.second.reread = true;
           continue;
         }
-        dir->second.second.changed.insert(name);
+        CachedDirectory& changed = dir->second.second;
+        changed.changed.insert(name);
+        if (auto followed = changed.stamps.find(name); followed != changed.stamps.end())
+          followed->second = ++lastStamp_;
       }
     }
     if (drained) return;
@@ -190,6 +193,14 @@ CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
   if (events) takeEvents();
   auto it = directories_.find(key);
   return it == directories_.end() ? nullptr : &it->second.second;
+}
+
+std::optional<uint64_t> DirectoryCache::entryStamp(const std::string& key, const std::string& name, bool events) {
+  CachedDirectory* directory = find(key, events);
+  if (!directory) return std::nullopt;
+  auto [stamp, first] = directory->stamps.try_emplace(name, 0);
+  if (first) stamp->second = ++lastStamp_;
+  return stamp->second;
 }
 
 int DirectoryCache::watch(int directoryFd) {
@@ -235,13 +246,8 @@ void DirectoryCache::keep(const std::string& key, int wd, CachedDirectory direct
 // Filling the cache: what Drives reads of a directory, and how the entries events named
 // are looked at again.
 
-using namespace drive_detail;
+namespace drive_detail {
 
-namespace {
-
-// The status of one entry of a directory as DOS sees it: links followed while they stay
-// on the drive, only files and directories (a FIFO or device would block or misbehave).
-// Its extended attributes are those of (`attributeFd`, `attributeName`).
 bool EntryStatus(int directoryFd, const std::string& name, const std::function<UniqueFd()>& openLinkTarget,
                  struct stat& st, int& attributeFd, const char*& attributeName, UniqueFd& holder) {
   if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -256,6 +262,12 @@ bool EntryStatus(int directoryFd, const std::string& name, const std::function<U
   }
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
+
+}  // namespace drive_detail
+
+using namespace drive_detail;
+
+namespace {
 
 // DOS names for the host names of a directory; true when a new alias was given.
 bool AssignNames(CachedDirectory& d) {

@@ -54,6 +54,7 @@ struct FreeSpace {
 
 class Drives;
 class WalkedDirectory;  // platform/walked_directory.h
+class DirectoryChain;   // platform/directory_chain.h
 // What a walk reads of a directory's plain files: their names only, or also their
 // status and attributes (size, date, hidden and read-only flags).
 enum class WalkReads { Names, Everything };
@@ -185,6 +186,12 @@ class Drives {
   // Whether `host` still names the file whose status `opened` is (the same inode, not
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
+  // A stamp of a file: while it comes back the same, the watch on the file's directory
+  // has seen no change to it or its name, so what was read of it since the stamp was
+  // first taken stands. Take it before opening or reading. nullopt when no watch can tell
+  // (the directory or one above it is not watched). A change through another hard link
+  // is seen by no watch here: trust the stamp for a file with one link only.
+  std::optional<uint64_t> changeStamp(const fs::path& host) const;
 
   // Space of the drive's host file system.
   FreeSpace freeSpace(char letter) const;
@@ -218,6 +225,7 @@ class Drives {
   std::optional<std::string> dosPathOf(const fs::path& host) const;
 
  private:
+  friend class DirectoryChain;
   struct Location {
     const DriveConfig* drive = nullptr;
     std::string relative;
@@ -238,6 +246,12 @@ class Drives {
   // Reads the status and attributes of a directory's unread files (`only`: of that one).
   void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
   std::vector<DosDirEntry> listing(const fs::path& hostDirectory, bool takeEvents) const;
+  // A new file written aside in directory `in` (open as `directory`), for `name` there.
+  NewFile createIn(const Location& in, UniqueFd directory, std::string name, mode_t mode, DosError* error,
+                   bool holdNewName) const;
+  // Sets the DOS attributes of the entry open as `entry` (O_PATH); `where` names it, for
+  // the rare change that must go by its path.
+  DosError setAttributesOf(UniqueFd entry, uint8_t attributes, const std::function<Location()>& where) const;
   void noteWrite(const Location& directory, int directoryFd) const;
   // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS
   // error. `writes`: it adds to the directory (where left temporaries are removed).
