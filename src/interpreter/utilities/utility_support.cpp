@@ -124,6 +124,11 @@ bool StreamFilterInput(CommandContext& ctx, const std::function<bool(std::string
   if (const std::optional<CommandInput>& input = ctx.input()) {
     bool taken = true, ended = false;
     const bool read = input->read([&](std::string_view bytes) {
+      // A long input is a long run of reads: Ctrl+C stops it between blocks.
+      if (ctx.breakPressed()) {
+        PrintBreak(ctx);
+        return taken = false;
+      }
       if (const size_t z = bytes.find(kCtrlZ); z != std::string_view::npos) {
         bytes = bytes.substr(0, z);
         ended = true;

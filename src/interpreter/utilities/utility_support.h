@@ -68,8 +68,8 @@ char AskYesNo(CommandContext& ctx, std::string_view prompt);
 // Passes the text a filter reads to `block`, a block at a time: piped or redirected input
 // up to its first Ctrl+Z, else the lines typed at the keyboard up to Ctrl+Z (in one block
 // once the typing has ended). False when the text did not all come: Ctrl+C stopped the
-// typing (after "^C"), the input could not be read (after DOS's message), or `block`
-// returned false to stop.
+// typing or the reading (after "^C"), the input could not be read (after DOS's message),
+// or `block` returned false to stop.
 bool StreamFilterInput(CommandContext& ctx, const std::function<bool(std::string_view)>& block);
 // The whole of that text, for a filter that must hold it all (SORT); nullopt as above.
 std::optional<std::string> ReadFilterInput(CommandContext& ctx);
