@@ -18,10 +18,8 @@ namespace {
 
 constexpr int kLevels = 5000;
 
-// C:\DEEP\D\D\... kLevels levels below DEEP, a directory D and a file F.TXT (one byte)
-// on each level, made and removed through descriptors (no path would reach the bottom).
-// In memory where the host has it: some disks take seconds to remove a tree this deep.
-class DeepTree : public InterpreterTest {
+// In memory where the host has it: some disks take seconds over a deep tree.
+class InMemoryDrives : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
@@ -33,6 +31,15 @@ class DeepTree : public InterpreterTest {
       fs::create_directories(root / "a");
       pc.drives.configure({{'C', root / "c", false}, {'A', root / "a", true}});
     }
+  }
+};
+
+// C:\DEEP\D\D\... kLevels levels below DEEP, a directory D and a file F.TXT (one byte)
+// on each level, made and removed through descriptors (no path would reach the bottom).
+class DeepTree : public InMemoryDrives {
+ protected:
+  void SetUp() override {
+    InMemoryDrives::SetUp();
     fs::create_directories(host("DEEP"));
     int fd = ::open(host("DEEP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -156,7 +163,7 @@ TEST_F(DeepTree, TreeChkdskXcopyAndAttribAccountForEveryLevel) {
 // With few descriptors to hold (RLIMIT_NOFILE 128 in a child: 32 directories for each
 // holder), a walk and XCOPY's chain 300 levels deep give back and open again their
 // oldest directories: every directory and file is visited and copied.
-TEST_F(InterpreterTest, WalksAndCopiesPastTheDescriptorBudget) {
+TEST_F(InMemoryDrives, WalksAndCopiesPastTheDescriptorBudget) {
   constexpr int kDepth = 300;
   std::string below = "DEEP";
   for (int level = 0; level < kDepth; ++level) {
