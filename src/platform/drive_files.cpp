@@ -140,6 +140,8 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   file.driveRoot_ = where->drive->root;
   file.rootDevice_ = root.device;
   file.rootInode_ = root.inode;
+  file.cache_ = std::shared_ptr<DirectoryCache>(state_, &state_->cache);
+  file.cacheKey_ = std::string(1, where->drive->letter) + ":" + Parent(where->relative);
   struct stat st {};
   if (holdNewName) {
     // Never through a link of that name; a name taken meanwhile is written over as below.
@@ -208,6 +210,8 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     driveRoot_ = std::move(other.driveRoot_);
     rootDevice_ = other.rootDevice_;
     rootInode_ = other.rootInode_;
+    cache_ = std::move(other.cache_);
+    cacheKey_ = std::move(other.cacheKey_);
   }
   return *this;
 }
@@ -236,6 +240,7 @@ DosError NewFile::commit(bool durable) {
     drop();
     return result;
   }
+  if (cache_) cache_->noteOwnRename(cacheKey_, name_);
   fd_.reset();
   temporaryAtEnding_ = RemovedAtEnding();
   heldNameAtEnding_ = RemovedAtEnding();

@@ -53,6 +53,7 @@ struct FreeSpace {
 };
 
 class Drives;
+class DirectoryCache;   // platform/directory_cache.h
 class WalkedDirectory;  // platform/walked_directory.h
 // What a walk reads of a directory's plain files: their names only, or also their
 // status and attributes (size, date, hidden and read-only flags).
@@ -90,6 +91,9 @@ class NewFile {
   // The empty file that holds a new name meanwhile (see createFile), when there is one.
   ino_t heldName_ = 0;
   RemovedAtEnding heldNameAtEnding_;
+  // The drives' cache and the directory's key in it, told of the file once it is in place.
+  std::shared_ptr<DirectoryCache> cache_;
+  std::string cacheKey_;
 };
 
 class Drives {
