@@ -39,9 +39,12 @@ int ErrorLevelNumber(std::string_view text) {
   return value;
 }
 
-// The operands of IF's string==string: separators before each operand are skipped and
-// only the first word on each side counts ("IF a == a", "IF ,a==a"); a missing operand
-// or "==" is DOS's Syntax error (nullopt).
+// The operands of IF's string==string as DOS splits them: the first operand is the first
+// word (separators before it skipped); whatever stands between it and the next "==" is
+// passed over ("IF a garbage== a" compares a with a); the second operand is the first word
+// after the "==". Quotes do not group, so in IF "1 2"=="1 2" X the words compared are "1
+// and "1, and the command is 2" X. A missing operand or "==" is DOS's Syntax error
+// (nullopt).
 std::optional<bool> CompareStrings(std::string_view& rest) {
   auto operand = [&rest] {
     SkipSeparators(rest, IsOperandSeparator);
@@ -52,9 +55,9 @@ std::optional<bool> CompareStrings(std::string_view& rest) {
     return word;
   };
   std::string left = operand();
-  SkipSeparators(rest, IsOperandSeparator);
-  if (left.empty() || rest.substr(0, 2) != "==") return std::nullopt;
-  rest.remove_prefix(2);
+  const size_t equals = rest.find("==");
+  if (left.empty() || equals == std::string_view::npos) return std::nullopt;
+  rest.remove_prefix(equals + 2);
   std::string right = operand();
   if (right.empty()) return std::nullopt;
   return left == right;

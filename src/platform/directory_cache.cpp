@@ -258,13 +258,8 @@ void DirectoryCache::keep(const std::string& key, int wd, CachedDirectory direct
 // Filling the cache: what Drives reads of a directory, and how the entries events named
 // are looked at again.
 
-using namespace drive_detail;
+namespace drive_detail {
 
-namespace {
-
-// The status of one entry of a directory as DOS sees it: links followed while they stay
-// on the drive, only files and directories (a FIFO or device would block or misbehave).
-// Its extended attributes are those of (`attributeFd`, `attributeName`).
 bool EntryStatus(int directoryFd, const std::string& name, const std::function<UniqueFd()>& openLinkTarget,
                  struct stat& st, int& attributeFd, const char*& attributeName, UniqueFd& holder) {
   if (::fstatat(directoryFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -279,6 +274,12 @@ bool EntryStatus(int directoryFd, const std::string& name, const std::function<U
   }
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
+
+}  // namespace drive_detail
+
+using namespace drive_detail;
+
+namespace {
 
 // DOS names for the host names of a directory; true when a new alias was given.
 bool AssignNames(CachedDirectory& d) {

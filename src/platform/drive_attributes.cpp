@@ -101,7 +101,10 @@ uint8_t Drives::attributes(const fs::path& host) const {
 DosError Drives::setAttributes(const fs::path& host, uint8_t attributes) const {
   auto where = locate(host);
   if (!where) return DosError::PathNotFound;
-  UniqueFd fd = openBeneath(*where, O_PATH);
+  return setAttributesOf(openBeneath(*where, O_PATH), attributes, [&] { return *where; });
+}
+
+DosError Drives::setAttributesOf(UniqueFd fd, uint8_t attributes, const std::function<Location()>& where) const {
   struct stat st {};
   if (!fd) return DosErrorFromErrno(errno == EXDEV ? ENOENT : errno);
   if (::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno);
@@ -109,8 +112,10 @@ DosError Drives::setAttributes(const fs::path& host, uint8_t attributes) const {
   const uint8_t kept = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
   if ((AttributesOf(fd.get(), "", st) & kept) == (attributes & kept)) return DosError::None;
   if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
-    if (DosError own = giveOwnCopy(*where, true); own != DosError::None) return own;
-    fd = openBeneath(*where, O_PATH);
+    // Another name shares the file: the change is made on a copy of its own.
+    const Location entry = where();
+    if (DosError own = giveOwnCopy(entry, true); own != DosError::None) return own;
+    fd = openBeneath(entry, O_PATH);
     if (!fd || ::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno == EXDEV ? ENOENT : errno);
   }
   const std::string path = ProcPath(fd.get());

@@ -63,16 +63,16 @@ bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
          st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
 }
 
-namespace {
-// A name a new entry may be given: no DOS device name (DOS reaches the device by it) and
-// no control character (DOS names hold none, and a line end in a host name breaks every
-// listing and line that names it).
+namespace drive_detail {
 bool MayBeMade(std::string_view name) {
   if (Drives::IsDeviceName(name)) return false;
   for (const char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
   return true;
 }
+}  // namespace drive_detail
+
+namespace {
 DosError Fail(DosError* error, DosError e) {
   if (error) *error = e;
   return e;
@@ -124,20 +124,30 @@ void Drives::noteWrite(const Location& directory, int directoryFd) const {
 }
 
 NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error, bool holdNewName) const {
-  NewFile file;
   auto where = locate(target);
   if (!where) return Fail(error, DosError::PathNotFound), NewFile();
   if (IsDeviceName(LastPart(where->relative))) return Fail(error, DosError::AccessDenied), NewFile();
-  file.directory_ = openParent(*where, file.name_);
-  if (!file.directory_) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
+  std::string name;
+  UniqueFd directory = openParent(*where, name);
+  if (!directory) return Fail(error, DosErrorFromErrno(errno == ENOENT ? ENOTDIR : Errno())), NewFile();
+  const Location in{where->drive, Parent(where->relative)};
+  noteWrite(in, directory.get());
+  return createIn(in, std::move(directory), std::move(name), mode, error, holdNewName);
+}
+
+NewFile Drives::createIn(const Location& in, UniqueFd directory, std::string name, mode_t mode, DosError* error,
+                         bool holdNewName) const {
+  NewFile file;
+  if (IsDeviceName(name)) return Fail(error, DosError::AccessDenied), NewFile();
+  file.directory_ = std::move(directory);
+  file.name_ = std::move(name);
   // A host name with a control character may be written over (through its alias), never made.
   struct stat taken {};
   if (!MayBeMade(file.name_) && ::fstatat(file.directory_.get(), file.name_.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0)
     return Fail(error, DosError::AccessDenied), NewFile();
-  noteWrite(Location{where->drive, Parent(where->relative)}, file.directory_.get());
-  const State::Root& root = state_->roots[where->drive->letter];
-  file.drive_ = where->drive->letter;
-  file.driveRoot_ = where->drive->root;
+  const State::Root& root = state_->roots[in.drive->letter];
+  file.drive_ = in.drive->letter;
+  file.driveRoot_ = in.drive->root;
   file.rootDevice_ = root.device;
   file.rootInode_ = root.inode;
   file.cache_ = std::shared_ptr<DirectoryCache>(state_, &state_->cache);
@@ -159,7 +169,7 @@ NewFile Drives::createFile(const fs::path& target, mode_t mode, DosError* error,
   if (::fstatat(file.directory_.get(), file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) {
       // A link may stand for a file only while it stays on the drive and names a file.
-      UniqueFd through = openBeneath(*where, O_PATH);
+      UniqueFd through = openBeneath(Location{in.drive, Join(in.relative, file.name_)}, O_PATH);
       if (!through || ::fstat(through.get(), &st) != 0) return Fail(error, DosError::AccessDenied), NewFile();
     }
     if (!S_ISREG(st.st_mode)) return Fail(error, DosError::AccessDenied), NewFile();
@@ -306,12 +316,16 @@ DosError Drives::setModifiedMs(const fs::path& host, int64_t epochMs) const {
   if (!where) return DosError::FileNotFound;
   UniqueFd fd = openBeneath(*where, O_PATH);
   if (!fd) return DosErrorFromErrno(Errno());
+  return SetModifiedMsOf(fd.get(), epochMs);
+}
+
+DosError drive_detail::SetModifiedMsOf(int fd, int64_t epochMs) {
   struct timespec times[2];
   times[0].tv_nsec = UTIME_OMIT;
   int64_t secs = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
   times[1].tv_sec = static_cast<time_t>(secs);
   times[1].tv_nsec = static_cast<long>((epochMs - secs * 1000) * 1000000);
-  if (::utimensat(AT_FDCWD, ProcPath(fd.get()).c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
+  if (::utimensat(AT_FDCWD, ProcPath(fd).c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
   return DosError::None;
 }
 

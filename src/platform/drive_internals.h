@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/directory_cache.h"
 #include "platform/drives.h"
@@ -31,6 +33,22 @@ std::string ProcPath(int fd);
 // DOS attributes of an entry (an empty name: of the descriptor's own file) with status `st`.
 uint8_t AttributesOf(int fd, const char* name, const struct stat& st);
 DosDirEntry EntryOf(const std::string& hostName, int attributeFd, const char* attributeName, const struct stat& st);
+// The status of one entry of a directory as DOS sees it: links followed while they stay
+// on the drive (opened by `openLinkTarget`), only files and directories (a FIFO or device
+// would block or misbehave). Its extended attributes are those of (`attributeFd`,
+// `attributeName`); `holder` keeps a link's target open for them.
+bool EntryStatus(int directoryFd, const std::string& name, const std::function<UniqueFd()>& openLinkTarget,
+                 struct stat& st, int& attributeFd, const char*& attributeName, UniqueFd& holder);
+// A name a new entry may be given: no DOS device name (DOS reaches the device by it) and
+// no control character (DOS names hold none, and a line end in a host name breaks every
+// listing and line that names it).
+bool MayBeMade(std::string_view name);
+// Sets the modification time of the file a descriptor (also an O_PATH one) holds.
+DosError SetModifiedMsOf(int fd, int64_t epochMs);
+// A DOS path as the drive and the DOS names of its directories from the root: from the
+// drive's current directory when it is not absolute, "." left out and ".." going up
+// (never above the root), each name cut to 8.3. False for a character no DOS name holds.
+bool DosPathNames(const Drives& drives, std::string_view dosPath, char& letter, std::vector<std::string>& names);
 
 }  // namespace drive_detail
 

@@ -82,6 +82,26 @@ bool HasUnsafeChar(std::string_view text) {
 
 }  // namespace
 
+bool drive_detail::DosPathNames(const Drives& drives, std::string_view dosPath, char& letter, std::vector<std::string>& names) {
+  PathParts parts = SplitDrive(dosPath);
+  letter = parts.drive ? parts.drive : drives.currentDrive();
+  names.clear();
+  if (HasUnsafeChar(parts.rest) || letter < 'A' || letter > 'Z') return false;
+  std::vector<std::string> components;
+  if (parts.rest.empty() || parts.rest[0] != '\\') components = PathComponents(CurrentDirectoryText(letter), '\\');
+  for (auto& c : PathComponents(parts.rest, '\\')) components.push_back(std::move(c));
+  for (const std::string& c : components) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(TruncateTo83(c));
+    if (names.back().empty()) return false;
+  }
+  return true;
+}
+
 Drives::Drives() : state_(std::make_shared<State>()) {}
 
 void Drives::configure(std::vector<DriveConfig> drives) {

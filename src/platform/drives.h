@@ -55,6 +55,7 @@ struct FreeSpace {
 class Drives;
 class DirectoryCache;   // platform/directory_cache.h
 class WalkedDirectory;  // platform/walked_directory.h
+class DirectoryChain;   // platform/directory_chain.h
 // What a walk reads of a directory's plain files: their names only, or also their
 // status and attributes (size, date, hidden and read-only flags).
 enum class WalkReads { Names, Everything };
@@ -222,6 +223,7 @@ class Drives {
   std::optional<std::string> dosPathOf(const fs::path& host) const;
 
  private:
+  friend class DirectoryChain;
   struct Location {
     const DriveConfig* drive = nullptr;
     std::string relative;
@@ -242,6 +244,12 @@ class Drives {
   // Reads the status and attributes of a directory's unread files (`only`: of that one).
   void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
   std::vector<DosDirEntry> listing(const fs::path& hostDirectory, bool takeEvents) const;
+  // A new file written aside in directory `in` (open as `directory`), for `name` there.
+  NewFile createIn(const Location& in, UniqueFd directory, std::string name, mode_t mode, DosError* error,
+                   bool holdNewName) const;
+  // Sets the DOS attributes of the entry open as `entry` (O_PATH); `where` names it, for
+  // the rare change that must go by its path.
+  DosError setAttributesOf(UniqueFd entry, uint8_t attributes, const std::function<Location()>& where) const;
   void noteWrite(const Location& directory, int directoryFd) const;
   // Runs `change(directoryFd, name)` in the directory of an entry; its errno as the DOS
   // error. `writes`: it adds to the directory (where left temporaries are removed).

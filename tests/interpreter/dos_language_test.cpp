@@ -52,11 +52,24 @@ TEST_F(DosLanguage, IfSplitsItsOperandsAsDosDoes) {
            Case{"IF a==ab ECHO y", ""},
            Case{"IF NOT a==b ECHO y", "y\r\n"},
            Case{"IF \"\"==\"\" ECHO empty", "empty\r\n"},
-           Case{"IF \"a b\"==\"a b\" ECHO y", "Syntax error\r\n"},  // quotes do not group
-           Case{"IF ==a ECHO y", "Syntax error\r\n"},               // an empty %1, say
+           Case{"IF ==a ECHO y", "Syntax error\r\n"},  // an empty %1, say
            Case{"IF a==", "Syntax error\r\n"},
            Case{"IF a==a", "Syntax error\r\n"},
-           Case{"IF a b==a b ECHO y", "Syntax error\r\n"},
+           Case{"IF a b ECHO y", "Syntax error\r\n"},  // no "==" at all
+           // Quotes do not group: "1 and "1 are compared, and 2 3" ECHO y is the command.
+           Case{"IF \"1 2 3\"==\"1 2 3\" ECHO y", "Bad command or file name\r\n"},
+           Case{"IF NOT \"1 2 3\"==\"1 2 3\" ECHO y", ""},
+           Case{"IF NOT 1==\"1\" ECHO y", "y\r\n"},
+           // Between the first word and "==" anything is passed over.
+           Case{"IF \"a==\"a ECHO y", "y\r\n"},
+           Case{"IF \"a == \"a ECHO y", "y\r\n"},
+           Case{"IF a \"== a ECHO y", "y\r\n"},
+           Case{"IF a garbage== a ECHO y", "y\r\n"},
+           Case{"IF a garbage==garbage a ECHO y", ""},
+           Case{"IF a b==a b ECHO y", "Bad command or file name\r\n"},
+           Case{"IF .a == .a ECHO y", "y\r\n"},
+           Case{"IF \" a==\" a ECHO y", "Bad command or file name\r\n"},  // " equals ", then runs a
+           Case{"IF \" ECHO==\" ECHO y", "y\r\n"},
        }) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(run(c.line), c.printed);

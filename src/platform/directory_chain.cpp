@@ -1,0 +1,266 @@
+// The directory chain: each directory opened beneath the one before it, kept open while
+// the paths that follow pass through it.
+#include "platform/directory_chain.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/directory_cache.h"
+#include "platform/drive_internals.h"
+#include "platform/short_names.h"
+
+namespace vorn::platform {
+using namespace drive_detail;
+
+struct DirectoryChain::Level {
+  std::string dosName;  // empty for the root
+  size_t relativeEnd = 0;  // the length of the host path from the root down to it
+  // Its entries by DOS name once read (listing.descriptor is the directory, open for
+  // reading); one the chain made is known to be empty but for what the chain put there.
+  CachedDirectory listing;
+  bool listed = false;
+  bool clean = false;  // no temporaries left by a killed writer can be in it
+};
+
+DirectoryChain::DirectoryChain(const Drives& drives) : drives_(&drives) {}
+DirectoryChain::~DirectoryChain() = default;
+DirectoryChain::DirectoryChain(DirectoryChain&&) noexcept = default;
+DirectoryChain& DirectoryChain::operator=(DirectoryChain&&) noexcept = default;
+
+namespace {
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+DosError OpenError(int error) {
+  if (error == EACCES || error == EPERM) return DosError::AccessDenied;
+  if (error == EMFILE || error == ENFILE) return DosError::TooManyOpenFiles;
+  return DosError::PathNotFound;
+}
+
+}  // namespace
+
+DosError DirectoryChain::fail(DosError error) {
+  failed_ = error;
+  return error;
+}
+
+bool DirectoryChain::isOpen() const { return !levels_.empty() && failed_ == DosError::None; }
+size_t DirectoryChain::depth() const { return levels_.empty() ? 0 : levels_.size() - 1; }
+
+int DirectoryChain::fd() const { return levels_.empty() ? -1 : levels_.back().listing.descriptor.get(); }
+
+std::string DirectoryChain::dosPath() const {
+  if (!drive_) return {};
+  std::string path = std::string(1, drive_->letter) + ":\\";
+  for (size_t i = 1; i < levels_.size(); ++i) {
+    if (i > 1) path += '\\';
+    path += levels_[i].dosName;
+  }
+  return path;
+}
+
+fs::path DirectoryChain::host() const {
+  if (!drive_) return {};
+  return where_.relative.empty() ? drive_->root : drive_->root / where_.relative;
+}
+
+DosError DirectoryChain::openRoot(char letter) {
+  levels_.clear();
+  where_ = Drives::Location{};
+  failed_ = DosError::None;
+  drive_ = drives_->find(letter);
+  if (!drive_) return fail(DosError::InvalidDrive);
+  const int root = drives_->state_->rootOf(*drive_, true);
+  if (root < 0) {
+    drive_ = nullptr;
+    return fail(DosError::NotReady);
+  }
+  Level level;
+  level.listing.descriptor.reset(::openat(root, ".", kDirectoryFlags));
+  if (!level.listing.descriptor) {
+    drive_ = nullptr;
+    return fail(DosError::NotReady);
+  }
+  const Drives::State::Root& known = drives_->state_->roots[drive_->letter];
+  rootDevice_ = known.device;
+  rootInode_ = known.inode;
+  where_.drive = drive_;
+  levels_.push_back(std::move(level));
+  return DosError::None;
+}
+
+void DirectoryChain::cut(size_t depth) {
+  if (levels_.empty() || depth >= levels_.size()) return;
+  levels_.resize(depth + 1);
+  where_.relative.resize(levels_.back().relativeEnd);
+  failed_ = DosError::None;
+}
+
+std::string DirectoryChain::lookUp(const std::string& dosName, bool* there, bool* directory) {
+  Level& level = levels_.back();
+  if (!level.listed) {
+    // Read once from its own descriptor (only ever used as a directory to open in).
+    UniqueFd kept = std::move(level.listing.descriptor);
+    level.listing = drives_->readWhole(where_, kept.get());
+    level.listing.descriptor = std::move(kept);
+    level.listed = true;
+    level.clean = level.clean || !level.listing.hasTemporaries;
+  }
+  const auto found = level.listing.dosNames.find(dosName);
+  if (there) *there = found != level.listing.dosNames.end();
+  if (found == level.listing.dosNames.end()) return Drives::HostNameForNew(dosName);
+  // Entries not read yet are plain files; the others carry their type.
+  if (directory)
+    *directory = !level.listing.unread.count(found->second) &&
+                 (level.listing.hosts.at(found->second).attributes & kAttrDirectory);
+  return found->second;
+}
+
+DosError DirectoryChain::enter(std::string_view name, bool create) {
+  if (levels_.empty()) return fail(DosError::PathNotFound);
+  if (failed_ != DosError::None) return failed_;
+  const std::string dosName = TruncateTo83(name);
+  if (dosName.empty() || dosName == "." || dosName == ".." || dosName.find('\\') != std::string::npos)
+    return fail(DosError::PathNotFound);
+  const int parent = fd();
+  bool there = false, directory = false;
+  const std::string hostName = lookUp(dosName, &there, &directory);
+  const size_t parentEnd = where_.relative.size();
+  where_.relative = Join(where_.relative, hostName);
+  auto undo = [&](DosError error) {
+    where_.relative.resize(parentEnd);
+    return fail(error);
+  };
+  Level level;
+  level.dosName = dosName;
+  level.relativeEnd = where_.relative.size();
+  bool made = false;
+  if (!there && create) {
+    if (!Drives::IsValid83(dosName) || !MayBeMade(hostName)) return undo(DosError::AccessDenied);
+    if (::mkdirat(parent, hostName.c_str(), 0777) == 0) made = true;
+    else if (errno != EEXIST) return undo(errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno));
+  } else if (!there) {
+    return undo(DosError::PathNotFound);
+  }
+  UniqueFd& opened = level.listing.descriptor;
+  opened.reset(::openat(parent, hostName.c_str(), kDirectoryFlags | O_NOFOLLOW));
+  // A link (or what was swapped in) is followed beneath the drive's directory only.
+  if (!opened && (errno == ELOOP || errno == ENOTDIR) && !made)
+    opened = drives_->openBeneath(where_, kDirectoryFlags);
+  // A name DOS does not see (a link off the drive, a FIFO) is held by something else.
+  if (!opened) return undo(!there && create && !made ? DosError::AccessDenied : OpenError(errno));
+  if (made) {
+    // The parent's names, where read, know it from now on.
+    CachedDirectory& names = levels_.back().listing;
+    DosDirEntry e;
+    e.name = dosName;
+    e.hostName = hostName;
+    e.attributes = kAttrDirectory;
+    names.dosNames[dosName] = hostName;
+    names.hosts[hostName] = std::move(e);
+  }
+  level.listed = made;
+  level.clean = made;
+  levels_.push_back(std::move(level));
+  return DosError::None;
+}
+
+DosError DirectoryChain::open(std::string_view dosPath, bool create) {
+  char letter = 0;
+  std::vector<std::string> names;
+  if (!DosPathNames(*drives_, dosPath, letter, names)) {
+    if (!drives_->find(letter)) return fail(DosError::InvalidDrive);
+    return fail(DosError::PathNotFound);
+  }
+  // The drive's directory is looked at once per path: a replaced one starts the chain again.
+  bool sameRoot = drive_ && drive_->letter == letter && !levels_.empty();
+  if (sameRoot) {
+    const int root = drives_->state_->rootOf(*drive_, true);
+    const Drives::State::Root& known = drives_->state_->roots[letter];
+    sameRoot = root >= 0 && known.device == rootDevice_ && known.inode == rootInode_;
+  }
+  if (!sameRoot) {
+    if (DosError error = openRoot(letter); error != DosError::None) return error;
+  }
+  size_t shared = 0;
+  while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared]) ++shared;
+  cut(shared);
+  for (size_t i = shared; i < names.size(); ++i)
+    if (DosError error = enter(names[i], create); error != DosError::None) return error;
+  return DosError::None;
+}
+
+UniqueFd DirectoryChain::openEntry(const std::string& hostName) const {
+  UniqueFd entry(::openat(fd(), hostName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (entry && ::fstat(entry.get(), &st) == 0 && S_ISLNK(st.st_mode))
+    entry = drives_->openBeneath(Drives::Location{drive_, Join(where_.relative, hostName)}, O_PATH);
+  return entry;
+}
+
+std::string DirectoryChain::hostNameOf(std::string_view dosName) {
+  if (levels_.empty()) return Drives::HostNameForNew(TruncateTo83(dosName));
+  return lookUp(TruncateTo83(dosName));
+}
+
+std::optional<DosDirEntry> DirectoryChain::entry(std::string_view name) {
+  if (!isOpen()) return std::nullopt;
+  const std::string dosName = TruncateTo83(name);
+  const std::string hostName = lookUp(dosName);
+  // Looked at now, not taken from the read: the chain's own files came after it.
+  struct stat st {};
+  int attributeFd = -1;
+  const char* attributeName = "";
+  UniqueFd holder;
+  auto linkTarget = [&] { return drives_->openBeneath(Drives::Location{drive_, Join(where_.relative, hostName)}, O_PATH); };
+  if (!EntryStatus(fd(), hostName, linkTarget, st, attributeFd, attributeName, holder)) return std::nullopt;
+  DosDirEntry e = EntryOf(hostName, attributeFd, attributeName, st);
+  e.name = dosName;
+  return e;
+}
+
+std::optional<struct stat> DirectoryChain::status(std::string_view dosName) {
+  if (!isOpen()) return std::nullopt;
+  UniqueFd entry = openEntry(hostNameOf(dosName));
+  struct stat st {};
+  if (!entry || ::fstat(entry.get(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+NewFile DirectoryChain::createFile(std::string_view dosName, mode_t mode, DosError* error, bool holdNewName) {
+  if (!isOpen()) {
+    if (error) *error = levels_.empty() ? DosError::PathNotFound : failed_;
+    return {};
+  }
+  std::string hostName = hostNameOf(dosName);
+  Level& level = levels_.back();
+  if (!level.clean) {
+    RemoveLeftTemporariesAt(fd());
+    level.clean = true;
+  }
+  UniqueFd directory(::fcntl(fd(), F_DUPFD_CLOEXEC, 0));
+  if (!directory) {
+    if (error) *error = DosErrorFromErrno(errno);
+    return {};
+  }
+  return drives_->createIn(where_, std::move(directory), std::move(hostName), mode, error, holdNewName);
+}
+
+DosError DirectoryChain::setAttributes(std::string_view dosName, uint8_t attributes) {
+  if (!isOpen()) return levels_.empty() ? DosError::PathNotFound : failed_;
+  const std::string hostName = hostNameOf(dosName);
+  return drives_->setAttributesOf(openEntry(hostName), attributes,
+                                  [&] { return Drives::Location{drive_, Join(where_.relative, hostName)}; });
+}
+
+DosError DirectoryChain::setModifiedMs(std::string_view dosName, int64_t epochMs) {
+  if (!isOpen()) return levels_.empty() ? DosError::PathNotFound : failed_;
+  UniqueFd entry = openEntry(hostNameOf(dosName));
+  if (!entry) return errno == EXDEV || errno == ENOENT ? DosError::FileNotFound : DosErrorFromErrno(errno);
+  return SetModifiedMsOf(entry.get(), epochMs);
+}
+
+}  // namespace vorn::platform

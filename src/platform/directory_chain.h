@@ -1,0 +1,89 @@
+#pragma once
+// A directory chain: for commands that write into many directories one after another
+// (XCOPY's and COPY's targets, RESTORE's files), the directories of the DOS paths they
+// give, each opened beneath its parent's descriptor and never through a link that leaves
+// the drive. Going from one directory to the next reuses the open directories of the part
+// both paths share, so a step costs the directories that changed, not the path's depth,
+// and no host path is built or looked up from the drive's root (deep trees have paths the
+// host cannot open). Missing directories may be made on the way. Files are created in the
+// open directory written aside (NewFile: a failure leaves the old file or none), and its
+// entries' status, attributes and times are read and set there.
+//
+// What the chain knows of a directory is its DOS names, read from its descriptor the
+// first time a name in it is looked up (nothing for a directory it made itself); the
+// drive layer's cache learns of every change from its own watches, as for changes made
+// by path. It belongs to the Drives that made it and lasts no longer than its
+// configuration; it holds one descriptor for each directory of the path it stands on.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace vorn::platform {
+
+class DirectoryChain {
+ public:
+  explicit DirectoryChain(const Drives& drives);
+  ~DirectoryChain();
+  DirectoryChain(DirectoryChain&&) noexcept;
+  DirectoryChain& operator=(DirectoryChain&&) noexcept;
+
+  // Goes to the directory a DOS path names: with or without a drive, absolute or from
+  // the drive's current directory ("." and ".." understood), each name cut to 8.3. With
+  // `create` the missing directories are made. InvalidDrive, NotReady; PathNotFound when
+  // a part is missing (or is a file), AccessDenied when a directory cannot be made (a
+  // device or invalid name, a read-only disk) or opened. After an error the chain stands
+  // on the deepest directory it reached and creates nothing until the next open.
+  DosError open(std::string_view dosPath, bool create = false);
+  // The same a step at a time, for walks that know what changed: to a drive's root; back
+  // to `depth` directories below the root (never deeper than now); into one more.
+  DosError openRoot(char letter);
+  void cut(size_t depth);
+  DosError enter(std::string_view dosName, bool create = false);
+
+  // Where it stands: whether the last open reached its directory, how many directories
+  // below the root, the drive; its DOS path ("C:\" for the root) and host path (as
+  // resolve() gives them), both built when asked.
+  bool isOpen() const;
+  size_t depth() const;
+  char drive() const { return drive_ ? drive_->letter : 0; }
+  std::string dosPath() const;
+  fs::path host() const;
+  // The open directory's descriptor (-1 when none), for reading what it holds.
+  int fd() const;
+
+  // Entries of the open directory by DOS name (cut to 8.3). The host name a name has, or
+  // the one a new entry of that name is made under.
+  std::string hostNameOf(std::string_view dosName);
+  // Its entry with status and attributes (links followed within the drive), or nullopt.
+  std::optional<DosDirEntry> entry(std::string_view dosName);
+  std::optional<struct stat> status(std::string_view dosName);
+  // A file written aside for that name, as Drives::createFile makes one.
+  NewFile createFile(std::string_view dosName, mode_t mode, DosError* error = nullptr, bool holdNewName = false);
+  DosError setAttributes(std::string_view dosName, uint8_t attributes);
+  DosError setModifiedMs(std::string_view dosName, int64_t epochMs);
+
+ private:
+  struct Level;
+  // The host name of `dosName` in the open directory; whether it is there (per its read).
+  std::string lookUp(const std::string& dosName, bool* there = nullptr, bool* directory = nullptr);
+  // The entry opened O_PATH, links followed within the drive.
+  UniqueFd openEntry(const std::string& hostName) const;
+  DosError fail(DosError error);
+
+  const Drives* drives_;
+  const DriveConfig* drive_ = nullptr;
+  dev_t rootDevice_ = 0;
+  ino_t rootInode_ = 0;
+  std::vector<Level> levels_;  // the root first
+  // Its host path from the drive's directory, '/' separated, grown and cut with levels_.
+  Drives::Location where_;
+  DosError failed_ = DosError::None;
+};
+
+}  // namespace vorn::platform
