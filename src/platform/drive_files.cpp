@@ -151,7 +151,7 @@ NewFile Drives::createIn(const Location& in, UniqueFd directory, std::string nam
   file.rootDevice_ = root.device;
   file.rootInode_ = root.inode;
   file.cache_ = std::shared_ptr<DirectoryCache>(state_, &state_->cache);
-  file.cacheKey_ = std::string(1, where->drive->letter) + ":" + Parent(where->relative);
+  file.cacheKey_ = std::string(1, in.drive->letter) + ":" + in.relative;
   struct stat st {};
   if (holdNewName) {
     // Never through a link of that name; a name taken meanwhile is written over as below.
