@@ -202,7 +202,7 @@ int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, 
 int Session::startBatch(const std::filesystem::path& host, std::vector<std::string> parameters, bool push) {
   if (!push) {
     // Chaining: the running batch file is replaced and never continues.
-    batches.back() = BatchFrame{host, std::move(parameters), 0, nullptr, {}};
+    batches.back() = BatchFrame{.host = host, .parameters = std::move(parameters)};
     batchReplaced = true;
     return errorLevel;
   }
@@ -213,7 +213,7 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
   // The caller's echo state comes back when the batch file ends (CALL, the prompt).
   const bool callerEcho = echoOn;
   const size_t base = batches.size();
-  batches.push_back(BatchFrame{host, std::move(parameters), 0, nullptr, {}});
+  batches.push_back(BatchFrame{.host = host, .parameters = std::move(parameters)});
   ++callDepth_;
   struct Unwind {
     Session& s;
@@ -231,52 +231,54 @@ int Session::startBatch(const std::filesystem::path& host, std::vector<std::stri
 
 std::optional<std::string> Session::nextBatchLine(BatchFrame& frame, bool& missing) {
   missing = false;
-  // Looked up again for each line, as DOS does: the file may change while it runs.
+  // Looked up again for each line, as DOS does: the file may change while it runs. What
+  // was read of it stands while the watch on its directory has seen no change to it.
   const platform::Drives& drives = platform::pcDrives();
-  if (!frame.file || !drives.stillNames(frame.host, frame.opened)) {
-    platform::UniqueFd opened = drives.openFile(frame.host, O_RDONLY);
-    if (!opened || ::fstat(opened.get(), &frame.opened) != 0) {
-      frame.file.reset();
-      missing = true;
-      return std::nullopt;
+  const std::optional<uint64_t> stamp = drives.changeStamp(frame.host);
+  if (!frame.file || !stamp || stamp != frame.stamp) {
+    frame.block.clear();
+    if (!frame.file || !drives.stillNames(frame.host, frame.opened)) {
+      platform::UniqueFd opened = drives.openFile(frame.host, O_RDONLY);
+      if (!opened || ::fstat(opened.get(), &frame.opened) != 0) {
+        frame.file.reset();
+        missing = true;
+        return std::nullopt;
+      }
+      frame.file = std::make_shared<const platform::UniqueFd>(std::move(opened));
     }
-    frame.file = std::make_shared<const platform::UniqueFd>(std::move(opened));
+    // A file with other names may change through them, which no watch here sees.
+    frame.stamp = frame.opened.st_nlink == 1 ? stamp : std::nullopt;
   }
-  const platform::UniqueFd& file = *frame.file;
-  // Read from the line's offset in small blocks: a line is short, the file may be long.
-  char buffer[512];
-  size_t have = 0, at = 0;
-  off_t next = static_cast<off_t>(frame.offset);
-  auto get = [&]() -> int {
-    if (at == have) {
+  // The byte at `at`, from the block or a block read from there; EOF past the file's end.
+  auto byteAt = [&frame](uint64_t at) -> int {
+    if (at - frame.blockStart >= frame.block.size()) {
+      constexpr size_t kBlockSize = 8192;
+      frame.block.resize(kBlockSize);
       ssize_t n;
-      do n = ::pread(file.get(), buffer, sizeof buffer, next);
+      do n = ::pread(frame.file->get(), frame.block.data(), kBlockSize, static_cast<off_t>(at));
       while (n < 0 && errno == EINTR);
+      frame.block.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      frame.blockStart = at;
       if (n <= 0) return EOF;
-      next += n;
-      have = static_cast<size_t>(n);
-      at = 0;
     }
-    return static_cast<unsigned char>(buffer[at++]);
+    return static_cast<unsigned char>(frame.block[at - frame.blockStart]);
   };
   std::string text;
-  uint64_t consumed = 0;
-  bool any = false;
+  uint64_t at = frame.offset;
   int c;
-  while ((c = get()) != EOF) {
+  while ((c = byteAt(at)) != EOF) {
     if (c == 0x1A) break;  // Ctrl+Z ends a DOS text file
-    ++consumed;
-    any = true;
+    ++at;
     if (c == '\n') break;
     if (c == '\r') {
-      if (get() == '\n') ++consumed;
+      if (byteAt(at) == '\n') ++at;
       break;
     }
     // Overlong lines are cut as DOS cuts them; the rest is read past.
     if (text.size() < kMaxLineLength) text += static_cast<char>(c);
   }
-  if (!any) return std::nullopt;
-  frame.offset += consumed;
+  if (at == frame.offset) return std::nullopt;
+  frame.offset = at;
   return text;
 }
 
@@ -293,7 +295,7 @@ bool Session::gotoLabel(std::string_view label) {
     size_t end = text.find_first_of(" \t,;=", 1);
     std::string name = ToUpper(text.substr(1, end == std::string::npos ? std::string::npos : end - 1)).substr(0, 8);
     if (name == wanted) {
-      frame->offset = scan.offset;
+      *frame = std::move(scan);  // on from the line after the label, with what was read
       return true;
     }
   }
@@ -329,13 +331,12 @@ void Session::runBatchFrames(size_t baseDepth) {
       batches.pop_back();
       continue;
     }
-    std::string text = *line;
+    std::string text = std::move(*line);
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == ':') continue;  // blank lines and labels
     bool quiet = text[first] == '@';
     if (quiet) text.erase(0, first + 1);
-    const std::vector<std::string> parameters = frame.parameters;
-    std::string expanded = ExpandVariables(text, environment, &parameters);
+    std::string expanded = ExpandVariables(text, environment, &frame.parameters);
     if (Trim(expanded).empty()) continue;
     if (echoOn && !quiet) console.write("\r\n" + promptText() + expanded + "\r\n");
     batchReplaced = false;

@@ -25,13 +25,17 @@ class Session;
 
 // A batch file being run: read line by line from its byte offset, as DOS reads it,
 // so that a batch file may be rewritten while it runs. Its descriptor is kept while its
-// name still stands for the same file; one replaced or removed is opened again.
+// name still stands for the same file; one replaced or removed is opened again. Lines
+// come from a block read of it while the drive's stamp of the file stays the same.
 struct BatchFrame {
   std::filesystem::path host;
   std::vector<std::string> parameters;  // %0 .. : [0] is the name as given
   uint64_t offset = 0;
-  std::shared_ptr<const platform::UniqueFd> file;  // shared by copies made to scan for labels
+  std::shared_ptr<const platform::UniqueFd> file{};  // shared by copies made to scan for labels
   struct stat opened {};                             // the status of `file` when opened
+  std::string block{};                               // bytes of `file` from blockStart
+  uint64_t blockStart = 0;
+  std::optional<uint64_t> stamp{};  // the drive's stamp of the file when `block` was read
 };
 
 // What one command gets; internal commands reach the session through it.

@@ -200,8 +200,11 @@ void DirectoryCache::takeEvents() {
           if (name == ".vorn-aliases" && namespaceChange) dir->second.second.reread = true;
           continue;
         }
-        if (own) dir->second.second.written.insert(name);
-        else dir->second.second.changed.insert(name);
+        CachedDirectory& changed = dir->second.second;
+        // Its own events too: a stamp says whether anything changed the entry.
+        (own ? changed.written : changed.changed).insert(name);
+        if (auto followed = changed.stamps.find(name); followed != changed.stamps.end())
+          followed->second = ++lastStamp_;
       }
     }
     if (drained) return;
@@ -213,6 +216,14 @@ CachedDirectory* DirectoryCache::find(const std::string& key, bool events) {
   if (events) takeEvents();
   auto it = directories_.find(key);
   return it == directories_.end() ? nullptr : &it->second.second;
+}
+
+std::optional<uint64_t> DirectoryCache::entryStamp(const std::string& key, const std::string& name, bool events) {
+  CachedDirectory* directory = find(key, events);
+  if (!directory) return std::nullopt;
+  auto [stamp, first] = directory->stamps.try_emplace(name, 0);
+  if (first) stamp->second = ++lastStamp_;
+  return stamp->second;
 }
 
 int DirectoryCache::watch(int directoryFd) {

@@ -42,6 +42,9 @@ struct CachedDirectory {
   // It goes with the entry when the directory is moved or removed (its parent's watch
   // or its own says so). Nothing is ever written through it.
   UniqueFd descriptor;
+  // Entries someone follows (DirectoryCache::entryStamp): the stamp of the last event that
+  // named each, or of when the following began.
+  std::unordered_map<std::string, uint64_t> stamps;
 };
 
 class DirectoryCache {
@@ -58,6 +61,11 @@ class DirectoryCache {
   void takeQueuedEvents() {
     if (inotify_) takeEvents();
   }
+  // A stamp for an entry of a kept directory, after the queued events when `takeEvents`:
+  // the same stamp again means that no event has named the entry since (no change to it,
+  // its name or its content, by this program or any other), and that the directory has
+  // been kept all along. nullopt when the directory is not kept.
+  std::optional<uint64_t> entryStamp(const std::string& key, const std::string& name, bool takeEvents = true);
   // Watches a directory before it is read, so that no change made while it is read is
   // missed: the watch, or -1 when it cannot be watched (then nothing is kept).
   int watch(int directoryFd);
@@ -93,6 +101,7 @@ class DirectoryCache {
     std::multiset<std::string> renames, closes;
   };
   std::unordered_map<int, OwnEvents> ownEvents_;
+  uint64_t lastStamp_ = 0;                    // entryStamp's stamps rise with every use
 };
 
 }  // namespace vorn::platform

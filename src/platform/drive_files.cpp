@@ -63,6 +63,25 @@ bool Drives::stillNames(const fs::path& host, const struct stat& opened) const {
          st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
 }
 
+std::optional<uint64_t> Drives::changeStamp(const fs::path& host) const {
+  auto where = locate(host);
+  if (!where || where->relative.empty()) return std::nullopt;
+  // Every directory on the way must be kept too: a watch sees the entries of its own
+  // directory only, and a directory above renamed or removed makes the cache forget what
+  // lies below it. Only asked, never read here: a directory not kept gives nullopt.
+  DirectoryCache& cache = state_->cache;
+  cache.takeQueuedEvents();
+  const std::string drive(1, where->drive->letter);
+  const std::string parent = Parent(where->relative);
+  if (!cache.find(drive + ":", false)) return std::nullopt;
+  for (size_t slash = 0; !parent.empty(); ++slash) {
+    slash = parent.find('/', slash);
+    if (!cache.find(drive + ":" + parent.substr(0, slash), false)) return std::nullopt;
+    if (slash == std::string::npos) break;
+  }
+  return cache.entryStamp(drive + ":" + parent, LastPart(where->relative), false);
+}
+
 namespace drive_detail {
 bool MayBeMade(std::string_view name) {
   if (Drives::IsDeviceName(name)) return false;

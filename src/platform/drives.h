@@ -190,6 +190,12 @@ class Drives {
   // Whether `host` still names the file whose status `opened` is (the same inode, not
   // through a link): a file kept open may then be read on instead of opened again.
   bool stillNames(const fs::path& host, const struct stat& opened) const;
+  // A stamp of a file: while it comes back the same, the watch on the file's directory
+  // has seen no change to it or its name, so what was read of it since the stamp was
+  // first taken stands. Take it before opening or reading. nullopt when no watch can tell
+  // (the directory or one above it is not watched). A change through another hard link
+  // is seen by no watch here: trust the stamp for a file with one link only.
+  std::optional<uint64_t> changeStamp(const fs::path& host) const;
 
   // Space of the drive's host file system.
   FreeSpace freeSpace(char letter) const;

@@ -39,7 +39,8 @@ TEST_F(Batch, ControlFlowWithEchoOff) {
 }
 
 // Each line is read from the file as it stands then: lines added while it runs are run,
-// a file put in its place is read on from the same offset, one removed ends the run.
+// a file put in its place or rewritten in place by a host program is read on from the
+// same offset, one removed ends the run.
 TEST_F(Batch, ABatchFileChangedWhileItRunsIsReadAsItStandsNow) {
   struct Case {
     const char* what;
@@ -52,6 +53,7 @@ TEST_F(Batch, ABatchFileChangedWhileItRunsIsReadAsItStandsNow) {
       // NEXT.BAT's second line starts where SELF.BAT's third does.
       {"replaced", head + "COPY NEXT.BAT SELF.BAT>NUL\r\nECHO never\r\n", "next\r\n"},
       {"removed", head + "DEL SELF.BAT\r\nECHO never\r\n", "Batch file missing\r\n"},
+      {"rewritten in place", head + "cp NEXT.BAT SELF.BAT      \r\nECHO never\r\n", "next\r\n"},
   };
   for (const Case& c : cases) {
     write("SELF.BAT", c.batch);
