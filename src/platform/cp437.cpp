@@ -96,11 +96,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (unsigned char ch : cp437) {
-    if (ch == '\r' || ch == '\n' || ch == '\t' || ch == 0x0C)
-      out += static_cast<char>(ch);
-    else
-      AppendUtf8(out, Cp437ToUnicode(ch));
+  // Printable ASCII and the line controls are themselves: they go over in runs.
+  auto same = [](unsigned char ch) {
+    return (ch >= 0x20 && ch < 0x7F) || ch == '\r' || ch == '\n' || ch == '\t' || ch == 0x0C;
+  };
+  size_t i = 0;
+  while (i < cp437.size()) {
+    size_t run = i;
+    while (run < cp437.size() && same(static_cast<unsigned char>(cp437[run]))) ++run;
+    out.append(cp437.substr(i, run - i));
+    if (run == cp437.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(cp437[run])));
+    i = run + 1;
   }
   return out;
 }

@@ -120,11 +120,19 @@ char AskYesNo(CommandContext& ctx, std::string_view prompt) {
   }
 }
 
-std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
-  if (ctx.input()) {
-    std::string text = std::exchange(*ctx.input(), {});  // taken, not copied: it may be large
-    if (auto z = text.find(kCtrlZ); z != std::string::npos) text.resize(z);
-    return text;
+bool StreamFilterInput(CommandContext& ctx, const std::function<bool(std::string_view)>& block) {
+  if (const std::optional<CommandInput>& input = ctx.input()) {
+    bool taken = true, ended = false;
+    const bool read = input->read([&](std::string_view bytes) {
+      if (const size_t z = bytes.find(kCtrlZ); z != std::string_view::npos) {
+        bytes = bytes.substr(0, z);
+        ended = true;
+      }
+      taken = bytes.empty() || block(bytes);
+      return taken && !ended;
+    });
+    if (!read) ctx.printLine(platform::DosErrorMessage(platform::DosError::ReadFault));
+    return read && taken;
   }
   std::string text;
   for (;;) {
@@ -133,16 +141,28 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
       // No more keys can come: what was typed is the input. Ctrl+C discards it.
       if (ctx.breakPressed()) {
         PrintBreak(ctx);
-        return std::nullopt;
+        return false;
       }
-      return text;
+      break;
     }
     if (auto z = line->find(kCtrlZ); z != std::string::npos) {
       if (z > 0) text += line->substr(0, z) + "\r\n";
-      return text;
+      break;
     }
     text += *line + "\r\n";
   }
+  return text.empty() || block(text);
+}
+
+std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
+  std::string text;
+  if (ctx.input()) text.reserve(ctx.input()->size());  // held once, in the room it needs
+  const bool whole = StreamFilterInput(ctx, [&](std::string_view bytes) {
+    text.append(bytes);
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return text;
 }
 
 std::string RightAligned(uint64_t value, int width) {
