@@ -177,16 +177,18 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
 
   run.session.environment.exportToProcess();
   int code = platform::RunHostProgram(command);
-  if (captured && ::lseek(captured.get(), 0, SEEK_SET) == 0) {
+  if (captured) {
+    // Host programs speak UTF-8: passed on a block at a time, a character cut by the
+    // block's end waiting for the rest of it.
     std::string text;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(captured.get(), buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(buffer, static_cast<size_t>(n));
-    }
-    out.write(platform::Utf8ToCp437(text));  // host programs speak UTF-8
+    CommandInput(std::move(captured)).read([&](std::string_view block) {
+      text.append(block);
+      const size_t whole = platform::Utf8WholeLength(text);
+      out.write(platform::Utf8ToCp437(std::string_view(text).substr(0, whole)));
+      text.erase(0, whole);
+      return true;
+    });
+    if (!text.empty()) out.write(platform::Utf8ToCp437(text));
   }
   if (code < 0) {
     run.printLine(Message(Msg::ExecFailure));

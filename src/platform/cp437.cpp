@@ -143,4 +143,14 @@ std::string Utf8ToCp437(std::string_view s) {
   return out;
 }
 
+size_t Utf8WholeLength(std::string_view s) {
+  for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+    const unsigned char c = static_cast<unsigned char>(s[s.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    return len > back ? s.size() - back : s.size();
+  }
+  return s.size();
+}
+
 }  // namespace vorn::platform

@@ -143,6 +143,9 @@ class Drives {
   // Opens a plain file of a walked directory for reading, beneath it (a link followed
   // only within the drive); invalid when it cannot.
   UniqueFd openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const;
+  // Sets the DOS attributes of an entry of a walked directory, beneath it, as
+  // setAttributes() does by path.
+  DosError setWalkedAttributes(const WalkedDirectory& directory, const DosDirEntry& entry, uint8_t attributes) const;
 
   // The DOS names of the plain files of a host directory with their host names, as list()
   // gives them, without reading the files' status and attributes.

@@ -232,6 +232,11 @@ TEST_F(HostAndRedirection, EachCommandOfALineGetsTheWholeInputAndNoneReadsItsOwn
   // What is appended to the file being read is not read back: the command ends.
   run("FIND \"x\" <T.TXT >>T.TXT");
   EXPECT_EQ(read("T.TXT"), "b x\r\nc\r\na x\x1a" "after x\r\nb x\r\na x\r\n");
+  // A host program's UTF-8 reaches the next command whole where blocks cut a character.
+  write("TOOLS/WIDE.COM", "#!/bin/sh\nhead -c 65535 /dev/zero | tr '\\0' a; printf '\\303\\251\\n'\n"
+                          "head -c 65533 /dev/zero | tr '\\0' b; printf '\\342\\224\\202\\n'\n");
+  fs::permissions(host("TOOLS/WIDE.COM"), fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(run("C:\\TOOLS\\WIDE | SORT"), std::string(65535, 'a') + "\x82\r\n" + std::string(65533, 'b') + "\xB3\r\n");
   EXPECT_EQ(run("SORT <NUL"), "");
   EXPECT_EQ(run("ECHO x >NUL | FIND /C \"x\""), "0\r\n");  // output to a file leaves the pipe empty
 }
