@@ -120,11 +120,24 @@ char AskYesNo(CommandContext& ctx, std::string_view prompt) {
   }
 }
 
-std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
-  if (ctx.input()) {
-    std::string text = std::exchange(*ctx.input(), {});  // taken, not copied: it may be large
-    if (auto z = text.find(kCtrlZ); z != std::string::npos) text.resize(z);
-    return text;
+bool StreamFilterInput(CommandContext& ctx, const std::function<bool(std::string_view)>& block) {
+  if (const std::optional<CommandInput>& input = ctx.input()) {
+    bool taken = true, ended = false;
+    const bool read = input->read([&](std::string_view bytes) {
+      // A long input is a long run of reads: Ctrl+C stops it between blocks.
+      if (ctx.breakPressed()) {
+        PrintBreak(ctx);
+        return taken = false;
+      }
+      if (const size_t z = bytes.find(kCtrlZ); z != std::string_view::npos) {
+        bytes = bytes.substr(0, z);
+        ended = true;
+      }
+      taken = bytes.empty() || block(bytes);
+      return taken && !ended;
+    });
+    if (!read) ctx.printLine(platform::DosErrorMessage(platform::DosError::ReadFault));
+    return read && taken;
   }
   std::string text;
   for (;;) {
@@ -133,16 +146,28 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
       // No more keys can come: what was typed is the input. Ctrl+C discards it.
       if (ctx.breakPressed()) {
         PrintBreak(ctx);
-        return std::nullopt;
+        return false;
       }
-      return text;
+      break;
     }
     if (auto z = line->find(kCtrlZ); z != std::string::npos) {
       if (z > 0) text += line->substr(0, z) + "\r\n";
-      return text;
+      break;
     }
     text += *line + "\r\n";
   }
+  return text.empty() || block(text);
+}
+
+std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
+  std::string text;
+  if (ctx.input()) text.reserve(ctx.input()->size());  // held once, in the room it needs
+  const bool whole = StreamFilterInput(ctx, [&](std::string_view bytes) {
+    text.append(bytes);
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return text;
 }
 
 std::string RightAligned(uint64_t value, int width) {
@@ -216,8 +241,9 @@ namespace {
 // shrinks with it (one string, not one per directory).
 class TreeWalk {
  public:
-  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable)
-      : visit_(visit), descend_(descend), unreadable_(unreadable) {}
+  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable,
+           WalkOrder order)
+      : visit_(visit), descend_(descend), unreadable_(unreadable), filesFirst_(order == WalkOrder::FilesFirst) {}
 
   bool run(const fs::path& hostDirectory, const std::string& dosDirectory) {
     if (!openStart(hostDirectory)) return true;
@@ -228,10 +254,16 @@ class TreeWalk {
       Frame& frame = frames_.back();
       const auto& entries = frame.directory.entries();
       if (frame.next == entries.size()) {
+        if (filesFirst_ && !frame.directoriesPass) {
+          frame.directoriesPass = true;
+          frame.next = 0;
+          continue;
+        }
         frames_.pop_back();
         continue;
       }
       const platform::DosDirEntry& e = entries[frame.next++];
+      if (filesFirst_ && frame.directoriesPass != static_cast<bool>(e.attributes & platform::kAttrDirectory)) continue;
       dosPath_.resize(frame.dosLength);
       TreeEntry item{JoinDosPath(dosPath_, e.name), e, static_cast<int>(frames_.size()), &frame.directory, nullptr};
       if (!(e.attributes & platform::kAttrDirectory) || (descend_ && !descend_(item))) {
@@ -261,6 +293,7 @@ class TreeWalk {
     platform::WalkedDirectory directory;
     size_t next;
     size_t dosLength;
+    bool directoriesPass = false;  // files first: the files are done
   };
 
   static const platform::Drives& Drives() { return platform::pcDrives(); }
@@ -297,6 +330,7 @@ class TreeWalk {
   const TreeVisitor& visit_;
   const TreeVisitor& descend_;
   const UnreadableDirectory& unreadable_;
+  const bool filesFirst_;
   // Stable places: a directory stays put while the walk is below it.
   std::deque<platform::WalkedDirectory> start_;
   std::deque<Frame> frames_;
@@ -307,8 +341,8 @@ class TreeWalk {
 }  // namespace
 
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend, const UnreadableDirectory& unreadable) {
-  return TreeWalk(visit, descend, unreadable).run(hostDirectory, dosDirectory);
+              const TreeVisitor& descend, const UnreadableDirectory& unreadable, WalkOrder order) {
+  return TreeWalk(visit, descend, unreadable, order).run(hostDirectory, dosDirectory);
 }
 
 UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel) {
