@@ -408,7 +408,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
       DosDirEntry e;
       e.hostName = name;
       update(name, std::move(e));
-      cached->unread.insert(name);
+      cached->unread.insert_or_assign(name, false);
     }
     cached->changed.clear();
     cached->written.clear();
