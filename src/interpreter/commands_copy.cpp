@@ -441,7 +441,11 @@ class CopyTargets {
   void take(const Source& source, const std::string& name) {
     bool same = false;
     if (chain_) {
-      const std::optional<struct stat> there = source.host.empty() ? std::nullopt : chain_->status(name);
+      // A name the directory did not hold when the copy began is no source's (they were
+      // there then): only one it held is looked at.
+      bool held = false;
+      chain_->hostNameOf(name, &held);
+      const std::optional<struct stat> there = held && !source.host.empty() ? chain_->status(name) : std::nullopt;
       const std::optional<struct stat> from = there ? platform::pcDrives().status(source.host) : std::nullopt;
       same = from && from->st_dev == there->st_dev && from->st_ino == there->st_ino;
     } else {
