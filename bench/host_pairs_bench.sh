@@ -5,15 +5,16 @@
 # over log size, first to last). The data lives on tmpfs (/dev/shm) so that the disk's
 # noise stays out. Every figure is the whole process (`vorn --pc PC --command LINE`).
 # Usage: bench/host_pairs_bench.sh [build-dir] [rounds] [row...]
-#   rows: deep for filesof batch sort find copy ver dirsort (default: all)
+#   rows: deep for filesof batch sort find more copy ver dirsort (default: all)
 #   DEPTHS="500 1000 2000 5000" FILES="500 2000 8000 32000" LINES="2500 10000 40000"
-#   SORT_MB="12 50" FIND_MB="25 100" override the sizes; KINDS="chkdsk tree" picks deep rows.
+#   SORT_MB="12 50" FIND_MB="25 100" (also MORE's) override the sizes; KINDS="chkdsk tree" picks
+#   deep rows (chkdsk tree backup restore xcopy attrib).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-3}
 shift $(($# < 2 ? $# : 2))
 rows=("$@")
-[ ${#rows[@]} -gt 0 ] || rows=(deep for batch sort find copy ver dirsort)
+[ ${#rows[@]} -gt 0 ] || rows=(deep for batch sort find more copy ver dirsort)
 depths=${DEPTHS:-500 1000 2000 5000}
 files=${FILES:-500 2000 8000 32000}
 lines=${LINES:-2500 10000 40000}
@@ -81,6 +82,16 @@ fill() {  # fill DIR N: N small files F00001.TXT ...
   (cd "$1" && seq -f 'F%05g.TXT' 1 "$2" | while read -r f; do printf 'file %s\r\n' "$f" >"$f"; done)
 }
 gone() { rm -rf "$@"; }
+text_lines() {  # text_lines FILE MB: MB of short CR LF lines, every third with an "x"
+  python3 - "$1" "$2" <<'PY'
+import sys
+size, line = int(sys.argv[2]) << 20, b"a line of text that has an x in it now and then %d\r\n"
+with open(sys.argv[1], "wb") as f:
+    i = 0
+    while f.tell() < size:
+        f.write(line % i if i % 3 == 0 else b"a plain line of words without that letter %d\r\n" % i); i += 1
+PY
+}
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds; data on $base"
 printf '%-34s %8s | %-28s | %-28s | %s\n' case size "ours min/median/max s" "host min/median/max s" ratio
@@ -88,7 +99,7 @@ printf '%-34s %8s | %-28s | %-28s | %s\n' case size "ours min/median/max s" "hos
 for row in "${rows[@]}"; do
   case $row in
   deep)
-    for kind in ${KINDS:-chkdsk tree backup restore}; do
+    for kind in ${KINDS:-chkdsk tree backup restore xcopy attrib}; do
       for d in $depths; do
         gone "$c/DEEP" "$work/DEEP"; deep_tree "$c/DEEP" "$d"
         case $kind in
@@ -104,6 +115,16 @@ for row in "${rows[@]}"; do
           gone "$c/DEEP"; echo x | ours 'RESTORE A: C:\DEEP\*.* /S' >/dev/null 2>&1 || true
           echo "  restored: $(find "$c/DEEP" -name F.TXT | wc -l) of $d files"
           gone "$a"/* ;;
+        xcopy)
+          pair "XCOPY C:\\DEEP C:\\COPY\\ /S vs cp -r" "$d" "gone '$c/COPY' '$work/COPY'" \
+            "ours 'XCOPY C:\\DEEP C:\\COPY\\ /S'" "cp -r '$c/DEEP' '$work/COPY'"
+          gone "$c/COPY"; ours 'XCOPY C:\DEEP C:\COPY\ /S' >/dev/null 2>&1 || true
+          echo "  copied: $(find "$c/COPY" -name F.TXT | wc -l) of $d files"
+          gone "$c/COPY" "$work/COPY" ;;
+        attrib)
+          pair "ATTRIB +R C:\\DEEP\\*.* /S vs chmod" "$d" "chmod -R u+w '$c/DEEP'" \
+            "ours 'ATTRIB +R C:\\DEEP\\*.* /S'" "find '$c/DEEP' -type f -exec chmod a-w {} +"
+          chmod -R u+w "$c/DEEP" ;;
         esac
       done
       growth
@@ -148,19 +169,26 @@ PY
     gone "$c/IN.TXT" "$c/OUT.TXT" ;;
   find)
     for mb in $findMb; do
-      python3 - "$c/IN.TXT" "$mb" <<'PY'
-import sys
-size, line = int(sys.argv[2]) << 20, b"a line of text that has an x in it now and then %d\r\n"
-with open(sys.argv[1], "wb") as f:
-    i = 0
-    while f.tell() < size:
-        f.write(line % i if i % 3 == 0 else b"a plain line of words without that letter %d\r\n" % i); i += 1
-PY
+      text_lines "$c/IN.TXT" "$mb"
       pair "FIND /C \"x\" vs grep -c" "${mb}MB" : "ours 'FIND /C \"x\" IN.TXT'" "grep -c x '$c/IN.TXT'"
       pair "FIND \"x\" >OUT vs grep >out" "${mb}MB" : "ours 'FIND \"x\" IN.TXT >OUT.TXT'" "grep x '$c/IN.TXT' >'$work/out'"
+      pair "FIND /C \"x\" <IN vs grep -c <in" "${mb}MB" : "ours 'FIND /C \"x\" <IN.TXT'" "grep -c x <'$c/IN.TXT'"
+      pair "TYPE IN|FIND /C \"x\" vs cat|grep -c" "${mb}MB" : "ours 'TYPE IN.TXT|FIND /C \"x\"'" "cat '$c/IN.TXT' | grep -c x"
       echo "  peak RSS of FIND \"x\": ours $(peak_kb "$vorn" --pc "$pc" --command 'FIND "x" IN.TXT') KB, host $(peak_kb grep x "$c/IN.TXT") KB"
+      echo "  peak RSS of FIND \"x\" <IN: ours $(peak_kb "$vorn" --pc "$pc" --command 'FIND "x" <IN.TXT') KB;" \
+        "TYPE IN|FIND \"x\": ours $(peak_kb "$vorn" --pc "$pc" --command 'TYPE IN.TXT|FIND "x"') KB"
     done
     gone "$c/IN.TXT" "$c/OUT.TXT" ;;
+  more)
+    # MORE waits for a key after each screenful: ours is given Enter keys without end; the
+    # host's more, writing to a file, copies its input.
+    for mb in $findMb; do
+      text_lines "$c/IN.TXT" "$mb"
+      pair "MORE <IN vs more <in" "${mb}MB" : "yes | ours 'MORE <IN.TXT'" "more <'$c/IN.TXT'"
+      echo "  peak RSS of MORE <IN: ours $(yes | peak_kb "$vorn" --pc "$pc" --command 'MORE <IN.TXT') KB;" \
+        "TYPE IN|MORE: ours $(yes | peak_kb "$vorn" --pc "$pc" --command 'TYPE IN.TXT|MORE') KB"
+    done
+    gone "$c/IN.TXT" ;;
   copy)
     for n in $files; do
       gone "$c/S"; fill "$c/S" "$n"

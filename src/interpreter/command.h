@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/inputs.h"
 #include "interpreter/messages.h"
 #include "platform/console.h"
 #include "platform/dos_environment.h"
@@ -27,7 +28,7 @@ class CommandContext {
   virtual platform::ConsoleOutput& out() = 0;
   // Standard input: piped or redirected text when there is some, else nullopt (then the
   // command reads the keyboard, as DOS filters do from the console).
-  virtual std::optional<std::string>& input() = 0;
+  virtual const std::optional<CommandInput>& input() = 0;
   virtual platform::DosEnvironment& environment() = 0;
 
   // Waits for a key (DOS key text); nullopt when Ctrl+C / Ctrl+Break was pressed or no

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <new>
 
-#include "interpreter/file_copy.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
 #include "interpreter/session.h"
@@ -43,13 +42,14 @@ bool IsDriveOnly(std::string_view name) {
   return name.size() == 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
 }
 
-// The text a "<" redirection reads; nullopt with a message when it cannot.
-std::optional<std::string> ReadInputFile(const std::string& name, platform::ConsoleOutput& console,
-                                         bool& failed) {
+// The input a "<" redirection names, opened through the drive layer to be read as the
+// command goes; nullopt for the keyboard (CON) or, with `failed` and a message, when it
+// cannot be read.
+std::optional<CommandInput> OpenInputFile(const std::string& name, platform::ConsoleOutput& console, bool& failed) {
   failed = false;
   if (auto device = DeviceName(name)) {
     if (*device == "CON") return std::nullopt;  // the keyboard
-    return std::string();                       // NUL and the others give no text
+    return CommandInput();                      // NUL and the others give no text
   }
   platform::ResolvedPath path = platform::pcDrives().resolve(name);
   if (path.error == platform::DosError::InvalidDrive) {
@@ -57,17 +57,17 @@ std::optional<std::string> ReadInputFile(const std::string& name, platform::Cons
     failed = true;
     return std::nullopt;
   }
-  // Read with COPY's reader: a directory or an unreadable file is no input, not a crash.
-  std::string error;
-  std::optional<std::string> text;
-  if (path.error == platform::DosError::None && path.exists &&
-      !(platform::pcDrives().attributes(path.host) & platform::kAttrDirectory))
-    text = ReadFileForCopy(path.host, false, error);
-  if (!text) {
+  // A directory or an unreadable file is no input: "File not found", as DOS says.
+  platform::UniqueFd file;
+  struct stat st {};
+  if (path.error == platform::DosError::None && path.exists)
+    file = platform::pcDrives().openFile(path.host, O_RDONLY, nullptr, 0666, &st);
+  if (!file || !S_ISREG(st.st_mode)) {
     console.write(platform::DosErrorMessage(platform::DosError::FileNotFound) + "\r\n");
     failed = true;
+    return std::nullopt;
   }
-  return text;
+  return CommandInput(std::move(file));
 }
 
 // Opens the target of a ">" redirection; nullptr with a message when it cannot.
@@ -122,16 +122,16 @@ int Session::runExpanded(std::string_view line, bool callMode) {
     console.write(parsed.error + "\r\n");
     return errorLevel;
   }
-  std::optional<std::string> piped;
+  std::optional<CommandInput> piped;
   for (size_t i = 0; i < parsed.stages.size(); ++i) {
     const PipeStage& stage = parsed.stages[i];
     const bool last = i + 1 == parsed.stages.size();
 
-    std::optional<std::string> input = std::move(piped);
+    std::optional<CommandInput> input = std::move(piped);
     piped.reset();
     if (stage.redirections.input) {
       bool failed = false;
-      input = ReadInputFile(*stage.redirections.input, console, failed);
+      input = OpenInputFile(*stage.redirections.input, console, failed);
       if (failed) return errorLevel;
     }
 
@@ -140,9 +140,10 @@ int Session::runExpanded(std::string_view line, bool callMode) {
       redirected = OpenOutput(*stage.redirections.output, stage.redirections.append, console);
       if (!redirected && !DeviceName(*stage.redirections.output)) return errorLevel;
     }
-    platform::MemoryConsole toNextStage;
-    platform::ConsoleOutput* out = redirected ? redirected.get() : &console;
-    if (!last && !redirected) out = &toNextStage;
+    // A stage whose output goes to a file gives the next one no text.
+    std::optional<PipeOutput> toNextStage;
+    if (!last && !redirected) toNextStage.emplace();
+    platform::ConsoleOutput* out = redirected ? redirected.get() : toNextStage ? &*toNextStage : &console;
 
     errorLevel = runCommand(stage.command, *out, std::move(input), callMode);
     if (auto* file = dynamic_cast<FileOutput*>(redirected.get())) file->finish();
@@ -151,13 +152,23 @@ int Session::runExpanded(std::string_view line, bool callMode) {
       console.write(printer ? std::string(Message(Msg::PrinterWriteFault)) + "\r\n"
                             : platform::DosErrorMessage(platform::DosError::DiskFull) + "\r\n");
     }
-    if (!last) piped = std::move(toNextStage.text);
     if (exitRequested || batchReplaced) break;
+    if (last) break;
+    if (!toNextStage) {
+      piped = CommandInput();
+    } else if (toNextStage->ok()) {
+      piped = toNextStage->input();
+    } else {
+      // The text between the commands did not all arrive: the rest of the line is not run
+      // on a part of it.
+      console.write(std::string(Message(Msg::PipeFileError)) + "\r\n");
+      return errorLevel;
+    }
   }
   return errorLevel;
 }
 
-int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, std::optional<std::string> input,
+int Session::runCommand(std::string_view command, platform::ConsoleOutput& out, std::optional<CommandInput> input,
                         bool callMode) {
   CommandWords words = SplitCommandName(command, IsInternalName);
   if (words.name.empty()) return errorLevel;

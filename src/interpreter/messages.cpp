@@ -37,6 +37,7 @@ std::string_view Message(Msg message) {
     case Msg::BatchFileMissing: return "Batch file missing";
     case Msg::AbortRetryFail: return "Abort, Retry, Fail?";
     case Msg::ExecFailure: return "EXEC failure";
+    case Msg::PipeFileError: return "Intermediate file error during pipe";
     case Msg::ErrorReadingDrive: return "%1 error reading drive %2";
     case Msg::ErrorWritingDrive: return "%1 error writing drive %2";
     // Shared by the utilities (and COPY)

@@ -43,6 +43,7 @@ enum class Msg {
   BatchFileMissing,
   AbortRetryFail,
   ExecFailure,
+  PipeFileError,  // the text between two commands of a pipe could not be kept
   ErrorReadingDrive,  // the critical error: "Not ready error reading drive A"
   ErrorWritingDrive,
 

@@ -1,5 +1,6 @@
 #include "interpreter/outputs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,16 @@ void FileOutput::finish() {
   // Output that did not arrive whole is not put in place: the name keeps what it held.
   if (aside_ && ok_ && aside_.commit(false) != platform::DosError::None) ok_ = false;
   aside_ = platform::NewFile();
+}
+
+PipeOutput::PipeOutput()
+    : text_(platform::AnonymousTemporaryFile()),
+      started_(static_cast<bool>(text_)),
+      file_(platform::UniqueFd(started_ ? ::fcntl(text_.get(), F_DUPFD_CLOEXEC, 0) : -1)) {}
+
+CommandInput PipeOutput::input() {
+  file_.flush();
+  return CommandInput(std::move(text_));
 }
 
 void PrinterOutput::write(std::string_view cp437) {

@@ -1,9 +1,12 @@
 #pragma once
-// Where a redirected command writes: a host file, the printer, or nowhere (NUL).
+// Where a redirected command writes: a host file, the printer, or nowhere (NUL); and where
+// a command writes for the next command of its pipe.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "interpreter/inputs.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/fd_io.h"
@@ -39,6 +42,24 @@ class FileOutput : public platform::ConsoleOutput {
   platform::NewFile aside_;
   std::string buffer_;
   bool ok_ = true;
+};
+
+// The output of a command that the next command of its line reads: kept in a temporary
+// file, as DOS keeps it, and run through after the command has ended (so the order of
+// the output stays DOS's), however much it is the interpreter holds no more than a block.
+class PipeOutput : public platform::ConsoleOutput {
+ public:
+  PipeOutput();
+  void write(std::string_view cp437) override { file_.write(cp437); }
+  // False when the temporary file could not be made or did not take all of it.
+  bool ok() const override { return started_ && file_.ok(); }
+  // What was written, for the next command (after ok()).
+  CommandInput input();
+
+ private:
+  platform::UniqueFd text_;
+  bool started_;
+  FileOutput file_;  // writes through a second descriptor of text_
 };
 
 class PrinterOutput : public platform::ConsoleOutput {

@@ -117,18 +117,6 @@ std::string TranslateArgument(const std::string& arg) {
   return arg;
 }
 
-// An unlinked temporary host file outside any drive: it leaves nothing behind whatever
-// happens.
-platform::UniqueFd AnonymousFile() {
-  const char* tmp = std::getenv("TMPDIR");
-  const platform::UniqueFd directory(::open(tmp && *tmp ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory) return {};
-  std::string name;
-  platform::UniqueFd file = platform::CreateTemporaryAt(directory.get(), 0600, name);
-  if (file) ::unlinkat(directory.get(), name.c_str(), 0);
-  return file;
-}
-
 // COMMAND /C: the rest of the line after the switch goes to the interpreter as typed,
 // quotes and all; `tail` keeps what came before the switch.
 std::optional<std::string> TakeCommandLine(std::string_view& tail) {
@@ -170,34 +158,37 @@ int RunProgram(CommandRun& run, const fs::path& program, bool translateArguments
   command.directory = platform::pcDrives().currentHostDirectory();
 
   platform::UniqueFd input, captured;
-  if (run.input()) {
-    input = AnonymousFile();
-    if (!input || !platform::WriteAllBytes(input.get(), *run.input()) || ::lseek(input.get(), 0, SEEK_SET) != 0)
-      return run.fail(platform::DosError::DiskFull);
-    command.stdinFd = input.get();
+  if (const std::optional<CommandInput>& given = run.input()) {
+    // The program reads the file itself, from its start (no text: an empty file).
+    if (given->fd() < 0) input = platform::AnonymousTemporaryFile();
+    const int fd = given->fd() >= 0 ? given->fd() : input.get();
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return run.fail(platform::DosError::DiskFull);
+    command.stdinFd = fd;
   }
   platform::ConsoleOutput& out = run.out();
   platform::ConsoleOutput& device = Underlying(out);
   if (auto* file = dynamic_cast<FileOutput*>(&out)) {
     command.stdoutFd = file->fd();
   } else if (!dynamic_cast<platform::ScreenConsole*>(&device) && !dynamic_cast<platform::StreamConsole*>(&device)) {
-    captured = AnonymousFile();  // a pipe stage, the printer, NUL or memory
+    captured = platform::AnonymousTemporaryFile();  // a pipe stage, the printer, NUL or memory
     if (!captured) return run.fail(platform::DosError::DiskFull);
     command.stdoutFd = captured.get();
   }
 
   run.session.environment.exportToProcess();
   int code = platform::RunHostProgram(command);
-  if (captured && ::lseek(captured.get(), 0, SEEK_SET) == 0) {
+  if (captured) {
+    // Host programs speak UTF-8: passed on a block at a time, a character cut by the
+    // block's end waiting for the rest of it.
     std::string text;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(captured.get(), buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(buffer, static_cast<size_t>(n));
-    }
-    out.write(platform::Utf8ToCp437(text));  // host programs speak UTF-8
+    CommandInput(std::move(captured)).read([&](std::string_view block) {
+      text.append(block);
+      const size_t whole = platform::Utf8WholeLength(text);
+      out.write(platform::Utf8ToCp437(std::string_view(text).substr(0, whole)));
+      text.erase(0, whole);
+      return true;
+    });
+    if (!text.empty()) out.write(platform::Utf8ToCp437(text));
   }
   if (code < 0) {
     run.printLine(Message(Msg::ExecFailure));

@@ -41,11 +41,11 @@ struct BatchFrame {
 // What one command gets; internal commands reach the session through it.
 class CommandRun : public CommandContext {
  public:
-  CommandRun(Session& session, platform::ConsoleOutput& output, std::optional<std::string> input)
+  CommandRun(Session& session, platform::ConsoleOutput& output, std::optional<CommandInput> input)
       : session(session), output_(output), input_(std::move(input)) {}
 
   platform::ConsoleOutput& out() override { return output_; }
-  std::optional<std::string>& input() override { return input_; }
+  const std::optional<CommandInput>& input() override { return input_; }
   platform::DosEnvironment& environment() override;
   std::optional<std::string> readKey() override;
   std::optional<std::string> readLine(size_t maxLength = 127) override;
@@ -65,7 +65,7 @@ class CommandRun : public CommandContext {
 
  private:
   platform::ConsoleOutput& output_;
-  std::optional<std::string> input_;
+  std::optional<CommandInput> input_;
 };
 
 // The console as the interpreter and its commands write to it: every write also looks
@@ -95,7 +95,7 @@ class Session {
   // A line already expanded: parsed and run with its pipes and redirections.
   int runExpanded(std::string_view line, bool callMode = false);
   // One command of a pipeline with its output and input already set up.
-  int runCommand(std::string_view command, platform::ConsoleOutput& out, std::optional<std::string> input,
+  int runCommand(std::string_view command, platform::ConsoleOutput& out, std::optional<CommandInput> input,
                  bool callMode);
   // Starts a batch file: pushed (CALL, or not inside a batch) or replacing the running one.
   int startBatch(const std::filesystem::path& host, std::vector<std::string> parameters, bool push);

@@ -96,11 +96,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (unsigned char ch : cp437) {
-    if (ch == '\r' || ch == '\n' || ch == '\t' || ch == 0x0C)
-      out += static_cast<char>(ch);
-    else
-      AppendUtf8(out, Cp437ToUnicode(ch));
+  // Printable ASCII and the line controls are themselves: they go over in runs.
+  auto same = [](unsigned char ch) {
+    return (ch >= 0x20 && ch < 0x7F) || ch == '\r' || ch == '\n' || ch == '\t' || ch == 0x0C;
+  };
+  size_t i = 0;
+  while (i < cp437.size()) {
+    size_t run = i;
+    while (run < cp437.size() && same(static_cast<unsigned char>(cp437[run]))) ++run;
+    out.append(cp437.substr(i, run - i));
+    if (run == cp437.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(cp437[run])));
+    i = run + 1;
   }
   return out;
 }
@@ -134,6 +141,16 @@ std::string Utf8ToCp437(std::string_view s) {
     i += len;
   }
   return out;
+}
+
+size_t Utf8WholeLength(std::string_view s) {
+  for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+    const unsigned char c = static_cast<unsigned char>(s[s.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    return len > back ? s.size() - back : s.size();
+  }
+  return s.size();
 }
 
 }  // namespace vorn::platform

@@ -22,5 +22,9 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // UTF-8 text to CP437: characters without a CP437 glyph become '?'; invalid bytes are
 // taken as CP437 bytes as they stand.
 std::string Utf8ToCp437(std::string_view utf8);
+// The length of the part of `utf8` that ends where a character ends: all of it, unless its
+// last bytes begin a character whose other bytes are still to come (for text converted a
+// block at a time).
+size_t Utf8WholeLength(std::string_view utf8);
 
 }  // namespace vorn::platform

@@ -50,6 +50,10 @@ constexpr size_t kMaxParkedInstances = 8;
 struct AtExit {
   std::vector<const DirectoryCache*> caches;
   std::vector<UniqueFd> parked;
+  // Once the process is ending, what a cache kept goes with the process instead of being
+  // taken apart entry by entry (for a big directory that would cost more than reading it).
+  bool ending = false;
+  std::vector<std::shared_ptr<void>> keptToTheEnd;
 };
 AtExit& ToHandOver() {
   static auto* handOver = new AtExit;
@@ -62,6 +66,7 @@ AtExit& ToHandOver() {
 // a pipe from this process keeps them until this process has gone, and takes that wait
 // on itself. Every way out of a program but _exit passes here.
 void HandOverWatchesAtExit() {
+  ToHandOver().ending = true;
   std::vector<int> keep;
   for (const DirectoryCache* cache : ToHandOver().caches)
     if (int fd = cache->watchesDescriptor(); fd >= 0) keep.push_back(fd);
@@ -96,6 +101,7 @@ DirectoryCache::DirectoryCache() = default;
 DirectoryCache::~DirectoryCache() {
   auto& handOver = ToHandOver();
   std::erase(handOver.caches, this);
+  if (handOver.ending) handOver.keptToTheEnd.push_back(std::make_shared<Directories>(std::move(directories_)));
   if (watchesDescriptor() < 0) return;
   if (handOver.parked.size() >= kMaxParkedInstances) handOver.parked.erase(handOver.parked.begin());
   handOver.parked.push_back(std::move(inotify_));
@@ -108,6 +114,7 @@ void DirectoryCache::clear() {
   keysOfWatch_.clear();
   directories_.clear();
   keptDescriptors_.clear();
+  ownEvents_.clear();
 }
 
 void DirectoryCache::forgetWatch(int wd) {
@@ -115,8 +122,14 @@ void DirectoryCache::forgetWatch(int wd) {
   if (it == keysOfWatch_.end()) return;
   std::set<std::string> keys = std::move(it->second);
   keysOfWatch_.erase(it);
+  ownEvents_.erase(wd);
   ::inotify_rm_watch(inotify_.get(), wd);
   for (const std::string& key : keys) forget(key);
+}
+
+void DirectoryCache::noteOwnRename(const std::string& key, const std::string& name) {
+  auto it = directories_.find(key);
+  if (it != directories_.end()) ownEvents_[it->second.first].renames.insert(name);
 }
 
 void DirectoryCache::forget(const std::string& key) {
@@ -140,6 +153,7 @@ void DirectoryCache::forget(const std::string& key) {
     keys->second.erase(k);
     if (keys->second.empty()) {
       keysOfWatch_.erase(keys);
+      ownEvents_.erase(wd);
       ::inotify_rm_watch(inotify_.get(), wd);
     }
   }
@@ -169,6 +183,20 @@ void DirectoryCache::takeEvents() {
       std::string name(event->name, strnlen(event->name, event->len));
       // A directory renamed or removed takes what was kept below it along.
       const bool namespaceChange = event->mask & (IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MOVED_TO);
+      // The first rename over a name this program made, and the close after it, are its own.
+      bool own = false;
+      if (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) {
+        if (auto mine = ownEvents_.find(event->wd); mine != ownEvents_.end()) {
+          const bool renamed = event->mask & IN_MOVED_TO;
+          std::multiset<std::string>& expected = renamed ? mine->second.renames : mine->second.closes;
+          if (auto at = expected.find(name); at != expected.end()) {
+            own = true;
+            expected.erase(at);
+            if (renamed) mine->second.closes.insert(name);
+            if (mine->second.renames.empty() && mine->second.closes.empty()) ownEvents_.erase(mine);
+          }
+        }
+      }
       for (const std::string& key : std::set<std::string>(keys->second)) {
         if (namespaceChange) forget(ChildKey(key, name));
         auto dir = directories_.find(key);
@@ -179,7 +207,8 @@ void DirectoryCache::takeEvents() {
           continue;
         }
         CachedDirectory& changed = dir->second.second;
-        changed.changed.insert(name);
+        // Its own events too: a stamp says whether anything changed the entry.
+        (own ? changed.written : changed.changed).insert(name);
         if (auto followed = changed.stamps.find(name); followed != changed.stamps.end())
           followed->second = ++lastStamp_;
       }
@@ -278,19 +307,27 @@ bool AssignNames(CachedDirectory& d) {
   std::vector<std::string> dosNames = AssignDosNames(names, d.aliases);
   d.dosNames.clear();
   d.upperCount.clear();
-  for (const std::string& name : names) ++d.upperCount[UpperAscii(name)];
+  d.upperCounted = false;  // counted when an event first needs it
   bool newAlias = false;
-  for (size_t i = 0; i < names.size(); ++i) {
-    DosDirEntry& e = d.hosts[names[i]];
-    e.name = dosNames[i];
-    if (!e.name.empty()) d.dosNames[e.name] = names[i];
-    auto it = d.aliases.find(names[i]);
+  size_t i = 0;
+  // In host order: DOS names mostly follow it, so each goes in after the one before.
+  for (auto& [host, e] : d.hosts) {
+    e.name = std::move(dosNames[i++]);
+    if (!e.name.empty()) d.dosNames.insert_or_assign(d.dosNames.end(), e.name, host);
+    if (d.aliases.empty()) continue;
+    auto it = d.aliases.find(host);
     if (it != d.aliases.end()) {
-      auto old = before.find(names[i]);
+      auto old = before.find(host);
       newAlias = newAlias || old == before.end() || old->second != it->second;
     }
   }
   return newAlias;
+}
+
+void CountUpperNames(CachedDirectory& d) {
+  d.upperCount.reserve(d.hosts.size());
+  for (const auto& [host, e] : d.hosts) ++d.upperCount[UpperAscii(host)];
+  d.upperCounted = true;
 }
 
 // Whether a name added to or removed from a directory leaves every other DOS name as it
@@ -308,13 +345,14 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   State& state = *state_;
   const std::string key = std::string(1, where.drive->letter) + ":" + where.relative;
   CachedDirectory* cached = state.cache.find(key, takeEvents);
-  if (cached && !cached->reread && cached->changed.empty()) return cached;
+  if (cached && !cached->reread && cached->changed.empty() && cached->written.empty()) return cached;
 
   // Entries are looked at again through the descriptor kept from the read, where there
-  // is one; a directory read whole is opened afresh.
+  // is one; a directory read whole is opened afresh. This program's own files need no look.
   const bool keptOpen = cached && !cached->reread && cached->descriptor;
-  UniqueFd opened = keptOpen ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
-  if (!keptOpen && !opened) {
+  const bool looks = !cached || cached->reread || !cached->changed.empty();
+  UniqueFd opened = keptOpen || !looks ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+  if (looks && !keptOpen && !opened) {
     state.cache.forget(key);
     return nullptr;
   }
@@ -325,28 +363,24 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
 
   if (cached && !cached->reread) {
     // Only the entries events named are looked at again.
+    if (!cached->upperCounted) CountUpperNames(*cached);
     bool rename = false;
-    for (const std::string& name : cached->changed) {
-      struct stat st {};
-      int attributeFd = -1;
-      const char* attributeName = "";
-      UniqueFd holder;
-      const bool there = EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder);
+    // `e` is the entry now there under `name`, nullopt when there is none.
+    auto update = [&](const std::string& name, std::optional<DosDirEntry> e) {
       auto old = cached->hosts.find(name);
       cached->unread.erase(name);
-      if (there) {
-        DosDirEntry e = EntryOf(name, attributeFd, attributeName, st);
+      if (e) {
         if (old != cached->hosts.end()) {
-          e.name = old->second.name;
-          old->second = std::move(e);
+          e->name = old->second.name;
+          old->second = std::move(*e);
         } else if (!rename && StandsAlone(*cached, name) && !cached->dosNames.count(UpperAscii(name))) {
-          e.name = UpperAscii(name);
-          cached->dosNames[e.name] = name;
-          ++cached->upperCount[e.name];
-          cached->hosts.emplace(name, std::move(e));
+          e->name = UpperAscii(name);
+          cached->dosNames[e->name] = name;
+          ++cached->upperCount[e->name];
+          cached->hosts.emplace(name, std::move(*e));
         } else {
           ++cached->upperCount[UpperAscii(name)];
-          cached->hosts.emplace(name, std::move(e));
+          cached->hosts.emplace(name, std::move(*e));
           rename = true;
         }
       } else if (old != cached->hosts.end()) {
@@ -357,8 +391,27 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
         cached->hosts.erase(old);
         rename = rename || !alone;
       }
+    };
+    for (const std::string& name : cached->changed) {
+      struct stat st {};
+      int attributeFd = -1;
+      const char* attributeName = "";
+      UniqueFd holder;
+      if (EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder))
+        update(name, EntryOf(name, attributeFd, attributeName, st));
+      else
+        update(name, std::nullopt);
+    }
+    // A file this program put in place is a plain file whose status is read when needed.
+    for (const std::string& name : cached->written) {
+      if (cached->changed.count(name)) continue;
+      DosDirEntry e;
+      e.hostName = name;
+      update(name, std::move(e));
+      cached->unread.insert_or_assign(name, false);
     }
     cached->changed.clear();
+    cached->written.clear();
     if (rename && AssignNames(*cached)) {
       // Written only beneath the drive: a kept descriptor may stand for a directory
       // moved away since.
@@ -383,7 +436,10 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
 CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const {
   CachedDirectory read;
   bool aliasTableListed = false;
-  for (const auto& [name, type] : ReadEntries(directoryFd)) {
+  // In name order, so that each entry goes in after the one before.
+  auto entries = ReadEntries(directoryFd);
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, type] : entries) {
     if (IsOwnFile(name)) {
       read.hasTemporaries = read.hasTemporaries || IsTemporaryName(name);
       aliasTableListed = aliasTableListed || name == kAliasTableFile;
@@ -392,8 +448,8 @@ CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const 
     if (type == DT_REG) {
       DosDirEntry e;
       e.hostName = name;
-      read.hosts.emplace(name, std::move(e));
-      read.unread.insert(name);
+      read.hosts.emplace_hint(read.hosts.end(), name, std::move(e));
+      read.unread.emplace_hint(read.unread.end(), name, false);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;  // a FIFO, a device
@@ -404,18 +460,23 @@ CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const 
     const std::string& entryName = name;  // a structured binding cannot be captured everywhere
     auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, entryName)}, O_PATH); };
     if (!EntryStatus(directoryFd, name, linkTarget, st, attributeFd, attributeName, holder)) continue;
-    read.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
+    read.hosts.emplace_hint(read.hosts.end(), name, EntryOf(name, attributeFd, attributeName, st));
   }
   if (aliasTableListed) read.aliases = LoadAliasTable(directoryFd);
   if (AssignNames(read)) SaveAliasTable(directoryFd, read.aliases);
   return read;
 }
 
-void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only) const {
+void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only,
+                        std::string_view dosPattern) const {
   UniqueFd opened = d.descriptor ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
   const int dir = d.descriptor ? d.descriptor.get() : opened.get();
   for (auto it = only ? d.unread.find(*only) : d.unread.begin(); it != d.unread.end();) {
-    const std::string& name = *it;
+    const std::string& name = it->first;
+    if (!dosPattern.empty() && !WildcardMatch(dosPattern, d.hosts.at(name).name)) {
+      ++it;
+      continue;
+    }
     struct stat st {};
     int attributeFd = -1;
     const char* attributeName = "";

@@ -53,6 +53,7 @@ struct FreeSpace {
 };
 
 class Drives;
+class DirectoryCache;   // platform/directory_cache.h
 class WalkedDirectory;  // platform/walked_directory.h
 class DirectoryChain;   // platform/directory_chain.h
 // What a walk reads of a directory's plain files: their names only, or also their
@@ -91,6 +92,9 @@ class NewFile {
   // The empty file that holds a new name meanwhile (see createFile), when there is one.
   ino_t heldName_ = 0;
   RemovedAtEnding heldNameAtEnding_;
+  // The drives' cache and the directory's key in it, told of the file once it is in place.
+  std::shared_ptr<DirectoryCache> cache_;
+  std::string cacheKey_;
 };
 
 class Drives {
@@ -121,6 +125,10 @@ class Drives {
   // matched the way DOS matches 8.3 wildcards; attributeMask as for find-first (0 = plain
   // files only; kAttrDirectory, kAttrHidden, kAttrSystem add those).
   std::vector<DosDirEntry> find(std::string_view dosPattern, uint8_t attributeMask, DosError* error = nullptr) const;
+  // The DOS names find() gives, read no further than the search needs: no entry's status,
+  // and a plain file's hidden and system bits only when the mask leaves them out.
+  std::vector<std::string> findNames(std::string_view dosPattern, uint8_t attributeMask,
+                                     DosError* error = nullptr) const;
 
   // Whether a search with this attribute mask (as for find-first) finds an entry with
   // these attributes: hidden, system and directory entries only when the mask names them.
@@ -139,6 +147,13 @@ class Drives {
   // Opens a plain file of a walked directory for reading, beneath it (a link followed
   // only within the drive); invalid when it cannot.
   UniqueFd openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const;
+  // Opens a walked directory whose descriptor was given back (WalkedDirectory::close)
+  // again, beneath the nearest of its parents still open (or the drive's directory);
+  // false when it is no longer the directory it was (moved, removed, replaced).
+  bool reopenWalked(WalkedDirectory& directory) const;
+  // Sets the DOS attributes of an entry of a walked directory, beneath it, as
+  // setAttributes() does by path.
+  DosError setWalkedAttributes(const WalkedDirectory& directory, const DosDirEntry& entry, uint8_t attributes) const;
 
   // The DOS names of the plain files of a host directory with their host names, as list()
   // gives them, without reading the files' status and attributes.
@@ -243,8 +258,14 @@ class Drives {
   // entry DOS sees named, directories with their status and attributes, plain files left
   // unread; the alias table read when it is there and saved when a new alias was given.
   struct CachedDirectory readWhole(const Location& where, int directoryFd) const;
-  // Reads the status and attributes of a directory's unread files (`only`: of that one).
-  void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
+  // Reads the status and attributes of a directory's unread files (`only`: of that one;
+  // `dosPattern`: of those whose DOS names it matches).
+  void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr,
+                  std::string_view dosPattern = {}) const;
+  // The directory a search pattern looks in ("C:\X\*.TXT": C:\X), kept by the cache, and
+  // the pattern's name part; nullptr with `error` set when there is none.
+  struct CachedDirectory* searched(std::string_view dosPattern, Location& where, std::string& namePart,
+                                   DosError* error) const;
   std::vector<DosDirEntry> listing(const fs::path& hostDirectory, bool takeEvents) const;
   // A new file written aside in directory `in` (open as `directory`), for `name` there.
   NewFile createIn(const Location& in, UniqueFd directory, std::string name, mode_t mode, DosError* error,

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -47,6 +48,16 @@ UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name) {
   }
   errno = EEXIST;
   return {};
+}
+
+UniqueFd AnonymousTemporaryFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const UniqueFd directory(::open(tmp && *tmp ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) return {};
+  std::string name;
+  UniqueFd file = CreateTemporaryAt(directory.get(), 0600, name);
+  if (file) ::unlinkat(directory.get(), name.c_str(), 0);
+  return file;
 }
 
 std::vector<std::pair<std::string, unsigned char>> ReadEntries(int directoryFd) {

@@ -73,6 +73,10 @@ bool IsTemporaryName(std::string_view name);
 // temporary left by a program that was killed can be told from one still being written.
 // An invalid descriptor (errno set) when it cannot be made.
 UniqueFd CreateTemporaryAt(int directoryFd, mode_t mode, std::string& name);
+// An unlinked temporary file in the host's temporary directory ($TMPDIR, else /tmp),
+// outside every drive, read and written through the descriptor: it leaves nothing behind
+// whatever happens. Invalid (errno set) when none can be made.
+UniqueFd AnonymousTemporaryFile();
 
 // The names in a directory (without "." and ".."), read through a descriptor of its own so
 // the caller's stays untouched; empty when the directory cannot be read.

@@ -130,3 +130,116 @@ TEST_F(HostAndRedirection, ProgramFilesMustBeRunnable) {
 
 }  // namespace
 }  // namespace vorn::interpreter::testing
+
+namespace vorn::interpreter::testing {
+namespace {
+
+// A text bigger than the blocks input is read in: lines of many lengths (so that block
+// boundaries cut them), one line longer than a block, each line keyed by a number of its
+// own (so that SORT's order is the numbers' order), every third holding an "x".
+std::string BigText(bool endsWithLineEnd) {
+  std::string text;
+  unsigned state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) % 997; };
+  for (int i = 0; text.size() < 300'000; ++i) {
+    const size_t length = i == 700 ? 100'000 : next() % 300;
+    char key[16];
+    std::snprintf(key, sizeof key, "%07d ", (i * 7919) % 1'000'003);
+    text += key + std::string(length, static_cast<char>('a' + i % 23)) + (i % 3 == 0 ? " x" : "") + "\r\n";
+  }
+  if (!endsWithLineEnd) text += "0999999 last x";
+  return text;
+}
+
+// What a text file holds for a filter: up to its first Ctrl+Z, as lines without their ends.
+std::vector<std::string> TextLines(const std::string& file) {
+  const std::string text = file.substr(0, file.find('\x1a'));
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+TEST_F(HostAndRedirection, FiltersReadBigRedirectedAndPipedInputWhole) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"line ends throughout", BigText(true)},
+      {"no line end at the end", BigText(false)},
+      {"Ctrl+Z in the middle", BigText(true).insert(150'001, "cut\x1a" "0000001 after x\r\n")},
+  };
+  for (const auto& [name, file] : cases) {
+    SCOPED_TRACE(name);
+    write("BIG.TXT", file);
+    const std::vector<std::string> lines = TextLines(file);
+    std::vector<std::string> found, others, sorted = lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find('x') != std::string::npos) found.push_back(lines[i]);
+      else others.push_back("[" + std::to_string(i + 1) + "]" + lines[i]);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+      return a.substr(0, 7) < b.substr(0, 7);
+    });
+    for (const std::string& from : {std::string("%s <BIG.TXT"), std::string("TYPE BIG.TXT | %s")}) {
+      auto line = [&](const std::string& command) {
+        std::string text = from;
+        return text.replace(text.find("%s"), 2, command);
+      };
+      SCOPED_TRACE(from);
+      EXPECT_EQ(run(line("FIND \"x\"")), Joined(found));
+      EXPECT_EQ(run(line("FIND /C \"x\"")), std::to_string(found.size()) + "\r\n");
+      EXPECT_EQ(run(line("FIND /V /N \"x\"")), Joined(others));
+      EXPECT_EQ(run(line("SORT")), Joined(sorted));
+
+      // MORE shows the text as it is, with a prompt before each further screenful of 24
+      // rows: a line starts a row at its start and at each 80 columns after it.
+      const std::string text = file.substr(0, file.find('\x1a'));
+      std::vector<size_t> rowStarts;
+      for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        for (size_t at = start; at == start || at < end; at += 80) rowStarts.push_back(at);
+        start = std::min(text.find('\n', end), text.size()) + 1;
+      }
+      std::string paged = text;
+      size_t prompts = 0;
+      for (size_t row = (rowStarts.size() - 1) / 24 * 24; row > 0; row -= 24, ++prompts)
+        paged.insert(rowStarts[row], "-- More --\r\n");
+      pc.keyboard.keys(std::string(prompts, ' '));
+      EXPECT_EQ(run(line("MORE")), paged);
+      EXPECT_TRUE(pc.keyboard.empty());
+    }
+  }
+  EXPECT_EQ(tempFiles(), 0u);  // the pipe's text leaves nothing behind
+}
+
+TEST_F(HostAndRedirection, EachCommandOfALineGetsTheWholeInputAndNoneReadsItsOwnOutput) {
+  write("T.TXT", "b x\r\nc\r\na x\x1a" "after x\r\n");
+  // FOR gives every command it runs the input from its start.
+  EXPECT_EQ(run("FOR %A IN (1 2) DO FIND /C \"x\" <T.TXT"), "2\r\n2\r\n");
+  // A host program reads the file itself, all of it, Ctrl+Z and what follows included.
+  run("cat <T.TXT >COPY.TXT");
+  EXPECT_EQ(read("COPY.TXT"), read("T.TXT"));
+  EXPECT_EQ(run("TYPE T.TXT | cat"), "b x\r\nc\r\na x");
+  // What is appended to the file being read is not read back: the command ends.
+  run("FIND \"x\" <T.TXT >>T.TXT");
+  EXPECT_EQ(read("T.TXT"), "b x\r\nc\r\na x\x1a" "after x\r\nb x\r\na x\r\n");
+  // A host program's UTF-8 reaches the next command whole where blocks cut a character.
+  write("TOOLS/WIDE.COM", "#!/bin/sh\nhead -c 65535 /dev/zero | tr '\\0' a; printf '\\303\\251\\n'\n"
+                          "head -c 65533 /dev/zero | tr '\\0' b; printf '\\342\\224\\202\\n'\n");
+  fs::permissions(host("TOOLS/WIDE.COM"), fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(run("C:\\TOOLS\\WIDE | SORT"), std::string(65535, 'a') + "\x82\r\n" + std::string(65533, 'b') + "\xB3\r\n");
+  EXPECT_EQ(run("SORT <NUL"), "");
+  EXPECT_EQ(run("ECHO x >NUL | FIND /C \"x\""), "0\r\n");  // output to a file leaves the pipe empty
+}
+
+}  // namespace
+}  // namespace vorn::interpreter::testing

@@ -1,4 +1,4 @@
-// MORE paging, TREE /F, LABEL shared with the drive, CHKDSK's report and RECOVER.
+// MORE paging, Ctrl+C in the filters, TREE /F, LABEL shared with the drive, CHKDSK's report and RECOVER.
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "utilities_test_context.h"
@@ -72,6 +72,18 @@ TEST(More, CtrlCAtThePromptEndsTheListing) {
   EXPECT_EQ(RunMore(ctx), 1);  // no key comes: as Ctrl+C
   EXPECT_EQ(ctx.text().find("line 25"), std::string::npos);
   EXPECT_NE(ctx.text().find("^C"), std::string::npos);
+}
+
+TEST(Filters, CtrlCStopsTheReadingOfALongInputBetweenBlocks) {
+  const std::pair<int (*)(CommandContext&), const char*> filters[] = {{RunFind, "FIND /C \"x\""}, {RunSort, "SORT"}};
+  for (const auto& [filter, line] : filters) {
+    platform::HeadlessPc pc;
+    TestContext ctx(line);
+    ctx.stdinText = NumberedLines(1, 40'000);  // several blocks
+    ctx.breakAfter = 1;                         // Ctrl+C once the first block is read
+    EXPECT_EQ(filter(ctx), 1) << line;
+    EXPECT_EQ(ctx.text(), "^C\r\n") << line;
+  }
 }
 
 class DriveTools : public UtilityTest {};

@@ -44,7 +44,11 @@ class TestContext : public CommandContext {
   }
 
   platform::ConsoleOutput& out() override { return console; }
-  std::optional<std::string>& input() override { return stdinText; }
+  // The text of stdinText, as the interpreter gives a redirected file: read in blocks.
+  const std::optional<CommandInput>& input() override {
+    if (stdinText && !given) given = CommandInput::OfText(*stdinText);
+    return given;
+  }
   platform::DosEnvironment& environment() override { return env; }
   std::optional<std::string> readKey() override {
     if (keys.empty()) return std::nullopt;
@@ -74,6 +78,7 @@ class TestContext : public CommandContext {
 
   platform::MemoryConsole console;
   std::optional<std::string> stdinText;
+  std::optional<CommandInput> given;
   platform::DosEnvironment env;
   std::deque<std::string> keys;
   std::deque<std::string> lines;

@@ -187,22 +187,25 @@ class LineSearch {
 };
 
 // Searches one text (a file's, or the input's when `heading` is null), writing the
-// file's heading before its lines, or with /C the count.
+// file's heading before its lines, or with /C the count. `feed` returns false when the
+// text stopped short and no count is to be given (Ctrl+C while it was typed).
 template <typename Feed>
-void SearchText(CommandContext& ctx, const FindRequest& request, const std::string* heading, Feed&& feed) {
+bool SearchText(CommandContext& ctx, const FindRequest& request, const std::string* heading, Feed&& feed) {
   if (heading && !request.count) {
     ctx.printLine();
     ctx.printLine(Message(Msg::FindHeading, {*heading}));
   }
   LineSearch search(ctx, request);
-  feed(search);
+  const bool whole = feed(search);
   const size_t found = search.finish();
+  if (!whole) return false;
   if (heading && request.count) {
     ctx.printLine();
     ctx.printLine(Message(Msg::FindHeadingCount, {*heading, std::to_string(found)}));
   } else if (request.count) {
     ctx.printLine(std::to_string(found));
   }
+  return true;
 }
 
 }  // namespace
@@ -211,10 +214,10 @@ int RunFind(CommandContext& ctx) {
   std::optional<FindRequest> request = ParseFind(ctx);
   if (!request) return 2;
   if (request->files.empty()) {
-    std::optional<std::string> text = ReadFilterInput(ctx);
-    if (!text) return 1;
-    SearchText(ctx, *request, nullptr, [&](LineSearch& search) { search.take(*text); });
-    return 0;
+    const bool whole = SearchText(ctx, *request, nullptr, [&](LineSearch& search) {
+      return StreamFilterInput(ctx, [&](std::string_view block) { return search.take(block); });
+    });
+    return whole ? 0 : 1;
   }
   int level = 0;
   for (const std::string& name : request->files) {
@@ -233,6 +236,7 @@ int RunFind(CommandContext& ctx) {
     std::string error;
     SearchText(ctx, *request, &shown, [&](LineSearch& search) {
       error = StreamFileForCopy(path.host, false, [&](std::string_view block) { search.take(block); });
+      return true;
     });
     if (!error.empty()) {
       ctx.printLine(Message(Msg::FindReadError, {shown}));

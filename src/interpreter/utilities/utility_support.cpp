@@ -120,11 +120,24 @@ char AskYesNo(CommandContext& ctx, std::string_view prompt) {
   }
 }
 
-std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
-  if (ctx.input()) {
-    std::string text = std::exchange(*ctx.input(), {});  // taken, not copied: it may be large
-    if (auto z = text.find(kCtrlZ); z != std::string::npos) text.resize(z);
-    return text;
+bool StreamFilterInput(CommandContext& ctx, const std::function<bool(std::string_view)>& block) {
+  if (const std::optional<CommandInput>& input = ctx.input()) {
+    bool taken = true, ended = false;
+    const bool read = input->read([&](std::string_view bytes) {
+      // A long input is a long run of reads: Ctrl+C stops it between blocks.
+      if (ctx.breakPressed()) {
+        PrintBreak(ctx);
+        return taken = false;
+      }
+      if (const size_t z = bytes.find(kCtrlZ); z != std::string_view::npos) {
+        bytes = bytes.substr(0, z);
+        ended = true;
+      }
+      taken = bytes.empty() || block(bytes);
+      return taken && !ended;
+    });
+    if (!read) ctx.printLine(platform::DosErrorMessage(platform::DosError::ReadFault));
+    return read && taken;
   }
   std::string text;
   for (;;) {
@@ -133,16 +146,28 @@ std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
       // No more keys can come: what was typed is the input. Ctrl+C discards it.
       if (ctx.breakPressed()) {
         PrintBreak(ctx);
-        return std::nullopt;
+        return false;
       }
-      return text;
+      break;
     }
     if (auto z = line->find(kCtrlZ); z != std::string::npos) {
       if (z > 0) text += line->substr(0, z) + "\r\n";
-      return text;
+      break;
     }
     text += *line + "\r\n";
   }
+  return text.empty() || block(text);
+}
+
+std::optional<std::string> ReadFilterInput(CommandContext& ctx) {
+  std::string text;
+  if (ctx.input()) text.reserve(ctx.input()->size());  // held once, in the room it needs
+  const bool whole = StreamFilterInput(ctx, [&](std::string_view bytes) {
+    text.append(bytes);
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return text;
 }
 
 std::string RightAligned(uint64_t value, int width) {
@@ -198,17 +223,6 @@ std::string JoinDosPath(std::string_view directory, std::string_view name) {
   return out;
 }
 
-bool VisitedDirectories::enter(const platform::ResolvedPath& directory) {
-  const std::optional<struct stat> st = platform::pcDrives().status(directory.host);
-  return st && entered_.emplace(st->st_dev, st->st_ino).second;
-}
-
-std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory) {
-  auto entries = platform::pcDrives().list(hostDirectory);
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  return entries;
-}
-
 namespace {
 
 // The walk's path: the directories open from where it started down to where it stands,
@@ -216,8 +230,9 @@ namespace {
 // shrinks with it (one string, not one per directory).
 class TreeWalk {
  public:
-  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable)
-      : visit_(visit), descend_(descend), unreadable_(unreadable) {}
+  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable,
+           WalkOrder order)
+      : visit_(visit), descend_(descend), unreadable_(unreadable), filesFirst_(order == WalkOrder::FilesFirst) {}
 
   bool run(const fs::path& hostDirectory, const std::string& dosDirectory) {
     if (!openStart(hostDirectory)) return true;
@@ -228,10 +243,17 @@ class TreeWalk {
       Frame& frame = frames_.back();
       const auto& entries = frame.directory.entries();
       if (frame.next == entries.size()) {
+        if (filesFirst_ && !frame.directoriesPass) {
+          frame.directoriesPass = true;
+          frame.next = 0;
+          continue;
+        }
         frames_.pop_back();
+        climbBack();
         continue;
       }
       const platform::DosDirEntry& e = entries[frame.next++];
+      if (filesFirst_ && frame.directoriesPass != static_cast<bool>(e.attributes & platform::kAttrDirectory)) continue;
       dosPath_.resize(frame.dosLength);
       TreeEntry item{JoinDosPath(dosPath_, e.name), e, static_cast<int>(frames_.size()), &frame.directory, nullptr};
       if (!(e.attributes & platform::kAttrDirectory) || (descend_ && !descend_(item))) {
@@ -249,9 +271,11 @@ class TreeWalk {
       }
       if (!entered) continue;
       // `sub` moves into the path before anything is opened beneath it.
-      frames_.push_back({std::move(sub), 0, 0});
+      frames_.push_back({std::move(sub), 0, 0, false, e});
       dosPath_ = std::move(item.dosPath);
       frames_.back().dosLength = dosPath_.size();
+      // Past the budget the oldest directory below the start gives its descriptor back.
+      if (frames_.size() - firstOpen_ > budget_) frames_[firstOpen_++].directory.close();
     }
     return true;
   }
@@ -261,7 +285,29 @@ class TreeWalk {
     platform::WalkedDirectory directory;
     size_t next;
     size_t dosLength;
+    bool directoriesPass = false;  // files first: the files are done
+    platform::DosDirEntry entry;   // its entry in its parent
   };
+
+  // Back in a directory that gave its descriptor back: it and the ones above it (half a
+  // budget) are opened again, beneath the nearest open one. One that is no longer what it
+  // was is reported, and what was left of it and below it is not walked.
+  void climbBack() {
+    while (!frames_.empty() && frames_.size() <= firstOpen_) {
+      const size_t count = std::min(frames_.size() - 1, std::max<size_t>(1, budget_ / 2));
+      const size_t from = frames_.size() - count;
+      size_t at = from;
+      while (at < frames_.size() && Drives().reopenWalked(frames_[at].directory)) ++at;
+      firstOpen_ = from;
+      if (at == frames_.size()) return;
+      if (unreadable_) {
+        TreeEntry gone{dosPath_.substr(0, frames_[at].dosLength), frames_[at].entry, static_cast<int>(at),
+                       &frames_[at - 1].directory, nullptr};
+        unreadable_(gone, platform::DosError::PathNotFound);
+      }
+      frames_.resize(at);
+    }
+  }
 
   static const platform::Drives& Drives() { return platform::pcDrives(); }
 
@@ -283,7 +329,7 @@ class TreeWalk {
       if (!next) return false;
       start_.push_back(std::move(next));
     }
-    frames_.push_back({std::move(start_.back()), 0, 0});
+    frames_.push_back({std::move(start_.back()), 0, 0, false, {}});
     start_.pop_back();
     return true;
   }
@@ -297,6 +343,9 @@ class TreeWalk {
   const TreeVisitor& visit_;
   const TreeVisitor& descend_;
   const UnreadableDirectory& unreadable_;
+  const bool filesFirst_;
+  const size_t budget_ = platform::DirectoryHandleBudget();
+  size_t firstOpen_ = 1;  // frames below it gave their descriptors back; the start's never does
   // Stable places: a directory stays put while the walk is below it.
   std::deque<platform::WalkedDirectory> start_;
   std::deque<Frame> frames_;
@@ -307,8 +356,8 @@ class TreeWalk {
 }  // namespace
 
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend, const UnreadableDirectory& unreadable) {
-  return TreeWalk(visit, descend, unreadable).run(hostDirectory, dosDirectory);
+              const TreeVisitor& descend, const UnreadableDirectory& unreadable, WalkOrder order) {
+  return TreeWalk(visit, descend, unreadable, order).run(hostDirectory, dosDirectory);
 }
 
 UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel) {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +64,13 @@ bool WaitForEnter(CommandContext& ctx);
 // Asks a Y/N question until Y or N is typed: 'Y', 'N', or 0 on Ctrl+C.
 char AskYesNo(CommandContext& ctx, std::string_view prompt);
 
-// The text a filter reads: piped or redirected input (taken from the context), else lines typed at the keyboard up
-// to Ctrl+Z. Either stops at the first Ctrl+Z. nullopt (after "^C") when Ctrl+C stopped
-// the typing.
+// Passes the text a filter reads to `block`, a block at a time: piped or redirected input
+// up to its first Ctrl+Z, else the lines typed at the keyboard up to Ctrl+Z (in one block
+// once the typing has ended). False when the text did not all come: Ctrl+C stopped the
+// typing or the reading (after "^C"), the input could not be read (after DOS's message),
+// or `block` returned false to stop.
+bool StreamFilterInput(CommandContext& ctx, const std::function<bool(std::string_view)>& block);
+// The whole of that text, for a filter that must hold it all (SORT); nullopt as above.
 std::optional<std::string> ReadFilterInput(CommandContext& ctx);
 
 // A number right-aligned in `width` columns.
@@ -102,19 +105,6 @@ struct TreeEntry {
     return (path.empty() ? path : path + "/") + entry.hostName;
   }
 };
-// The entries of a host directory sorted by their DOS names.
-std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory);
-
-// The directories a walk has entered, known by their identity on the host (asked of the
-// drive layer), so that one reached again through a link inside the drive is walked once.
-class VisitedDirectories {
- public:
-  // False when the directory was entered before or cannot be looked at.
-  bool enter(const platform::ResolvedPath& directory);
-
- private:
-  std::set<std::pair<dev_t, ino_t>> entered_;
-};
 // Visits every entry below a directory, depth first, each directory before its contents,
 // in DOS name order, every file with its status and attributes. Each directory is opened
 // beneath its parent (the cost of a directory is the same at any depth, and depth
@@ -123,10 +113,14 @@ class VisitedDirectories {
 // false. When `descend` is given, a directory is entered only if it returns true for it.
 // A directory that cannot be entered (unreadable, gone meanwhile) is visited without
 // `opened`, told to `unreadable` with why, and the walk goes on with the rest.
+// With `FilesFirst` a directory's files are visited before its subdirectories (each in
+// DOS name order), as the commands that copy or list files by directory go.
 using TreeVisitor = std::function<bool(const TreeEntry&)>;
 using UnreadableDirectory = std::function<void(const TreeEntry&, platform::DosError)>;
+enum class WalkOrder { ByName, FilesFirst };
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend = {}, const UnreadableDirectory& unreadable = {});
+              const TreeVisitor& descend = {}, const UnreadableDirectory& unreadable = {},
+              WalkOrder order = WalkOrder::ByName);
 // How a command reports a directory its walk cannot go into: DOS's message with the
 // directory's path on `drive`, and `level` set to `errorLevel` (the walk goes on).
 UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel = 1);
