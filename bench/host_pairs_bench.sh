@@ -7,7 +7,8 @@
 # Usage: bench/host_pairs_bench.sh [build-dir] [rounds] [row...]
 #   rows: deep for filesof batch sort find more copy ver dirsort (default: all)
 #   DEPTHS="500 1000 2000 5000" FILES="500 2000 8000 32000" LINES="2500 10000 40000"
-#   SORT_MB="12 50" FIND_MB="25 100" (also MORE's) override the sizes; KINDS="chkdsk tree" picks deep rows.
+#   SORT_MB="12 50" FIND_MB="25 100" (also MORE's) override the sizes; KINDS="chkdsk tree" picks
+#   deep rows (chkdsk tree backup restore xcopy attrib).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-3}
@@ -98,7 +99,7 @@ printf '%-34s %8s | %-28s | %-28s | %s\n' case size "ours min/median/max s" "hos
 for row in "${rows[@]}"; do
   case $row in
   deep)
-    for kind in ${KINDS:-chkdsk tree backup restore}; do
+    for kind in ${KINDS:-chkdsk tree backup restore xcopy attrib}; do
       for d in $depths; do
         gone "$c/DEEP" "$work/DEEP"; deep_tree "$c/DEEP" "$d"
         case $kind in
@@ -114,6 +115,16 @@ for row in "${rows[@]}"; do
           gone "$c/DEEP"; echo x | ours 'RESTORE A: C:\DEEP\*.* /S' >/dev/null 2>&1 || true
           echo "  restored: $(find "$c/DEEP" -name F.TXT | wc -l) of $d files"
           gone "$a"/* ;;
+        xcopy)
+          pair "XCOPY C:\\DEEP C:\\COPY\\ /S vs cp -r" "$d" "gone '$c/COPY' '$work/COPY'" \
+            "ours 'XCOPY C:\\DEEP C:\\COPY\\ /S'" "cp -r '$c/DEEP' '$work/COPY'"
+          gone "$c/COPY"; ours 'XCOPY C:\DEEP C:\COPY\ /S' >/dev/null 2>&1 || true
+          echo "  copied: $(find "$c/COPY" -name F.TXT | wc -l) of $d files"
+          gone "$c/COPY" "$work/COPY" ;;
+        attrib)
+          pair "ATTRIB +R C:\\DEEP\\*.* /S vs chmod" "$d" "chmod -R u+w '$c/DEEP'" \
+            "ours 'ATTRIB +R C:\\DEEP\\*.* /S'" "find '$c/DEEP' -type f -exec chmod a-w {} +"
+          chmod -R u+w "$c/DEEP" ;;
         esac
       done
       growth

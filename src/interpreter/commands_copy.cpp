@@ -105,13 +105,14 @@ std::string ReadSource(CommandRun& run, const Source& source) {
 // failure or a signal that ends the copy (SIGKILL too) leaves the old file as it was, or
 // no file, under the name. The copy takes the permission bits of `like` (never
 // read-only; the umask still applies; 0666 without one) and, with `keepTimes`, its date.
-template <typename Fill, typename Check>
-void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
-                Fill&& fill, Check&& check) {
+// `make(mode, &error)` creates the file aside (by the target's path, or in a directory
+// chain's open directory).
+template <typename Make, typename Fill, typename Check>
+void WriteAsideBy(Make&& make, const std::optional<struct stat>& like, bool keepTimes, bool verify, Fill&& fill,
+                  Check&& check) {
   verify = verify || platform::pcState().verifyWrites;
   platform::DosError error{};
-  platform::NewFile file =
-      platform::pcDrives().createFile(target, like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
+  platform::NewFile file = make(like ? ((like->st_mode & 0777) | S_IWUSR) : 0666, &error);
   if (!file) {
     const bool full = error == platform::DosError::DiskFull;
     throw CopyFailure{platform::DosErrorMessage(full ? error : platform::DosError::AccessDenied)};
@@ -129,6 +130,13 @@ void WriteAside(const fs::path& target, const std::optional<struct stat>& like, 
       throw CopyFailure{Message(Msg::ErrorWritingDrive, {platform::DosErrorMessage(committed), std::string(1, file.drive())})};
     throw CopyFailure{platform::DosErrorMessage(platform::DosError::DiskFull)};
   }
+}
+
+template <typename Fill, typename Check>
+void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
+                Fill&& fill, Check&& check) {
+  WriteAsideBy([&](mode_t mode, platform::DosError* error) { return platform::pcDrives().createFile(target, mode, error); },
+               like, keepTimes, verify, fill, check);
 }
 
 // Whether the bytes written from `offset` on equal `chunk`.
@@ -240,16 +248,29 @@ std::string StreamFileForCopy(const fs::path& host, bool ascii, const std::funct
   }
 }
 
-std::string WriteCopiedFile(const fs::path& target, const std::string& data, const fs::path* timesFrom, bool verify) {
+std::optional<std::string> ReadOpenFileForCopy(int fd, std::string& error) {
   try {
-    std::optional<struct stat> like;
-    if (timesFrom) like = platform::pcDrives().status(*timesFrom);
-    WriteAside(
-        target, like, true, verify, [&](int fd) { return platform::WriteAllBytes(fd, data); },
-        [&](int fd) {
-          off_t offset = 0;
-          return WrittenEquals(fd, offset, data);
-        });
+    std::string data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    StreamOpenFile(fd, false, [&](std::string_view chunk) { data.append(chunk); });
+    return data;
+  } catch (const CopyFailure& failure) {
+    error = failure.message;
+    return std::nullopt;
+  }
+}
+
+std::string WriteCopiedFile(platform::DirectoryChain& chain, std::string_view name, const std::string& data,
+                            const struct stat* like, bool verify) {
+  try {
+    WriteAsideBy([&](mode_t mode, platform::DosError* error) { return chain.createFile(name, mode, error); },
+                 like ? std::optional<struct stat>(*like) : std::nullopt, true, verify,
+                 [&](int fd) { return platform::WriteAllBytes(fd, data); },
+                 [&](int fd) {
+                   off_t offset = 0;
+                   return WrittenEquals(fd, offset, data);
+                 });
     return {};
   } catch (const CopyFailure& failure) {
     return failure.message;

@@ -108,6 +108,7 @@ void DirectoryCache::clear() {
   keysOfWatch_.clear();
   directories_.clear();
   keptDescriptors_.clear();
+  ownEvents_.clear();
 }
 
 void DirectoryCache::forgetWatch(int wd) {
@@ -115,8 +116,14 @@ void DirectoryCache::forgetWatch(int wd) {
   if (it == keysOfWatch_.end()) return;
   std::set<std::string> keys = std::move(it->second);
   keysOfWatch_.erase(it);
+  ownEvents_.erase(wd);
   ::inotify_rm_watch(inotify_.get(), wd);
   for (const std::string& key : keys) forget(key);
+}
+
+void DirectoryCache::noteOwnRename(const std::string& key, const std::string& name) {
+  auto it = directories_.find(key);
+  if (it != directories_.end()) ownEvents_[it->second.first].renames.insert(name);
 }
 
 void DirectoryCache::forget(const std::string& key) {
@@ -140,6 +147,7 @@ void DirectoryCache::forget(const std::string& key) {
     keys->second.erase(k);
     if (keys->second.empty()) {
       keysOfWatch_.erase(keys);
+      ownEvents_.erase(wd);
       ::inotify_rm_watch(inotify_.get(), wd);
     }
   }
@@ -169,6 +177,20 @@ void DirectoryCache::takeEvents() {
       std::string name(event->name, strnlen(event->name, event->len));
       // A directory renamed or removed takes what was kept below it along.
       const bool namespaceChange = event->mask & (IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MOVED_TO);
+      // The first rename over a name this program made, and the close after it, are its own.
+      bool own = false;
+      if (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) {
+        if (auto mine = ownEvents_.find(event->wd); mine != ownEvents_.end()) {
+          const bool renamed = event->mask & IN_MOVED_TO;
+          std::multiset<std::string>& expected = renamed ? mine->second.renames : mine->second.closes;
+          if (auto at = expected.find(name); at != expected.end()) {
+            own = true;
+            expected.erase(at);
+            if (renamed) mine->second.closes.insert(name);
+            if (mine->second.renames.empty() && mine->second.closes.empty()) ownEvents_.erase(mine);
+          }
+        }
+      }
       for (const std::string& key : std::set<std::string>(keys->second)) {
         if (namespaceChange) forget(ChildKey(key, name));
         auto dir = directories_.find(key);
@@ -179,7 +201,8 @@ void DirectoryCache::takeEvents() {
           continue;
         }
         CachedDirectory& changed = dir->second.second;
-        changed.changed.insert(name);
+        // Its own events too: a stamp says whether anything changed the entry.
+        (own ? changed.written : changed.changed).insert(name);
         if (auto followed = changed.stamps.find(name); followed != changed.stamps.end())
           followed->second = ++lastStamp_;
       }
@@ -308,13 +331,14 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   State& state = *state_;
   const std::string key = std::string(1, where.drive->letter) + ":" + where.relative;
   CachedDirectory* cached = state.cache.find(key, takeEvents);
-  if (cached && !cached->reread && cached->changed.empty()) return cached;
+  if (cached && !cached->reread && cached->changed.empty() && cached->written.empty()) return cached;
 
   // Entries are looked at again through the descriptor kept from the read, where there
-  // is one; a directory read whole is opened afresh.
+  // is one; a directory read whole is opened afresh. This program's own files need no look.
   const bool keptOpen = cached && !cached->reread && cached->descriptor;
-  UniqueFd opened = keptOpen ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
-  if (!keptOpen && !opened) {
+  const bool looks = !cached || cached->reread || !cached->changed.empty();
+  UniqueFd opened = keptOpen || !looks ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+  if (looks && !keptOpen && !opened) {
     state.cache.forget(key);
     return nullptr;
   }
@@ -326,27 +350,22 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
   if (cached && !cached->reread) {
     // Only the entries events named are looked at again.
     bool rename = false;
-    for (const std::string& name : cached->changed) {
-      struct stat st {};
-      int attributeFd = -1;
-      const char* attributeName = "";
-      UniqueFd holder;
-      const bool there = EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder);
+    // `e` is the entry now there under `name`, nullopt when there is none.
+    auto update = [&](const std::string& name, std::optional<DosDirEntry> e) {
       auto old = cached->hosts.find(name);
       cached->unread.erase(name);
-      if (there) {
-        DosDirEntry e = EntryOf(name, attributeFd, attributeName, st);
+      if (e) {
         if (old != cached->hosts.end()) {
-          e.name = old->second.name;
-          old->second = std::move(e);
+          e->name = old->second.name;
+          old->second = std::move(*e);
         } else if (!rename && StandsAlone(*cached, name) && !cached->dosNames.count(UpperAscii(name))) {
-          e.name = UpperAscii(name);
-          cached->dosNames[e.name] = name;
-          ++cached->upperCount[e.name];
-          cached->hosts.emplace(name, std::move(e));
+          e->name = UpperAscii(name);
+          cached->dosNames[e->name] = name;
+          ++cached->upperCount[e->name];
+          cached->hosts.emplace(name, std::move(*e));
         } else {
           ++cached->upperCount[UpperAscii(name)];
-          cached->hosts.emplace(name, std::move(e));
+          cached->hosts.emplace(name, std::move(*e));
           rename = true;
         }
       } else if (old != cached->hosts.end()) {
@@ -357,8 +376,27 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
         cached->hosts.erase(old);
         rename = rename || !alone;
       }
+    };
+    for (const std::string& name : cached->changed) {
+      struct stat st {};
+      int attributeFd = -1;
+      const char* attributeName = "";
+      UniqueFd holder;
+      if (EntryStatus(dirFd, name, linkTarget(name), st, attributeFd, attributeName, holder))
+        update(name, EntryOf(name, attributeFd, attributeName, st));
+      else
+        update(name, std::nullopt);
+    }
+    // A file this program put in place is a plain file whose status is read when needed.
+    for (const std::string& name : cached->written) {
+      if (cached->changed.count(name)) continue;
+      DosDirEntry e;
+      e.hostName = name;
+      update(name, std::move(e));
+      cached->unread.insert(name);
     }
     cached->changed.clear();
+    cached->written.clear();
     if (rename && AssignNames(*cached)) {
       // Written only beneath the drive: a kept descriptor may stand for a directory
       // moved away since.

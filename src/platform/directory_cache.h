@@ -33,6 +33,9 @@ struct CachedDirectory {
   std::set<std::string> unread;
   bool hasTemporaries = false;                          // leftovers were seen when it was read
   std::set<std::string> changed;                        // host names events named since
+  // Plain files this program put there since (see DirectoryCache::noteOwnRename): in the
+  // listing with their status unread, unless an event named them in `changed` too.
+  std::set<std::string> written;
   bool reread = false;                                  // read it again whole
   // The directory as it was opened to be read, kept for the directories looked at
   // last: their entries' status is read through it instead of opening the path again.
@@ -68,6 +71,12 @@ class DirectoryCache {
   int watch(int directoryFd);
   // Keeps a directory read after watch() gave `wd`.
   void keep(const std::string& key, int wd, CachedDirectory directory);
+  // This program has just renamed a file of its own over `name` in the directory at
+  // `key` and is about to close it: the events the rename and the close queue are taken
+  // as what they are, a plain file there whose status is read when first needed, and no
+  // look at the file (a copy of thousands of files would otherwise look at each again).
+  // Any other event naming it still does.
+  void noteOwnRename(const std::string& key, const std::string& name);
   // Forgets a directory and everything below it.
   void forget(const std::string& key);
   void clear();
@@ -86,6 +95,12 @@ class DirectoryCache {
   std::map<std::string, std::pair<int, CachedDirectory>> directories_;
   std::unordered_map<int, std::set<std::string>> keysOfWatch_;
   std::deque<std::string> keptDescriptors_;  // keys whose descriptor is kept, oldest first
+  // Per watch, the names this program renamed a file over whose events have not come
+  // yet: first the rename's, then the close's.
+  struct OwnEvents {
+    std::multiset<std::string> renames, closes;
+  };
+  std::unordered_map<int, OwnEvents> ownEvents_;
   uint64_t lastStamp_ = 0;                    // entryStamp's stamps rise with every use
 };
 

@@ -169,6 +169,8 @@ NewFile Drives::createIn(const Location& in, UniqueFd directory, std::string nam
   file.driveRoot_ = in.drive->root;
   file.rootDevice_ = root.device;
   file.rootInode_ = root.inode;
+  file.cache_ = std::shared_ptr<DirectoryCache>(state_, &state_->cache);
+  file.cacheKey_ = std::string(1, in.drive->letter) + ":" + in.relative;
   struct stat st {};
   if (holdNewName) {
     // Never through a link of that name; a name taken meanwhile is written over as below.
@@ -237,6 +239,8 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     driveRoot_ = std::move(other.driveRoot_);
     rootDevice_ = other.rootDevice_;
     rootInode_ = other.rootInode_;
+    cache_ = std::move(other.cache_);
+    cacheKey_ = std::move(other.cacheKey_);
   }
   return *this;
 }
@@ -265,6 +269,7 @@ DosError NewFile::commit(bool durable) {
     drop();
     return result;
   }
+  if (cache_) cache_->noteOwnRename(cacheKey_, name_);
   fd_.reset();
   temporaryAtEnding_ = RemovedAtEnding();
   heldNameAtEnding_ = RemovedAtEnding();

@@ -53,6 +53,7 @@ struct FreeSpace {
 };
 
 class Drives;
+class DirectoryCache;   // platform/directory_cache.h
 class WalkedDirectory;  // platform/walked_directory.h
 class DirectoryChain;   // platform/directory_chain.h
 // What a walk reads of a directory's plain files: their names only, or also their
@@ -91,6 +92,9 @@ class NewFile {
   // The empty file that holds a new name meanwhile (see createFile), when there is one.
   ino_t heldName_ = 0;
   RemovedAtEnding heldNameAtEnding_;
+  // The drives' cache and the directory's key in it, told of the file once it is in place.
+  std::shared_ptr<DirectoryCache> cache_;
+  std::string cacheKey_;
 };
 
 class Drives {
@@ -139,6 +143,9 @@ class Drives {
   // Opens a plain file of a walked directory for reading, beneath it (a link followed
   // only within the drive); invalid when it cannot.
   UniqueFd openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const;
+  // Sets the DOS attributes of an entry of a walked directory, beneath it, as
+  // setAttributes() does by path.
+  DosError setWalkedAttributes(const WalkedDirectory& directory, const DosDirEntry& entry, uint8_t attributes) const;
 
   // The DOS names of the plain files of a host directory with their host names, as list()
   // gives them, without reading the files' status and attributes.

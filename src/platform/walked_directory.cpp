@@ -123,4 +123,19 @@ UniqueFd Drives::openWalked(const WalkedDirectory& directory, const DosDirEntry&
   return fd;
 }
 
+DosError Drives::setWalkedAttributes(const WalkedDirectory& directory, const DosDirEntry& entry,
+                                     uint8_t attributes) const {
+  const std::string& name = entry.hostName;
+  if (!directory || name.empty() || name.find('/') != std::string::npos) return DosError::FileNotFound;
+  auto where = [&] {
+    const std::string relative = directory.relative();
+    return Location{directory.drive_, relative.empty() ? name : relative + "/" + name};
+  };
+  UniqueFd fd(::openat(directory.fd_.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  // A link is followed beneath the drive's directory only.
+  if (fd && ::fstat(fd.get(), &st) == 0 && S_ISLNK(st.st_mode)) fd = openBeneath(where(), O_PATH);
+  return setAttributesOf(std::move(fd), attributes, where);
+}
+
 }  // namespace vorn::platform

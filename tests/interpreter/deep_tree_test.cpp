@@ -2,6 +2,7 @@
 // levels): every directory and file is accounted for. And a directory that goes while a
 // walk is under way is reported, and the walk goes on.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -47,6 +48,7 @@ class DeepTree : public InterpreterTest {
   }
   void TearDown() override {
     RemoveDeep(host("DEEP"));
+    RemoveDeep(host("COPY"));
     InterpreterTest::TearDown();
   }
   // Removes a chain of D directories (with whatever files they hold) from the bottom up.
@@ -70,6 +72,29 @@ class DeepTree : public InterpreterTest {
     for (int i = 0; i < levels; ++i) path += "\\D";
     return path;
   }
+  // Goes down the chain of D directories below `top`, each opened beneath the one before,
+  // giving `visit` each level's descriptor; the number of levels below `top`.
+  template <typename Visit>
+  static int Descend(const fs::path& top, Visit&& visit) {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int levels = 0;
+    while (fd >= 0) {
+      visit(fd);
+      const int next = ::openat(fd, "D", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+      if (fd >= 0) ++levels;
+    }
+    return levels;
+  }
+  static std::string ReadAt(int directory, const char* name) {
+    std::string text;
+    const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+    char buffer[64];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    if (fd >= 0) ::close(fd);
+    return text;
+  }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -77,7 +102,7 @@ class DeepTree : public InterpreterTest {
   }
 };
 
-TEST_F(DeepTree, TreeAndChkdskAccountForEveryLevel) {
+TEST_F(DeepTree, TreeChkdskXcopyAndAttribAccountForEveryLevel) {
   const std::string tree = run("TREE C: /F");
   EXPECT_EQ(interpreter->errorLevel(), 0);
   EXPECT_EQ(Count(tree, "Path: "), 1u + 1u + kLevels);  // the root, DEEP and every D
@@ -90,6 +115,39 @@ TEST_F(DeepTree, TreeAndChkdskAccountForEveryLevel) {
   EXPECT_NE(chkdsk.find(std::to_string(kLevels) + " bytes in " + std::to_string(kLevels) + " user files"),
             std::string::npos);
   EXPECT_NE(chkdsk.find("C:" + PathBelow(kLevels - 1) + "\\F.TXT\r\n"), std::string::npos);
+
+  // XCOPY /S: every directory and file copied, the deepest file as it is.
+  int level = 0;
+  Descend(host("DEEP"), [&](int fd) {
+    if (++level != kLevels) return;
+    const int file = ::openat(fd, "F.TXT", O_WRONLY | O_TRUNC | O_CLOEXEC);
+    EXPECT_EQ(::write(file, "bottom", 6), 6);
+    ::close(file);
+  });
+  const std::string xcopy = run("XCOPY C:\\DEEP C:\\COPY\\ /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0);
+  EXPECT_NE(xcopy.find("C:\\DEEP" + PathBelow(kLevels - 1).substr(5) + "\\F.TXT\r\n"), std::string::npos);
+  EXPECT_NE(xcopy.find(std::to_string(kLevels) + " File(s) copied"), std::string::npos);
+  int files = 0;
+  std::string deepest;
+  const int levels = Descend(host("COPY"), [&](int fd) {
+    if (::faccessat(fd, "F.TXT", F_OK, 0) != 0) return;
+    ++files;
+    deepest = ReadAt(fd, "F.TXT");
+  });
+  EXPECT_EQ(levels, kLevels - 1);  // the last D is empty: XCOPY /S makes no empty directory
+  EXPECT_EQ(files, kLevels);
+  EXPECT_EQ(deepest, "bottom");
+
+  // ATTRIB +R /S reaches every file, past DOS's 64-character paths too.
+  run("ATTRIB +R C:\\DEEP\\*.* /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0);
+  int readOnly = 0;
+  Descend(host("DEEP"), [&](int fd) {
+    struct stat st {};
+    if (::fstatat(fd, "F.TXT", &st, 0) == 0 && !(st.st_mode & S_IWUSR)) ++readOnly;
+  });
+  EXPECT_EQ(readOnly, kLevels);
 }
 
 // A directory removed while the walk is in the one before it: its message, and the

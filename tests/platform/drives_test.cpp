@@ -236,6 +236,41 @@ TEST_F(DrivesTest, FileNamesFirstThenEntriesOfTheSameDirectory) {
                    : (std::vector<std::string>{"BIG.DAT", "README.TXT", "TESTLO~1.TXT"}));
 }
 
+// Files this program puts in place in a directory it keeps are listed as they are (new
+// names, a file written over under its host name), and what another program does to
+// them after that, before the next look, is seen all the same.
+TEST_F(DrivesTest, OwnFilesPutInPlaceShowAsTheyAreAndLaterChangesAreSeen) {
+  const fs::path docs = c() / "DOCS";
+  tree.file("c/DOCS/lower.txt", "old old");
+  ASSERT_EQ(pc.drives.list(docs).size(), 2u);  // kept, and watched
+  auto put = [&](const std::string& host, const std::string& bytes) {
+    NewFile file = pc.drives.createFile(docs / host, 0644);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(WriteAllBytes(file.fd(), bytes));
+    ASSERT_EQ(file.commit(false), DosError::None);
+  };
+  put("NEW.TXT", "12345");
+  put("lower.txt", "abc");
+  put("GROWN.TXT", "x");
+  put("SWAPPED.TXT", "y");
+  put("GONE.TXT", "z");
+  std::ofstream(docs / "GROWN.TXT", std::ios::app) << "more";
+  tree.file("c/other.tmp", "swapped in");
+  fs::rename(c() / "other.tmp", docs / "SWAPPED.TXT");
+  fs::remove(docs / "GONE.TXT");
+  std::map<std::string, DosDirEntry> listed;
+  for (const auto& e : pc.drives.list(docs)) listed[e.name] = e;
+  EXPECT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed["NEW.TXT"].size, 5u);
+  EXPECT_EQ(listed["NEW.TXT"].attributes, kAttrArchive);
+  EXPECT_EQ(listed["LOWER.TXT"].hostName, "lower.txt");
+  EXPECT_EQ(listed["LOWER.TXT"].size, 3u);
+  EXPECT_EQ(listed["GROWN.TXT"].size, 5u);
+  EXPECT_EQ(listed["SWAPPED.TXT"].size, 10u);
+  EXPECT_EQ(listed.count("GONE.TXT"), 0u);
+  EXPECT_EQ(listed["LETTER.TXT"].size, 5u);
+}
+
 // Hidden, system and archive live in user.DOSATTRIB; a file system that refuses user
 // attributes still gets read-only and directory right.
 TEST_F(DrivesTest, AttributesFromPermissionsAndXattr) {

@@ -1,13 +1,10 @@
-// ATTRIB: shows or changes the read-only and archive attributes of files, through the
-// same attribute services the menu shell uses.
-#include <set>
-
+// ATTRIB: shows or changes the read-only and archive attributes of files; with /S of a
+// whole tree, walked from directory handles so that depth costs nothing.
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/dos_error.h"
 #include "platform/machine.h"
 #include "platform/short_names.h"
-#include "services/dos_services.h"
 
 namespace vorn::interpreter::utilities {
 
@@ -34,26 +31,26 @@ struct AttribRun {
   AttributeChange change;
   bool subdirectories = false;
   int seen = 0, level = 0;
-  VisitedDirectories visited;
 };
 
-// Lists or changes the files of one directory that match; then, with /S, those of its
-// subdirectories. False when Ctrl+C stopped it.
+// Lists or changes the files of a directory that match (with /S those of its
+// subdirectories too, each directory's files before its subdirectories), read and set
+// beneath their open directory. False when Ctrl+C stopped it.
 bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const std::string& pattern, AttribRun& run) {
-  if (!run.visited.enter(directory)) return true;
   const AttributeChange& change = run.change;
-  for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
+  auto visit = [&](const TreeEntry& t) {
     if (ctx.breakPressed()) return false;
+    const platform::DosDirEntry& entry = t.entry;
     if ((entry.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) ||
         !platform::Drives::WildcardMatch(pattern, entry.name))
-      continue;
+      return true;
     ++run.seen;
-    const std::string dosPath = JoinDosPath(directory.dosPath, entry.name);
-    int attributes = 0;
-    services::ReadAttributes(dosPath, attributes);
-    if (attributes >= 0 && change.any()) {
+    const std::string dosPath = std::string(1, directory.drive) + ":" + t.dosPath;
+    int attributes = entry.attributes;
+    if (change.any()) {
       attributes = (attributes & ~change.clear & ~platform::kAttrDirectory) | change.set;
-      services::WriteAttributes(dosPath, attributes);
+      if (platform::pcDrives().setWalkedAttributes(*t.in, entry, static_cast<uint8_t>(attributes)) != DosError::None)
+        attributes = -1;
     }
     if (attributes < 0) {
       ctx.printLine(Message(Msg::AccessDeniedNamed, {dosPath}));
@@ -61,15 +58,11 @@ bool Apply(CommandContext& ctx, const platform::ResolvedPath& directory, const s
     } else if (!change.any()) {
       ctx.printLine(ListingLine(attributes, dosPath));
     }
-  }
-  if (!run.subdirectories) return true;
-  for (const platform::DosDirEntry& entry : SortedEntries(directory.host)) {
-    if (!(entry.attributes & platform::kAttrDirectory)) continue;
-    platform::ResolvedPath inner = platform::pcDrives().resolve(JoinDosPath(directory.dosPath, entry.name));
-    if (inner.error != DosError::None || !inner.directory) continue;
-    if (!Apply(ctx, inner, pattern, run)) return false;
-  }
-  return true;
+    return true;
+  };
+  auto descend = [&](const TreeEntry&) { return run.subdirectories; };
+  return WalkTree(directory.host, directory.dosPath.substr(2), visit, descend,
+                  ReportUnreadable(ctx, directory.drive, run.level), WalkOrder::FilesFirst);
 }
 
 }  // namespace

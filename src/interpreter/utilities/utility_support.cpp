@@ -241,8 +241,9 @@ namespace {
 // shrinks with it (one string, not one per directory).
 class TreeWalk {
  public:
-  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable)
-      : visit_(visit), descend_(descend), unreadable_(unreadable) {}
+  TreeWalk(const TreeVisitor& visit, const TreeVisitor& descend, const UnreadableDirectory& unreadable,
+           WalkOrder order)
+      : visit_(visit), descend_(descend), unreadable_(unreadable), filesFirst_(order == WalkOrder::FilesFirst) {}
 
   bool run(const fs::path& hostDirectory, const std::string& dosDirectory) {
     if (!openStart(hostDirectory)) return true;
@@ -253,10 +254,16 @@ class TreeWalk {
       Frame& frame = frames_.back();
       const auto& entries = frame.directory.entries();
       if (frame.next == entries.size()) {
+        if (filesFirst_ && !frame.directoriesPass) {
+          frame.directoriesPass = true;
+          frame.next = 0;
+          continue;
+        }
         frames_.pop_back();
         continue;
       }
       const platform::DosDirEntry& e = entries[frame.next++];
+      if (filesFirst_ && frame.directoriesPass != static_cast<bool>(e.attributes & platform::kAttrDirectory)) continue;
       dosPath_.resize(frame.dosLength);
       TreeEntry item{JoinDosPath(dosPath_, e.name), e, static_cast<int>(frames_.size()), &frame.directory, nullptr};
       if (!(e.attributes & platform::kAttrDirectory) || (descend_ && !descend_(item))) {
@@ -286,6 +293,7 @@ class TreeWalk {
     platform::WalkedDirectory directory;
     size_t next;
     size_t dosLength;
+    bool directoriesPass = false;  // files first: the files are done
   };
 
   static const platform::Drives& Drives() { return platform::pcDrives(); }
@@ -322,6 +330,7 @@ class TreeWalk {
   const TreeVisitor& visit_;
   const TreeVisitor& descend_;
   const UnreadableDirectory& unreadable_;
+  const bool filesFirst_;
   // Stable places: a directory stays put while the walk is below it.
   std::deque<platform::WalkedDirectory> start_;
   std::deque<Frame> frames_;
@@ -332,8 +341,8 @@ class TreeWalk {
 }  // namespace
 
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend, const UnreadableDirectory& unreadable) {
-  return TreeWalk(visit, descend, unreadable).run(hostDirectory, dosDirectory);
+              const TreeVisitor& descend, const UnreadableDirectory& unreadable, WalkOrder order) {
+  return TreeWalk(visit, descend, unreadable, order).run(hostDirectory, dosDirectory);
 }
 
 UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel) {

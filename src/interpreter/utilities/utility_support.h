@@ -127,10 +127,14 @@ class VisitedDirectories {
 // false. When `descend` is given, a directory is entered only if it returns true for it.
 // A directory that cannot be entered (unreadable, gone meanwhile) is visited without
 // `opened`, told to `unreadable` with why, and the walk goes on with the rest.
+// With `FilesFirst` a directory's files are visited before its subdirectories (each in
+// DOS name order), as the commands that copy or list files by directory go.
 using TreeVisitor = std::function<bool(const TreeEntry&)>;
 using UnreadableDirectory = std::function<void(const TreeEntry&, platform::DosError)>;
+enum class WalkOrder { ByName, FilesFirst };
 bool WalkTree(const fs::path& hostDirectory, const std::string& dosDirectory, const TreeVisitor& visit,
-              const TreeVisitor& descend = {}, const UnreadableDirectory& unreadable = {});
+              const TreeVisitor& descend = {}, const UnreadableDirectory& unreadable = {},
+              WalkOrder order = WalkOrder::ByName);
 // How a command reports a directory its walk cannot go into: DOS's message with the
 // directory's path on `drive`, and `level` set to `errorLevel` (the walk goes on).
 UnreadableDirectory ReportUnreadable(CommandContext& ctx, char drive, int& level, int errorLevel = 1);

@@ -1,9 +1,10 @@
 // XCOPY: copies files (with /S their subdirectories, with /E empty ones too), reading as
 // many as memory holds before writing them, and creating the target directories. The
-// bytes go through COPY's own routine.
-#include <map>
+// source is walked from directory handles and the target reached through a directory
+// chain, so a file costs the same at any depth. The bytes go through COPY's own routine.
+#include <sys/stat.h>
+
 #include <optional>
-#include <set>
 
 #include "interpreter/file_copy.h"
 #include "interpreter/file_specs.h"
@@ -34,59 +35,7 @@ struct XcopyOptions {
   std::optional<int64_t> since;
 };
 
-struct PendingFile {
-  std::string relativeDirectory;  // below the source directory: "" or "SUB\INNER"
-  std::string name;
-  std::string sourceDosPath;
-  fs::path sourceHost;
-  std::string data;
-};
-
-// Joins pieces of a path that may be relative or empty ("" and "C:" keep their meaning);
-// JoinDosPath is for a canonical directory.
-std::string JoinRelativePath(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  if (name.empty()) return directory;
-  char last = directory.back();
-  return last == '\\' || last == ':' ? directory + name : directory + "\\" + name;
-}
-
 bool IsDirectory(const platform::ResolvedPath& path) { return path.error == DosError::None && path.directory; }
-
-// Creates every missing directory of a DOS path; the directory resolved, or nullopt
-// when one cannot be made (a file or device in the way, a bad name, a read-only disk).
-std::optional<platform::ResolvedPath> MakeDirectories(const std::string& dosPath) {
-  size_t at = 0;
-  std::string sofar;
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    sofar = dosPath.substr(0, 2);
-    at = 2;
-  }
-  if (at < dosPath.size() && dosPath[at] == '\\') {
-    sofar += '\\';
-    ++at;
-  }
-  platform::ResolvedPath path = platform::pcDrives().resolve(sofar.empty() || sofar.back() == ':' ? sofar + "." : sofar);
-  while (at <= dosPath.size()) {
-    size_t end = dosPath.find('\\', at);
-    if (end == std::string::npos) end = dosPath.size();
-    std::string part = dosPath.substr(at, end - at);
-    at = end + 1;
-    if (part.empty()) continue;
-    sofar = JoinRelativePath(sofar, part);
-    path = platform::pcDrives().resolve(sofar);
-    if (path.error != DosError::None || DeviceName(part)) return std::nullopt;
-    if (!path.exists) {
-      if (path.name.empty() || !platform::Drives::IsValid83(path.name) ||
-          platform::pcDrives().makeDirectory(path.host) != DosError::None)
-        return std::nullopt;
-      path = platform::pcDrives().resolve(sofar);
-    }
-    if (!IsDirectory(path)) return std::nullopt;
-  }
-  if (!IsDirectory(path)) return std::nullopt;
-  return path;
-}
 
 // The deepest part of a DOS path that exists or could be made as its last part.
 platform::ResolvedPath DeepestResolvable(std::string dosPath) {
@@ -101,19 +50,82 @@ platform::ResolvedPath DeepestResolvable(std::string dosPath) {
   }
 }
 
+// A directory below the source directory that the copy has reached, named by its parent
+// and its DOS name: a file read there and written later names its place in a few bytes,
+// whatever the depth. The source directory itself is record 0.
+struct DirectoryRecord {
+  size_t parent = 0;
+  std::string name;
+  size_t depth = 0;  // below the source directory
+};
+
+struct PendingFile {
+  size_t directory = 0;  // its record
+  std::string name;      // empty: the directory itself is to be made (/E)
+  std::string data;
+  struct stat source {};
+  uint8_t attributes = 0;
+};
+
+// A directory chain kept on the records' directories below one base directory (the
+// target's, or the source's to clear archive bits): going from one record to the next
+// costs the directories that differ.
+class RecordChain {
+ public:
+  RecordChain(std::string base, bool create) : base_(std::move(base)), create_(create) {}
+
+  DosError go(const std::vector<DirectoryRecord>& records, size_t record) {
+    if (!opened_) {
+      if (DosError error = chain_.open(base_, create_); error != DosError::None) return error;
+      opened_ = true;
+      baseDepth_ = chain_.depth();
+    }
+    std::vector<size_t> missing;
+    size_t at = record;
+    while (records[at].depth >= path_.size() || path_[records[at].depth] != at) {
+      missing.push_back(at);
+      at = records[at].parent;
+    }
+    chain_.cut(baseDepth_ + records[at].depth);
+    path_.resize(records[at].depth + 1);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (DosError error = chain_.enter(records[*it].name, create_); error != DosError::None) return error;
+      path_.push_back(*it);
+    }
+    return DosError::None;
+  }
+  platform::DirectoryChain& chain() { return chain_; }
+
+ private:
+  platform::DirectoryChain chain_{platform::pcDrives()};
+  std::string base_;
+  bool create_;
+  bool opened_ = false;
+  size_t baseDepth_ = 0;
+  std::vector<size_t> path_{0};  // the record the chain stands in at each depth
+};
+
 class Xcopy : StepwiseRun {
  public:
   Xcopy(CommandContext& ctx, XcopyOptions options) : StepwiseRun(ctx), options_(options) {}
 
   int run(const FileSpec& source, const std::string& shownPrefix, const std::string& target, bool targetIsFile) {
     shownPrefix_ = shownPrefix;
-    target_ = target;
-    targetIsFile_ = targetIsFile;
+    sourcePath_ = source.directory.dosPath;
+    if (targetIsFile) {
+      size_t split = target.find_last_of("\\:");
+      std::string parent = split == std::string::npos ? "" : target.substr(0, split + 1);
+      targetName_ = platform::TruncateTo83(target.substr(parent.size()));
+      target_.emplace(parent, true);
+    } else {
+      target_.emplace(target, true);
+    }
+    if (options_.clearArchive) source_.emplace(sourcePath_, false);
     ctx_.printLine(Message(Msg::XcopyReading));
-    if (!collect(source.directory, source.pattern, "") || !flush()) return level_ == kStopped ? level_ : finish();
+    if (!collect(source) || !flush()) return level_ == kStopped ? level_ : finish();
     if (found_ == 0) {
       ctx_.printLine(Message(Msg::FileNotFoundNamed, {shownPrefix + source.pattern}));
-      level_ = kNoFiles;
+      if (level_ == kDone) level_ = kNoFiles;
     }
     return finish();
   }
@@ -130,60 +142,56 @@ class Xcopy : StepwiseRun {
     return true;
   }
 
-  // Reads the matching files of a directory (then, with /S, of its subdirectories).
-  bool collect(const platform::ResolvedPath& directory, const std::string& pattern, const std::string& relative) {
-    if (!visited_.enter(directory)) return true;  // a link back up the tree
-    std::vector<platform::DosDirEntry> entries = SortedEntries(directory.host);
-    if (options_.emptyToo && options_.subdirectories && !relative.empty() && !ensureTargetDirectory(relative))
-      return false;
-    for (const platform::DosDirEntry& entry : entries) {
-      if (entry.attributes & (platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem |
-                              platform::kAttrVolume))
-        continue;
-      if (!platform::Drives::WildcardMatch(pattern, entry.name) || !wanted(entry)) continue;
+  // Reads the matching files of the source directory (with /S of its subdirectories too,
+  // each directory's files before its subdirectories), each beneath its open directory.
+  bool collect(const FileSpec& source) {
+    const std::string dosDirectory = sourcePath_.substr(2);  // without the drive
+    const size_t relativeFrom = dosDirectory.size() + (dosDirectory == "\\" ? 0 : 1);
+    const char drive = sourcePath_[0];
+    records_.assign(1, DirectoryRecord{});
+    std::vector<size_t> path{0};  // the record of the directory the walk stands in, by depth
+    auto visit = [&](const TreeEntry& t) {
+      const platform::DosDirEntry& entry = t.entry;
+      if (entry.attributes & platform::kAttrDirectory) {
+        if (!t.opened) return true;  // not gone into (or reported unreadable)
+        records_.push_back(DirectoryRecord{path[t.depth - 1], entry.name, static_cast<size_t>(t.depth)});
+        path.resize(t.depth);
+        path.push_back(records_.size() - 1);
+        if (options_.emptyToo) pending_.push_back(PendingFile{records_.size() - 1, {}, {}, {}, 0});
+        return true;
+      }
+      if (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem | platform::kAttrVolume)) return true;
+      if (!platform::Drives::WildcardMatch(source.pattern, entry.name) || !wanted(entry)) return true;
       if (ctx_.breakPressed()) {
         PrintBreak(ctx_);
         return stop(kStopped);
       }
       ++found_;
-      const std::string shown = shownPrefix_ + JoinRelativePath(relative, entry.name);
+      const std::string shown = shownPrefix_ + t.dosPath.substr(relativeFrom);
       if (options_.confirm) {
         char answer = AskYesNo(ctx_, Message(Msg::XcopyConfirm, {shown}));
         if (answer == 0) return stop(kStopped);
-        if (answer == 'N') continue;
+        if (answer == 'N') return true;
       } else {
         ctx_.printLine(shown);
       }
-      PendingFile file{relative, entry.name, JoinDosPath(directory.dosPath, entry.name), directory.host / entry.hostName, {}};
+      PendingFile file{path[t.depth - 1], entry.name, {}, {}, entry.attributes};
+      platform::UniqueFd in = platform::pcDrives().openWalked(*t.in, entry);
       std::string error;
-      std::optional<std::string> data = ReadFileForCopy(file.sourceHost, false, error);
-      if (!data) return stop(kWriteError, Message(Msg::AccessDeniedNamed, {file.sourceDosPath}));
+      std::optional<std::string> data = in ? ReadOpenFileForCopy(in.get(), error) : std::nullopt;
+      if (!data || ::fstat(in.get(), &file.source) != 0)
+        return stop(kWriteError, Message(Msg::AccessDeniedNamed, {std::string(1, drive) + ":" + t.dosPath}));
       if (pendingBytes_ > 0 && pendingBytes_ + data->size() > kReadBudget && !flush()) return false;
       pendingBytes_ += data->size();
       file.data = std::move(*data);
       pending_.push_back(std::move(file));
-    }
-    if (!options_.subdirectories) return true;
-    for (const platform::DosDirEntry& entry : entries) {
-      if (!(entry.attributes & platform::kAttrDirectory) || (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem)))
-        continue;
-      platform::ResolvedPath inner = platform::pcDrives().resolve(JoinDosPath(directory.dosPath, entry.name));
-      if (!IsDirectory(inner)) continue;
-      if (!collect(inner, pattern, JoinRelativePath(relative, entry.name))) return false;
-    }
-    return true;
-  }
-
-  std::optional<platform::ResolvedPath> ensureTargetDirectory(const std::string& relative) {
-    auto known = directories_.find(relative);
-    if (known != directories_.end()) return known->second;
-    std::optional<platform::ResolvedPath> made = MakeDirectories(JoinRelativePath(target_, relative));
-    if (!made) {
-      stop(kWriteError, DosErrorMessage(DosError::UnableToCreateDirectory));
-      return std::nullopt;
-    }
-    directories_.emplace(relative, *made);
-    return made;
+      return true;
+    };
+    auto descend = [&](const TreeEntry& t) {
+      return options_.subdirectories && !(t.entry.attributes & (platform::kAttrHidden | platform::kAttrSystem));
+    };
+    return WalkTree(source.directory.host, dosDirectory, visit, descend, ReportUnreadable(ctx_, drive, level_, kWriteError),
+                    WalkOrder::FilesFirst);
   }
 
   // Writes what has been read.
@@ -192,45 +200,32 @@ class Xcopy : StepwiseRun {
     pending_.clear();
     pendingBytes_ = 0;
     for (PendingFile& file : files) {
-      fs::path host;
-      if (targetIsFile_) {
-        size_t split = target_.find_last_of("\\:");
-        std::string parent = split == std::string::npos ? "" : target_.substr(0, split + 1);
-        std::string name = platform::TruncateTo83(target_.substr(parent.size()));
-        std::optional<platform::ResolvedPath> directory = parent.empty() ? platform::pcDrives().resolve(".") : MakeDirectories(parent);
-        if (!directory || !IsDirectory(*directory)) return stop(kWriteError, DosErrorMessage(DosError::UnableToCreateDirectory));
-        host = HostPathFor(*directory, name, nullptr);
-      } else {
-        std::optional<platform::ResolvedPath> directory = ensureTargetDirectory(file.relativeDirectory);
-        if (!directory) return false;
-        host = HostPathFor(*directory, file.name, nullptr);
-      }
-      if (SameFile(host, file.sourceHost)) return stop(kWriteError, DosErrorMessage(DosError::CannotCopyOntoItself));
-      std::string error = WriteCopiedFile(host, file.data, &file.sourceHost, options_.verify);
+      if (target_->go(records_, targetName_.empty() ? file.directory : 0) != DosError::None)
+        return stop(kWriteError, DosErrorMessage(DosError::UnableToCreateDirectory));
+      if (file.name.empty()) continue;  // a directory made, with /E
+      platform::DirectoryChain& into = target_->chain();
+      const std::string& name = targetName_.empty() ? file.name : targetName_;
+      if (auto there = into.status(name); there && there->st_dev == file.source.st_dev && there->st_ino == file.source.st_ino)
+        return stop(kWriteError, DosErrorMessage(DosError::CannotCopyOntoItself));
+      std::string error = WriteCopiedFile(into, name, file.data, &file.source, options_.verify);
       if (!error.empty()) {
         ctx_.printLine(error);
         return stop(kWriteError);
       }
       ++copied_;
-      if (options_.clearArchive) {
-        int attributes = 0;
-        services::ReadAttributes(file.sourceDosPath, attributes);
-        if (attributes >= 0) {
-          attributes &= ~(platform::kAttrArchive | platform::kAttrDirectory);
-          services::WriteAttributes(file.sourceDosPath, attributes);
-        }
-      }
+      if (options_.clearArchive && source_->go(records_, file.directory) == DosError::None)
+        source_->chain().setAttributes(file.name, file.attributes & ~(platform::kAttrArchive | platform::kAttrDirectory));
     }
     return true;
   }
 
   XcopyOptions options_;
-  std::string shownPrefix_, target_;
-  bool targetIsFile_ = false;
+  std::string shownPrefix_, sourcePath_;
+  std::string targetName_;  // the one file every file is copied to, when the target is a file
+  std::optional<RecordChain> target_, source_;
+  std::vector<DirectoryRecord> records_;
   std::vector<PendingFile> pending_;
   size_t pendingBytes_ = 0;
-  std::map<std::string, platform::ResolvedPath> directories_;
-  VisitedDirectories visited_;
   int found_ = 0, copied_ = 0;  // level_ starts at kDone (0)
 };
 
