@@ -161,9 +161,8 @@ int CommandFor(CommandRun& run) {
     }
     size_t slash = item.find_last_of("\\:");
     std::string prefix = slash == std::string::npos ? "" : item.substr(0, slash + 1);
-    platform::DosError error = platform::DosError::None;
-    for (const platform::DosDirEntry& entry : platform::pcDrives().find(item, 0, &error))
-      values.push_back(prefix + entry.name);
+    // FOR needs the names only: no file's status is read for them.
+    for (const std::string& name : platform::pcDrives().findNames(item, 0)) values.push_back(prefix + name);
   }
 
   session.inFor = true;

@@ -50,6 +50,10 @@ constexpr size_t kMaxParkedInstances = 8;
 struct AtExit {
   std::vector<const DirectoryCache*> caches;
   std::vector<UniqueFd> parked;
+  // Once the process is ending, what a cache kept goes with the process instead of being
+  // taken apart entry by entry (for a big directory that would cost more than reading it).
+  bool ending = false;
+  std::vector<std::shared_ptr<void>> keptToTheEnd;
 };
 AtExit& ToHandOver() {
   static auto* handOver = new AtExit;
@@ -62,6 +66,7 @@ AtExit& ToHandOver() {
 // a pipe from this process keeps them until this process has gone, and takes that wait
 // on itself. Every way out of a program but _exit passes here.
 void HandOverWatchesAtExit() {
+  ToHandOver().ending = true;
   std::vector<int> keep;
   for (const DirectoryCache* cache : ToHandOver().caches)
     if (int fd = cache->watchesDescriptor(); fd >= 0) keep.push_back(fd);
@@ -96,6 +101,7 @@ DirectoryCache::DirectoryCache() = default;
 DirectoryCache::~DirectoryCache() {
   auto& handOver = ToHandOver();
   std::erase(handOver.caches, this);
+  if (handOver.ending) handOver.keptToTheEnd.push_back(std::make_shared<Directories>(std::move(directories_)));
   if (watchesDescriptor() < 0) return;
   if (handOver.parked.size() >= kMaxParkedInstances) handOver.parked.erase(handOver.parked.begin());
   handOver.parked.push_back(std::move(inotify_));
@@ -301,19 +307,27 @@ bool AssignNames(CachedDirectory& d) {
   std::vector<std::string> dosNames = AssignDosNames(names, d.aliases);
   d.dosNames.clear();
   d.upperCount.clear();
-  for (const std::string& name : names) ++d.upperCount[UpperAscii(name)];
+  d.upperCounted = false;  // counted when an event first needs it
   bool newAlias = false;
-  for (size_t i = 0; i < names.size(); ++i) {
-    DosDirEntry& e = d.hosts[names[i]];
-    e.name = dosNames[i];
-    if (!e.name.empty()) d.dosNames[e.name] = names[i];
-    auto it = d.aliases.find(names[i]);
+  size_t i = 0;
+  // In host order: DOS names mostly follow it, so each goes in after the one before.
+  for (auto& [host, e] : d.hosts) {
+    e.name = std::move(dosNames[i++]);
+    if (!e.name.empty()) d.dosNames.insert_or_assign(d.dosNames.end(), e.name, host);
+    if (d.aliases.empty()) continue;
+    auto it = d.aliases.find(host);
     if (it != d.aliases.end()) {
-      auto old = before.find(names[i]);
+      auto old = before.find(host);
       newAlias = newAlias || old == before.end() || old->second != it->second;
     }
   }
   return newAlias;
+}
+
+void CountUpperNames(CachedDirectory& d) {
+  d.upperCount.reserve(d.hosts.size());
+  for (const auto& [host, e] : d.hosts) ++d.upperCount[UpperAscii(host)];
+  d.upperCounted = true;
 }
 
 // Whether a name added to or removed from a directory leaves every other DOS name as it
@@ -349,6 +363,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
 
   if (cached && !cached->reread) {
     // Only the entries events named are looked at again.
+    if (!cached->upperCounted) CountUpperNames(*cached);
     bool rename = false;
     // `e` is the entry now there under `name`, nullopt when there is none.
     auto update = [&](const std::string& name, std::optional<DosDirEntry> e) {
@@ -393,7 +408,7 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
       DosDirEntry e;
       e.hostName = name;
       update(name, std::move(e));
-      cached->unread.insert(name);
+      cached->unread.insert_or_assign(name, false);
     }
     cached->changed.clear();
     cached->written.clear();
@@ -421,7 +436,10 @@ CachedDirectory* Drives::directory(const Location& where, bool takeEvents) const
 CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const {
   CachedDirectory read;
   bool aliasTableListed = false;
-  for (const auto& [name, type] : ReadEntries(directoryFd)) {
+  // In name order, so that each entry goes in after the one before.
+  auto entries = ReadEntries(directoryFd);
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, type] : entries) {
     if (IsOwnFile(name)) {
       read.hasTemporaries = read.hasTemporaries || IsTemporaryName(name);
       aliasTableListed = aliasTableListed || name == kAliasTableFile;
@@ -430,8 +448,8 @@ CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const 
     if (type == DT_REG) {
       DosDirEntry e;
       e.hostName = name;
-      read.hosts.emplace(name, std::move(e));
-      read.unread.insert(name);
+      read.hosts.emplace_hint(read.hosts.end(), name, std::move(e));
+      read.unread.emplace_hint(read.unread.end(), name, false);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;  // a FIFO, a device
@@ -442,18 +460,23 @@ CachedDirectory Drives::readWhole(const Location& where, int directoryFd) const 
     const std::string& entryName = name;  // a structured binding cannot be captured everywhere
     auto linkTarget = [&] { return openBeneath(Location{where.drive, Join(where.relative, entryName)}, O_PATH); };
     if (!EntryStatus(directoryFd, name, linkTarget, st, attributeFd, attributeName, holder)) continue;
-    read.hosts.emplace(name, EntryOf(name, attributeFd, attributeName, st));
+    read.hosts.emplace_hint(read.hosts.end(), name, EntryOf(name, attributeFd, attributeName, st));
   }
   if (aliasTableListed) read.aliases = LoadAliasTable(directoryFd);
   if (AssignNames(read)) SaveAliasTable(directoryFd, read.aliases);
   return read;
 }
 
-void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only) const {
+void Drives::readUnread(const Location& where, CachedDirectory& d, const std::string* only,
+                        std::string_view dosPattern) const {
   UniqueFd opened = d.descriptor ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
   const int dir = d.descriptor ? d.descriptor.get() : opened.get();
   for (auto it = only ? d.unread.find(*only) : d.unread.begin(); it != d.unread.end();) {
-    const std::string& name = *it;
+    const std::string& name = it->first;
+    if (!dosPattern.empty() && !WildcardMatch(dosPattern, d.hosts.at(name).name)) {
+      ++it;
+      continue;
+    }
     struct stat st {};
     int attributeFd = -1;
     const char* attributeName = "";

@@ -27,10 +27,12 @@ struct CachedDirectory {
   std::map<std::string, std::string> dosNames;          // DOS name -> host name
   std::map<std::string, std::string> aliases;           // host name -> alias, as stored
   std::unordered_map<std::string, int> upperCount;      // host names in upper case -> how many
+  bool upperCounted = false;                            // upperCount is filled (for events)
   // Plain files whose status and attributes are not read yet: their entries hold only
   // the names (a whole read takes the type from the directory read and leaves them for
-  // the first look that needs them).
-  std::set<std::string> unread;
+  // the first look that needs them); true for those whose hidden, system and archive
+  // bits are in their entry already (all a search by name needs).
+  std::map<std::string, bool> unread;
   bool hasTemporaries = false;                          // leftovers were seen when it was read
   std::set<std::string> changed;                        // host names events named since
   // Plain files this program put there since (see DirectoryCache::noteOwnRename): in the
@@ -92,7 +94,8 @@ class DirectoryCache {
   UniqueFd inotify_;
   bool triedInotify_ = false;
   // key -> (wd, entries), ordered so that what lies below a key follows it
-  std::map<std::string, std::pair<int, CachedDirectory>> directories_;
+  using Directories = std::map<std::string, std::pair<int, CachedDirectory>>;
+  Directories directories_;
   std::unordered_map<int, std::set<std::string>> keysOfWatch_;
   std::deque<std::string> keptDescriptors_;  // keys whose descriptor is kept, oldest first
   // Per watch, the names this program renamed a file over whose events have not come

@@ -66,12 +66,15 @@ namespace drive_detail {
 // A path that reaches the file a descriptor holds (also an O_PATH one).
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+uint8_t StoredAttributes(int fd, const char* name, bool isDirectory) {
+  int stored = ReadDosAttribXattr(fd, name);
+  if (stored < 0) return isDirectory ? 0 : kAttrArchive;
+  return static_cast<uint8_t>(stored & (kAttrHidden | kAttrSystem | kAttrArchive));
+}
+
 uint8_t AttributesOf(int fd, const char* name, const struct stat& st) {
   bool isDir = S_ISDIR(st.st_mode);
-  int stored = ReadDosAttribXattr(fd, name);
-  uint8_t a = 0;
-  if (stored < 0) a = isDir ? 0 : kAttrArchive;
-  else a = static_cast<uint8_t>(stored & (kAttrHidden | kAttrSystem | kAttrArchive));
+  uint8_t a = StoredAttributes(fd, name, isDir);
   if (isDir) a |= kAttrDirectory;
   if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
   return a;

@@ -32,6 +32,8 @@ fs::path CanonicalOr(const fs::path& p);
 std::string ProcPath(int fd);
 // DOS attributes of an entry (an empty name: of the descriptor's own file) with status `st`.
 uint8_t AttributesOf(int fd, const char* name, const struct stat& st);
+// The hidden, system and archive bits of those: what the entry keeps in user.DOSATTRIB.
+uint8_t StoredAttributes(int fd, const char* name, bool isDirectory);
 DosDirEntry EntryOf(const std::string& hostName, int attributeFd, const char* attributeName, const struct stat& st);
 // The status of one entry of a directory as DOS sees it: links followed while they stay
 // on the drive (opened by `openLinkTarget`), only files and directories (a FIFO or device

@@ -278,14 +278,15 @@ ResolvedPath Drives::resolve(std::string_view dosPath) const {
   return r;
 }
 
-std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attributeMask, DosError* error) const {
-  auto fail = [&](DosError e) {
+CachedDirectory* Drives::searched(std::string_view dosPattern, Location& where, std::string& namePart,
+                                  DosError* error) const {
+  auto fail = [&](DosError e) -> CachedDirectory* {
     if (error) *error = e;
-    return std::vector<DosDirEntry>{};
+    return nullptr;
   };
   std::string pattern(dosPattern);
   size_t cut = pattern.rfind('\\');
-  std::string dirPart, namePart;
+  std::string dirPart;
   if (cut != std::string::npos) {
     dirPart = pattern.substr(0, cut + 1);
     namePart = pattern.substr(cut + 1);
@@ -300,14 +301,63 @@ std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attri
   if (dir.error != DosError::None) return fail(dir.error);
   if (!dir.directory) return fail(DosError::PathNotFound);
   if (namePart.empty() || HasUnsafeChar(namePart)) return fail(DosError::FileNotFound);
-
+  where = Location{find(dir.drive), dir.relative};
   // The resolve has just taken the queued changes.
-  std::vector<DosDirEntry> entries = listing(dir.host, false);
+  CachedDirectory* d = directory(where, false);
+  return d ? d : fail(DosError::FileNotFound);
+}
+
+std::vector<DosDirEntry> Drives::find(std::string_view dosPattern, uint8_t attributeMask, DosError* error) const {
+  Location where;
+  std::string namePart;
   std::vector<DosDirEntry> matches;
-  for (auto& e : entries)
-    if (SearchFinds(e.attributes, attributeMask) && WildcardMatch(namePart, e.name)) matches.push_back(std::move(e));
+  CachedDirectory* d = searched(dosPattern, where, namePart, error);
+  if (!d) return matches;
+  // Only the entries the name matches are read.
+  if (!d->unread.empty()) readUnread(where, *d, nullptr, namePart);
+  for (const auto& [dosName, host] : d->dosNames) {
+    if (!WildcardMatch(namePart, dosName)) continue;
+    const DosDirEntry& e = d->hosts.at(host);
+    if (SearchFinds(e.attributes, attributeMask)) matches.push_back(e);
+  }
   if (error) *error = matches.empty() ? DosError::FileNotFound : DosError::None;
   return matches;
+}
+
+std::vector<std::string> Drives::findNames(std::string_view dosPattern, uint8_t attributeMask, DosError* error) const {
+  Location where;
+  std::string namePart;
+  std::vector<std::string> names;
+  CachedDirectory* d = searched(dosPattern, where, namePart, error);
+  if (!d) return names;
+  // A plain file not read yet is found by its hidden and system bits alone; they are read
+  // (through the directory kept open) only when the mask leaves them out.
+  const bool bitsMatter = (attributeMask & (kAttrHidden | kAttrSystem)) != (kAttrHidden | kAttrSystem);
+  UniqueFd opened;
+  int directoryFd = -1;
+  // One pass in host order over the entries and, beside them, the unread ones.
+  std::vector<const std::string*> found;
+  auto unread = d->unread.begin();
+  for (auto& [host, e] : d->hosts) {
+    if (e.name.empty() || !WildcardMatch(namePart, e.name)) continue;
+    while (unread != d->unread.end() && unread->first < host) ++unread;
+    if (bitsMatter && unread != d->unread.end() && unread->first == host && !unread->second) {
+      if (directoryFd < 0) {
+        if (!d->descriptor) opened = openBeneath(where, O_RDONLY | O_DIRECTORY);
+        directoryFd = d->descriptor ? d->descriptor.get() : opened.get();
+      }
+      e.attributes = StoredAttributes(directoryFd, host.c_str(), false);
+      unread->second = true;
+    }
+    if (SearchFinds(e.attributes, attributeMask)) found.push_back(&e.name);
+  }
+  // In the order of DOS names, as find() gives them.
+  auto byName = [](const std::string* a, const std::string* b) { return *a < *b; };
+  if (!std::is_sorted(found.begin(), found.end(), byName)) std::sort(found.begin(), found.end(), byName);
+  names.reserve(found.size());
+  for (const std::string* name : found) names.push_back(*name);
+  if (error) *error = names.empty() ? DosError::FileNotFound : DosError::None;
+  return names;
 }
 
 std::string Drives::currentDirectory(char letter) const {

@@ -125,6 +125,10 @@ class Drives {
   // matched the way DOS matches 8.3 wildcards; attributeMask as for find-first (0 = plain
   // files only; kAttrDirectory, kAttrHidden, kAttrSystem add those).
   std::vector<DosDirEntry> find(std::string_view dosPattern, uint8_t attributeMask, DosError* error = nullptr) const;
+  // The DOS names find() gives, read no further than the search needs: no entry's status,
+  // and a plain file's hidden and system bits only when the mask leaves them out.
+  std::vector<std::string> findNames(std::string_view dosPattern, uint8_t attributeMask,
+                                     DosError* error = nullptr) const;
 
   // Whether a search with this attribute mask (as for find-first) finds an entry with
   // these attributes: hidden, system and directory entries only when the mask names them.
@@ -250,8 +254,14 @@ class Drives {
   // entry DOS sees named, directories with their status and attributes, plain files left
   // unread; the alias table read when it is there and saved when a new alias was given.
   struct CachedDirectory readWhole(const Location& where, int directoryFd) const;
-  // Reads the status and attributes of a directory's unread files (`only`: of that one).
-  void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr) const;
+  // Reads the status and attributes of a directory's unread files (`only`: of that one;
+  // `dosPattern`: of those whose DOS names it matches).
+  void readUnread(const Location& where, struct CachedDirectory& directory, const std::string* only = nullptr,
+                  std::string_view dosPattern = {}) const;
+  // The directory a search pattern looks in ("C:\X\*.TXT": C:\X), kept by the cache, and
+  // the pattern's name part; nullptr with `error` set when there is none.
+  struct CachedDirectory* searched(std::string_view dosPattern, Location& where, std::string& namePart,
+                                   DosError* error) const;
   std::vector<DosDirEntry> listing(const fs::path& hostDirectory, bool takeEvents) const;
   // A new file written aside in directory `in` (open as `directory`), for `name` there.
   NewFile createIn(const Location& in, UniqueFd directory, std::string name, mode_t mode, DosError* error,

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vorn::platform {
 
@@ -102,24 +102,43 @@ std::string MakeAlias(const AliasParts& parts, int n) {
 
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames,
                                         std::map<std::string, std::string>& remembered) {
+  // Upper-case names that show as themselves, as DOS programs make them, are their own
+  // DOS names, and no two can clash.
+  auto isOwnDosName = [](const std::string& name) {
+    return ShowsAsItself(name) && std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  if (std::all_of(hostNames.begin(), hostNames.end(), isOwnDosName)) {
+    remembered.clear();
+    return hostNames;
+  }
   std::vector<std::string> result(hostNames.size());
   std::vector<size_t> order(hostNames.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
+  // A directory's names mostly come in host order already (the cache keeps them so).
+  if (!std::is_sorted(hostNames.begin(), hostNames.end()))
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
 
   // Names that show as themselves first: they are what DOS would show anyway.
-  std::set<std::string> taken;
   std::unordered_map<std::string, size_t> naturalOwner;
+  naturalOwner.reserve(hostNames.size());
   for (size_t i : order) {
     if (!ShowsAsItself(hostNames[i])) continue;
     std::string upper = UpperAscii(hostNames[i]);
-    auto [it, inserted] = naturalOwner.emplace(upper, i);
-    if (!inserted && hostNames[i] == upper && hostNames[it->second] != upper) it->second = i;
+    auto [it, inserted] = naturalOwner.emplace(std::move(upper), i);
+    if (!inserted && hostNames[i] == it->first && hostNames[it->second] != it->first) it->second = i;
   }
+  size_t named = 0;
   for (auto& [name, i] : naturalOwner) {
     result[i] = name;
-    taken.insert(name);
+    ++named;
   }
+  if (named == hostNames.size()) {  // every name shows as itself: no alias to keep or give
+    remembered.clear();
+    return result;
+  }
+  std::unordered_set<std::string> taken;
+  taken.reserve(hostNames.size());
+  for (auto& [name, i] : naturalOwner) taken.insert(name);
 
   // Earlier aliases stay while their host name exists and the alias is free.
   std::map<std::string, std::string> kept;

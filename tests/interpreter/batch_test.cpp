@@ -1,4 +1,6 @@
 // Batch files: parameters, echo, GOTO, IF, FOR, SHIFT, CALL, chaining, Ctrl+C, odd files.
+#include <sys/xattr.h>
+
 #include "interpreter_fixture.h"
 #include "platform/keyboard.h"
 #include "platform/pc_state.h"
@@ -60,6 +62,30 @@ TEST_F(Batch, ABatchFileChangedWhileItRunsIsReadAsItStandsNow) {
     write("NEXT.BAT", head + std::string(26, ' ') + "\r\nECHO next\r\n");
     EXPECT_EQ(run("SELF"), c.expected) << c.what;
   }
+}
+
+// FOR reads no file's status for its names, yet finds what DOS's search for plain files
+// finds: no hidden, system or directory entry, long host names by their aliases, and the
+// attributes as they stand now, changed by ATTRIB or by a host program meanwhile.
+TEST_F(Batch, ForFindsThePlainFilesByTheirDosNames) {
+  for (const char* name : {"A.TXT", "HIDDEN.TXT", "SYSTEM.TXT", "READONLY.TXT", "long name file.txt", "lower.txt"})
+    write(name, "x");
+  fs::create_directories(host("DIR.TXT"));
+  if (pc.drives.setAttributes(host("HIDDEN.TXT"), platform::kAttrHidden) != platform::DosError::None ||
+      pc.drives.setAttributes(host("SYSTEM.TXT"), platform::kAttrSystem) != platform::DosError::None ||
+      pc.drives.setAttributes(host("READONLY.TXT"), platform::kAttrReadOnly) != platform::DosError::None)
+    GTEST_SKIP() << "the temp file system keeps no DOS attributes";
+  write("NAMES.BAT", "@FOR %%F IN (*.TXT) DO ECHO %%F\r\n");
+  EXPECT_EQ(run("NAMES"), "A.TXT\r\nLONGNA~1.TXT\r\nLOWER.TXT\r\nREADONLY.TXT\r\n");
+  // Hidden by a host program after FOR has looked: the next FOR sees it so.
+  ASSERT_EQ(::setxattr(host("lower.txt").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+  const std::string plain = "A.TXT\r\nLONGNA~1.TXT\r\nREADONLY.TXT\r\n";
+  EXPECT_EQ(run("NAMES"), plain);
+  EXPECT_EQ(run("DIR *.TXT").find("HIDDEN"), std::string::npos);  // DIR reads every status
+  EXPECT_EQ(run("NAMES"), plain) << "the same after the status is read";
+  run("ATTRIB -R READONLY.TXT");
+  ASSERT_EQ(::setxattr(host("HIDDEN.TXT").c_str(), "user.DOSATTRIB", "0x20", 4, 0), 0);
+  EXPECT_EQ(run("NAMES"), "A.TXT\r\nHIDDEN.TXT\r\nLONGNA~1.TXT\r\nREADONLY.TXT\r\n");
 }
 
 TEST_F(Batch, EchoOnShowsEachLineWithThePrompt) {
