@@ -201,9 +201,10 @@ UniqueFd DirectoryChain::openEntry(const std::string& hostName) const {
   return entry;
 }
 
-std::string DirectoryChain::hostNameOf(std::string_view dosName) {
+std::string DirectoryChain::hostNameOf(std::string_view dosName, bool* there) {
+  if (there) *there = false;
   if (levels_.empty()) return Drives::HostNameForNew(TruncateTo83(dosName));
-  return lookUp(TruncateTo83(dosName));
+  return lookUp(TruncateTo83(dosName), there);
 }
 
 std::optional<DosDirEntry> DirectoryChain::entry(std::string_view name) {

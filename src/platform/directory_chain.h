@@ -58,8 +58,9 @@ class DirectoryChain {
   int fd() const;
 
   // Entries of the open directory by DOS name (cut to 8.3). The host name a name has, or
-  // the one a new entry of that name is made under.
-  std::string hostNameOf(std::string_view dosName);
+  // the one a new entry of that name is made under; `there`, when given, says whether
+  // the directory held the name when the chain read it (before the files it made).
+  std::string hostNameOf(std::string_view dosName, bool* there = nullptr);
   // Its entry with status and attributes (links followed within the drive), or nullopt.
   std::optional<DosDirEntry> entry(std::string_view dosName);
   std::optional<struct stat> status(std::string_view dosName);

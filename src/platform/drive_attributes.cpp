@@ -8,9 +8,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/drive_internals.h"
 
@@ -29,7 +35,7 @@ ssize_t GetXattrAt(int fd, const char* name, const char* attribute, char* buffer
 #ifndef SYS_getxattrat
   constexpr long SYS_getxattrat = 464;  // the same number on every architecture
 #endif
-  static bool kernelHasIt = true;
+  static std::atomic<bool> kernelHasIt = true;  // read by the threads of StoredAttributesOf too
   if (kernelHasIt) {
     struct {
       uint64_t value;
@@ -70,6 +76,36 @@ uint8_t StoredAttributes(int fd, const char* name, bool isDirectory) {
   int stored = ReadDosAttribXattr(fd, name);
   if (stored < 0) return isDirectory ? 0 : kAttrArchive;
   return static_cast<uint8_t>(stored & (kAttrHidden | kAttrSystem | kAttrArchive));
+}
+
+std::vector<uint8_t> StoredAttributesOf(int directoryFd, const std::vector<const std::string*>& names) {
+  std::vector<uint8_t> bits(names.size());
+  auto read = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) bits[i] = StoredAttributes(directoryFd, names[i]->c_str(), false);
+  };
+  // Each read is a system call that looks the name up: for a big directory the kernel
+  // does them side by side, a few threads sharing the names (none that signals reach).
+  constexpr size_t kNamesPerThread = 2048;
+  constexpr size_t kMaxThreads = 4;
+  const size_t threads = std::min(kMaxThreads, std::max<size_t>(1, names.size() / kNamesPerThread));
+  const size_t share = (names.size() + threads - 1) / threads;
+  std::vector<std::thread> helpers;
+  if (threads > 1) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    for (size_t t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(read, t * share, std::min(names.size(), (t + 1) * share));
+      } catch (const std::system_error&) {  // no thread to be had: read here
+        read(t * share, std::min(names.size(), (t + 1) * share));
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  read(0, std::min(names.size(), share));
+  for (std::thread& helper : helpers) helper.join();
+  return bits;
 }
 
 uint8_t AttributesOf(int fd, const char* name, const struct stat& st) {

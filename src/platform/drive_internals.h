@@ -34,6 +34,8 @@ std::string ProcPath(int fd);
 uint8_t AttributesOf(int fd, const char* name, const struct stat& st);
 // The hidden, system and archive bits of those: what the entry keeps in user.DOSATTRIB.
 uint8_t StoredAttributes(int fd, const char* name, bool isDirectory);
+// The same of many plain files of one directory, in their order.
+std::vector<uint8_t> StoredAttributesOf(int directoryFd, const std::vector<const std::string*>& names);
 DosDirEntry EntryOf(const std::string& hostName, int attributeFd, const char* attributeName, const struct stat& st);
 // The status of one entry of a directory as DOS sees it: links followed while they stay
 // on the drive (opened by `openLinkTarget`), only files and directories (a FIFO or device

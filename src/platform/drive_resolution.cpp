@@ -331,26 +331,31 @@ std::vector<std::string> Drives::findNames(std::string_view dosPattern, uint8_t 
   CachedDirectory* d = searched(dosPattern, where, namePart, error);
   if (!d) return names;
   // A plain file not read yet is found by its hidden and system bits alone; they are read
-  // (through the directory kept open) only when the mask leaves them out.
+  // (through the directory kept open), all in one go, only when the mask leaves them out.
   const bool bitsMatter = (attributeMask & (kAttrHidden | kAttrSystem)) != (kAttrHidden | kAttrSystem);
-  UniqueFd opened;
-  int directoryFd = -1;
+  std::vector<DosDirEntry*> matched;
+  std::vector<const std::string*> toRead;
+  std::vector<DosDirEntry*> readInto;
   // One pass in host order over the entries and, beside them, the unread ones.
-  std::vector<const std::string*> found;
   auto unread = d->unread.begin();
   for (auto& [host, e] : d->hosts) {
     if (e.name.empty() || !WildcardMatch(namePart, e.name)) continue;
+    matched.push_back(&e);
     while (unread != d->unread.end() && unread->first < host) ++unread;
     if (bitsMatter && unread != d->unread.end() && unread->first == host && !unread->second) {
-      if (directoryFd < 0) {
-        if (!d->descriptor) opened = openBeneath(where, O_RDONLY | O_DIRECTORY);
-        directoryFd = d->descriptor ? d->descriptor.get() : opened.get();
-      }
-      e.attributes = StoredAttributes(directoryFd, host.c_str(), false);
+      toRead.push_back(&host);
+      readInto.push_back(&e);
       unread->second = true;
     }
-    if (SearchFinds(e.attributes, attributeMask)) found.push_back(&e.name);
   }
+  if (!toRead.empty()) {
+    UniqueFd opened = d->descriptor ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
+    const std::vector<uint8_t> bits = StoredAttributesOf(d->descriptor ? d->descriptor.get() : opened.get(), toRead);
+    for (size_t i = 0; i < bits.size(); ++i) readInto[i]->attributes = bits[i];
+  }
+  std::vector<const std::string*> found;
+  for (const DosDirEntry* e : matched)
+    if (SearchFinds(e->attributes, attributeMask)) found.push_back(&e->name);
   // In the order of DOS names, as find() gives them.
   auto byName = [](const std::string* a, const std::string* b) { return *a < *b; };
   if (!std::is_sorted(found.begin(), found.end(), byName)) std::sort(found.begin(), found.end(), byName);
