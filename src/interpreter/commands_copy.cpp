@@ -12,6 +12,7 @@
 #include "interpreter/file_specs.h"
 #include "interpreter/internal_commands.h"
 #include "interpreter/outputs.h"
+#include "platform/directory_chain.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
 #include "platform/machine.h"
@@ -132,11 +133,13 @@ void WriteAsideBy(Make&& make, const std::optional<struct stat>& like, bool keep
   }
 }
 
-template <typename Fill, typename Check>
-void WriteAside(const fs::path& target, const std::optional<struct stat>& like, bool keepTimes, bool verify,
-                Fill&& fill, Check&& check) {
-  WriteAsideBy([&](mode_t mode, platform::DosError* error) { return platform::pcDrives().createFile(target, mode, error); },
-               like, keepTimes, verify, fill, check);
+// The target's makers: by its host path (the drives' cache gave it), or under its DOS
+// name in a directory chain's open directory.
+auto ByPath(const fs::path& target) {
+  return [&target](mode_t mode, platform::DosError* error) { return platform::pcDrives().createFile(target, mode, error); };
+}
+auto InChain(platform::DirectoryChain& chain, std::string_view name) {
+  return [&chain, name](mode_t mode, platform::DosError* error) { return chain.createFile(name, mode, error); };
 }
 
 // Whether the bytes written from `offset` on equal `chunk`.
@@ -151,10 +154,12 @@ bool WrittenEquals(int fd, off_t& offset, std::string_view chunk) {
   return true;
 }
 
-// Streams the sources (and a trailer) into the target. The first source is opened
-// before the target is made: its status gives the copy's permissions and date.
-void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<const Source*>& sources,
-                 std::string_view trailer, bool keepTimes, bool verify) {
+// Streams the sources (and a trailer) into the target `make(mode, &error)` creates
+// aside. The first source is opened before the target is made: its status gives the
+// copy's permissions and date.
+template <typename Make>
+void WriteTarget(CommandRun& run, Make&& make, const std::vector<const Source*>& sources, std::string_view trailer,
+                 bool keepTimes, bool verify) {
   std::optional<struct stat> like;
   platform::UniqueFd first;
   if (!sources.front()->host.empty()) {
@@ -162,8 +167,8 @@ void WriteTarget(CommandRun& run, const fs::path& target, const std::vector<cons
     first = OpenSourceFile(sources.front()->host, &st);
     like = st;
   }
-  WriteAside(
-      target, like, keepTimes, verify,
+  WriteAsideBy(
+      make, like, keepTimes, verify,
       [&](int fd) {
         bool ok = true;
         auto write = [&](std::string_view chunk) { ok = ok && platform::WriteAllBytes(fd, chunk); };
@@ -264,8 +269,7 @@ std::optional<std::string> ReadOpenFileForCopy(int fd, std::string& error) {
 std::string WriteCopiedFile(platform::DirectoryChain& chain, std::string_view name, const std::string& data,
                             const struct stat* like, bool verify) {
   try {
-    WriteAsideBy([&](mode_t mode, platform::DosError* error) { return chain.createFile(name, mode, error); },
-                 like ? std::optional<struct stat>(*like) : std::nullopt, true, verify,
+    WriteAsideBy(InChain(chain, name), like ? std::optional<struct stat>(*like) : std::nullopt, true, verify,
                  [&](int fd) { return platform::WriteAllBytes(fd, data); },
                  [&](int fd) {
                    off_t offset = 0;
@@ -415,13 +419,61 @@ void JoinSources(CommandRun& run, const CopyLine& line, const CopyDestination& d
     WriteDevice(run, *dest.device, data);
   } else if (!parts.empty()) {
     // Streamed aside: the first source may be the target, read while the copy is made.
-    WriteTarget(run, target, parts, dest.ascii ? "\x1a" : "", false, line.verify);
+    WriteTarget(run, ByPath(target), parts, dest.ascii ? "\x1a" : "", false, line.verify);
   }
 }
+
+// Where CopyEach makes its files. A copy of many files opens the target directory once
+// (a directory chain) and makes each file beneath it, taking the directory's names as
+// they were when the first was made; the drives' cache is not asked per file and never
+// watches the new files come. One named file is looked up in the cache, as any command
+// does, so that a batch of COPY lines that each name one file reads no directory whole.
+class CopyTargets {
+ public:
+  CopyTargets(const platform::ResolvedPath& directory, bool many) : directory_(directory) {
+    if (!many) return;
+    chain_.emplace(platform::pcDrives());
+    chain_->open(directory.dosPath);  // a failure shows as each file's
+  }
+
+  // Takes the target `name` for `source`: refused when it is the source itself (a copy
+  // onto itself would empty it).
+  void take(const Source& source, const std::string& name) {
+    bool same = false;
+    if (chain_) {
+      // A name the directory did not hold when the copy began is no source's (they were
+      // there then): only one it held is looked at.
+      bool held = false;
+      chain_->hostNameOf(name, &held);
+      const std::optional<struct stat> there = held && !source.host.empty() ? chain_->status(name) : std::nullopt;
+      const std::optional<struct stat> from = there ? platform::pcDrives().status(source.host) : std::nullopt;
+      same = from && from->st_dev == there->st_dev && from->st_ino == there->st_ino;
+    } else {
+      bool exists = false;
+      target_ = HostPathFor(directory_, name, &exists);
+      same = exists && !source.host.empty() && SameFile(source.host, target_);
+    }
+    if (same) throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
+  }
+
+  // Writes the sources under `name` (taken just before).
+  void write(CommandRun& run, const std::string& name, const std::vector<const Source*>& sources,
+             std::string_view trailer, bool verify) {
+    if (chain_) WriteTarget(run, InChain(*chain_, name), sources, trailer, true, verify);
+    else WriteTarget(run, ByPath(target_), sources, trailer, true, verify);
+  }
+
+ private:
+  const platform::ResolvedPath& directory_;
+  std::optional<platform::DirectoryChain> chain_;
+  fs::path target_;
+};
 
 // Each source to a file of its own (or the device); `copied` counts them as they go.
 void CopyEach(CommandRun& run, const CopyLine& line, const CopyDestination& dest, const std::vector<Source>& sources,
               bool wildcard, int& copied) {
+  std::optional<CopyTargets> targets;
+  if (!dest.device) targets.emplace(dest.resolved.directory, sources.size() > 1);
   for (const Source& source : sources) {
     if (run.breakPressed()) break;
     if (wildcard) run.printLine(source.shownName);
@@ -434,12 +486,9 @@ void CopyEach(CommandRun& run, const CopyLine& line, const CopyDestination& dest
                                                 : ApplyWildcards(dest.pattern, BaseName(source.shownName));
     if (!platform::Drives::IsValid83(name) || platform::Drives::IsDeviceName(name))
       throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
-    bool exists = false;
-    const fs::path target = HostPathFor(dest.resolved.directory, name, &exists);
-    if (exists && !source.host.empty() && SameFile(source.host, target))
-      throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
+    targets->take(source, name);
     const bool endWithCtrlZ = line.destination && line.destination->ascii && line.asciiGiven;
-    WriteTarget(run, target, {&source}, endWithCtrlZ ? "\x1a" : "", true, line.verify);
+    targets->write(run, name, {&source}, endWithCtrlZ ? "\x1a" : "", line.verify);
     ++copied;
   }
 }

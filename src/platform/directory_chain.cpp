@@ -6,18 +6,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/directory_cache.h"
 #include "platform/drive_internals.h"
 #include "platform/short_names.h"
+#include "platform/walked_directory.h"
 
 namespace vorn::platform {
 using namespace drive_detail;
 
 struct DirectoryChain::Level {
   std::string dosName;  // empty for the root
+  std::string hostName;
   size_t relativeEnd = 0;  // the length of the host path from the root down to it
+  // What it was when it gave its descriptor back (past the budget), to be opened again
+  // only while it still is.
+  dev_t device = 0;
+  ino_t inode = 0;
   // Its entries by DOS name once read (listing.descriptor is the directory, open for
   // reading); one the chain made is known to be empty but for what the chain put there.
   CachedDirectory listing;
@@ -89,6 +96,8 @@ DosError DirectoryChain::openRoot(char letter) {
   rootInode_ = known.inode;
   where_.drive = drive_;
   levels_.push_back(std::move(level));
+  budget_ = DirectoryHandleBudget();
+  firstOpen_ = 1;
   return DosError::None;
 }
 
@@ -97,6 +106,47 @@ void DirectoryChain::cut(size_t depth) {
   levels_.resize(depth + 1);
   where_.relative.resize(levels_.back().relativeEnd);
   failed_ = DosError::None;
+  if (levels_.size() > firstOpen_) return;
+  // Back on a directory that gave its descriptor back: it and the ones above it (half a
+  // budget) are opened again, each beneath the one before, from the root down.
+  const size_t count = std::min(levels_.size() - 1, std::max<size_t>(1, budget_ / 2));
+  const size_t from = levels_.size() - count;
+  UniqueFd passing;
+  int at = levels_[0].listing.descriptor.get();
+  for (size_t k = 1; k < levels_.size(); ++k) {
+    Level& level = levels_[k];
+    UniqueFd next(::openat(at, level.hostName.c_str(), kDirectoryFlags | O_NOFOLLOW));
+    if (!next && (errno == ELOOP || errno == ENOTDIR))
+      next = drives_->openBeneath(Drives::Location{drive_, where_.relative.substr(0, level.relativeEnd)}, kDirectoryFlags);
+    struct stat st {};
+    if (!next || ::fstat(next.get(), &st) != 0 || st.st_dev != level.device || st.st_ino != level.inode) {
+      // Moved or replaced meanwhile: the chain stands above it.
+      firstOpen_ = std::min(from, k);
+      levels_.resize(std::max(k, firstOpen_));
+      where_.relative.resize(levels_.back().relativeEnd);
+      fail(DosError::PathNotFound);
+      return;
+    }
+    if (k < from) {
+      passing = std::move(next);
+      at = passing.get();
+    } else {
+      level.listing.descriptor = std::move(next);
+      at = level.listing.descriptor.get();
+    }
+  }
+  firstOpen_ = from;
+}
+
+void DirectoryChain::keepWithinBudget() {
+  if (levels_.size() - firstOpen_ <= budget_) return;
+  Level& oldest = levels_[firstOpen_++];
+  struct stat st {};
+  if (::fstat(oldest.listing.descriptor.get(), &st) == 0) {
+    oldest.device = st.st_dev;
+    oldest.inode = st.st_ino;
+  }
+  oldest.listing.descriptor.reset();
 }
 
 std::string DirectoryChain::lookUp(const std::string& dosName, bool* there, bool* directory) {
@@ -162,9 +212,11 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
     names.dosNames[dosName] = hostName;
     names.hosts[hostName] = std::move(e);
   }
+  level.hostName = hostName;
   level.listed = made;
   level.clean = made;
   levels_.push_back(std::move(level));
+  keepWithinBudget();
   return DosError::None;
 }
 
@@ -201,9 +253,10 @@ UniqueFd DirectoryChain::openEntry(const std::string& hostName) const {
   return entry;
 }
 
-std::string DirectoryChain::hostNameOf(std::string_view dosName) {
+std::string DirectoryChain::hostNameOf(std::string_view dosName, bool* there) {
+  if (there) *there = false;
   if (levels_.empty()) return Drives::HostNameForNew(TruncateTo83(dosName));
-  return lookUp(TruncateTo83(dosName));
+  return lookUp(TruncateTo83(dosName), there);
 }
 
 std::optional<DosDirEntry> DirectoryChain::entry(std::string_view name) {

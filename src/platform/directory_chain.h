@@ -13,7 +13,9 @@
 // first time a name in it is looked up (nothing for a directory it made itself); the
 // drive layer's cache learns of every change from its own watches, as for changes made
 // by path. It belongs to the Drives that made it and lasts no longer than its
-// configuration; it holds one descriptor for each directory of the path it stands on.
+// configuration; it holds a descriptor for each directory of the path it stands on, up
+// to a budget (DirectoryHandleBudget): past it the oldest give theirs back and are
+// opened again when the chain comes back to them.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -58,8 +60,9 @@ class DirectoryChain {
   int fd() const;
 
   // Entries of the open directory by DOS name (cut to 8.3). The host name a name has, or
-  // the one a new entry of that name is made under.
-  std::string hostNameOf(std::string_view dosName);
+  // the one a new entry of that name is made under; `there`, when given, says whether
+  // the directory held the name when the chain read it (before the files it made).
+  std::string hostNameOf(std::string_view dosName, bool* there = nullptr);
   // Its entry with status and attributes (links followed within the drive), or nullopt.
   std::optional<DosDirEntry> entry(std::string_view dosName);
   std::optional<struct stat> status(std::string_view dosName);
@@ -75,6 +78,8 @@ class DirectoryChain {
   // The entry opened O_PATH, links followed within the drive.
   UniqueFd openEntry(const std::string& hostName) const;
   DosError fail(DosError error);
+  // Past the budget the oldest directory below the root gives its descriptor back.
+  void keepWithinBudget();
 
   const Drives* drives_;
   const DriveConfig* drive_ = nullptr;
@@ -84,6 +89,8 @@ class DirectoryChain {
   // Its host path from the drive's directory, '/' separated, grown and cut with levels_.
   Drives::Location where_;
   DosError failed_ = DosError::None;
+  size_t budget_ = 0;
+  size_t firstOpen_ = 1;  // the levels below it gave their descriptors back; the root never does
 };
 
 }  // namespace vorn::platform

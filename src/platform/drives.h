@@ -147,6 +147,10 @@ class Drives {
   // Opens a plain file of a walked directory for reading, beneath it (a link followed
   // only within the drive); invalid when it cannot.
   UniqueFd openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const;
+  // Opens a walked directory whose descriptor was given back (WalkedDirectory::close)
+  // again, beneath the nearest of its parents still open (or the drive's directory);
+  // false when it is no longer the directory it was (moved, removed, replaced).
+  bool reopenWalked(WalkedDirectory& directory) const;
   // Sets the DOS attributes of an entry of a walked directory, beneath it, as
   // setAttributes() does by path.
   DosError setWalkedAttributes(const WalkedDirectory& directory, const DosDirEntry& entry, uint8_t attributes) const;

@@ -4,6 +4,9 @@
 
 #include <fcntl.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/directory_cache.h"
@@ -49,6 +52,20 @@ std::optional<struct stat> WalkedDirectory::status() const {
 void WalkedDirectory::take(CachedDirectory read) {
   entries_.reserve(read.dosNames.size());
   for (const auto& [dosName, host] : read.dosNames) entries_.push_back(std::move(read.hosts.at(host)));
+}
+
+size_t DirectoryHandleBudget() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+  return std::max<size_t>(8, static_cast<size_t>(limit.rlim_cur) / 4);
+}
+
+void WalkedDirectory::close() {
+  struct stat st {};
+  if (!fd_ || ::fstat(fd_.get(), &st) != 0) return;
+  closedDevice_ = st.st_dev;
+  closedInode_ = st.st_ino;
+  fd_.reset();
 }
 
 namespace {
@@ -136,6 +153,38 @@ DosError Drives::setWalkedAttributes(const WalkedDirectory& directory, const Dos
   // A link is followed beneath the drive's directory only.
   if (fd && ::fstat(fd.get(), &st) == 0 && S_ISLNK(st.st_mode)) fd = openBeneath(where(), O_PATH);
   return setAttributesOf(std::move(fd), attributes, where);
+}
+
+bool Drives::reopenWalked(WalkedDirectory& directory) const {
+  if (directory.fd_) return true;
+  if (!directory.closed() || !directory.drive_) return false;
+  // The way down from the nearest open parent: its directories opened on the way only.
+  std::vector<const WalkedDirectory*> down{&directory};
+  const WalkedDirectory* open = directory.parent_;
+  for (; open && !open->fd_; open = open->parent_) down.push_back(open);
+  UniqueFd at;
+  if (!open) {
+    const WalkedDirectory* top = down.back();
+    down.pop_back();
+    at = openBeneath(Location{top->drive_, top->relative()}, O_RDONLY | O_DIRECTORY);
+  }
+  for (auto it = down.rbegin(); it != down.rend() && (at || open); ++it) {
+    const int parent = at ? at.get() : open->fd_.get();
+    UniqueFd next(::openat(parent, (*it)->name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A link is followed beneath the drive's directory, as when it was first opened.
+    if (!next && (errno == ELOOP || errno == ENOTDIR))
+      next = openBeneath(Location{(*it)->drive_, (*it)->relative()}, O_RDONLY | O_DIRECTORY);
+    at = std::move(next);
+    open = nullptr;
+    if (!at) return false;
+  }
+  struct stat st {};
+  if (!at || ::fstat(at.get(), &st) != 0 || st.st_dev != directory.closedDevice_ || st.st_ino != directory.closedInode_)
+    return false;
+  directory.fd_ = std::move(at);
+  directory.closedDevice_ = 0;
+  directory.closedInode_ = 0;
+  return true;
 }
 
 }  // namespace vorn::platform

@@ -6,6 +6,7 @@
 // the walk's path to it runs through its parents.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,22 @@
 
 namespace vorn::platform {
 
+// How many directories one walk or directory chain keeps open at most: a quarter of the
+// descriptors the process may hold (RLIMIT_NOFILE, asked each time), leaving room for the
+// program's other files and a copy's second and third holder; never fewer than 8. Past
+// it, they give back the oldest directories' descriptors and open them again beneath
+// the nearest one still open when they come back to them.
+size_t DirectoryHandleBudget();
+
 class WalkedDirectory {
  public:
   WalkedDirectory() = default;
+  // Open: opened, and its descriptor not given back.
   explicit operator bool() const { return static_cast<bool>(fd_); }
+  // Gives back its descriptor while the walk is deeper down; its entries stay, and
+  // Drives::reopenWalked opens it again.
+  void close();
+  bool closed() const { return closedDevice_ != 0 || closedInode_ != 0; }
 
   // Its entries in DOS name order, as list() names them; directories with their status
   // and attributes, plain files with their names only unless the walk read everything.
@@ -41,6 +54,9 @@ class WalkedDirectory {
   const WalkedDirectory* parent_ = nullptr;  // nullptr for the drive's root
   std::string name_;  // its host name in its parent
   UniqueFd fd_;
+  // What it was when its descriptor was given back: opened again only if it still is.
+  dev_t closedDevice_ = 0;
+  ino_t closedInode_ = 0;
   std::vector<DosDirEntry> entries_;
 };
 

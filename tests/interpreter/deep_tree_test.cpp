@@ -2,9 +2,12 @@
 // levels): every directory and file is accounted for. And a directory that goes while a
 // walk is under way is reported, and the walk goes on.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "interpreter/utilities/utility_support.h"
@@ -15,10 +18,8 @@ namespace {
 
 constexpr int kLevels = 5000;
 
-// C:\DEEP\D\D\... kLevels levels below DEEP, a directory D and a file F.TXT (one byte)
-// on each level, made and removed through descriptors (no path would reach the bottom).
-// In memory where the host has it: some disks take seconds to remove a tree this deep.
-class DeepTree : public InterpreterTest {
+// In memory where the host has it: some disks take seconds over a deep tree.
+class InMemoryDrives : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
@@ -30,6 +31,15 @@ class DeepTree : public InterpreterTest {
       fs::create_directories(root / "a");
       pc.drives.configure({{'C', root / "c", false}, {'A', root / "a", true}});
     }
+  }
+};
+
+// C:\DEEP\D\D\... kLevels levels below DEEP, a directory D and a file F.TXT (one byte)
+// on each level, made and removed through descriptors (no path would reach the bottom).
+class DeepTree : public InMemoryDrives {
+ protected:
+  void SetUp() override {
+    InMemoryDrives::SetUp();
     fs::create_directories(host("DEEP"));
     int fd = ::open(host("DEEP").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -148,6 +158,55 @@ TEST_F(DeepTree, TreeChkdskXcopyAndAttribAccountForEveryLevel) {
     if (::fstatat(fd, "F.TXT", &st, 0) == 0 && !(st.st_mode & S_IWUSR)) ++readOnly;
   });
   EXPECT_EQ(readOnly, kLevels);
+}
+
+// With few descriptors to hold (RLIMIT_NOFILE 128 in a child: 32 directories for each
+// holder), a walk and XCOPY's chain 300 levels deep give back and open again their
+// oldest directories: every directory and file is visited and copied.
+TEST_F(InMemoryDrives, WalksAndCopiesPastTheDescriptorBudget) {
+  constexpr int kDepth = 300;
+  std::string below = "DEEP";
+  for (int level = 0; level < kDepth; ++level) {
+    write(below + "/F.TXT", std::to_string(level));
+    below += "/D";
+  }
+  fs::create_directories(host(below));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    try {
+      struct rlimit few {128, 128};
+      if (::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(100);
+      int directories = 0, files = 0;
+      const bool completed = utilities::WalkTree(
+          host("DEEP"), "\\DEEP",
+          [&](const utilities::TreeEntry& t) {
+            if (t.entry.attributes & platform::kAttrDirectory) return ++directories, true;
+            platform::UniqueFd fd = platform::pcDrives().openWalked(*t.in, t.entry);
+            char text[8] = {};
+            if (fd && ::read(fd.get(), text, sizeof text - 1) > 0 && std::to_string(t.depth - 1) == text) ++files;
+            return true;
+          },
+          {}, [&](const utilities::TreeEntry&, platform::DosError) { ++failures; });
+      if (!completed || directories != kDepth || files != kDepth) failures |= 2;
+      run("XCOPY C:\\DEEP C:\\COPY\\ /S");
+      if (interpreter->errorLevel() != 0) failures |= 4;
+      int copied = 0;
+      std::string at = "COPY";
+      for (int level = 0; level < kDepth; ++level, at += "/D")
+        if (fs::exists(host(at + "/F.TXT")) && fs::file_size(host(at + "/F.TXT")) == std::to_string(level).size())
+          ++copied;
+      if (copied != kDepth) failures |= 8;
+    } catch (...) {
+      failures |= 16;
+    }
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A directory removed while the walk is in the one before it: its message, and the

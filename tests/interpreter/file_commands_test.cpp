@@ -47,6 +47,27 @@ TEST_F(FileCommands, CopyConcatenatesTextAndRefusesToCopyOntoItself) {
   EXPECT_EQ(run("COPY"), "Required parameter missing\r\n");
 }
 
+// A copy of many files makes them in the target directory it opened once: a file there
+// is written over under its own host name, a name that is the source itself (by a
+// wildcard, or as a second link to it) stops the copy with the file intact.
+TEST_F(FileCommands, CopyOfManyFilesWritesOverTheTargetsAndRefusesTheSourceItself) {
+  write("SRC/A.TXT", "a");
+  write("SRC/B.TXT", "b");
+  write("DST/b.txt", "old b");
+  EXPECT_EQ(run("COPY SRC\\*.* DST"), "SRC\\A.TXT\r\nSRC\\B.TXT\r\n        2 File(s) copied\r\n");
+  EXPECT_EQ(read("DST/A.TXT"), "a");
+  EXPECT_EQ(read("DST/b.txt"), "b");
+  EXPECT_FALSE(fs::exists(host("DST/B.TXT")));  // no second file under another spelling
+  EXPECT_EQ(run("COPY SRC\\*.TXT SRC\\*.TXT"),
+            "SRC\\A.TXT\r\nFile cannot be copied onto itself\r\n        0 File(s) copied\r\n");
+  fs::remove(host("DST/b.txt"));
+  fs::create_hard_link(host("SRC/B.TXT"), host("DST/B.TXT"));
+  EXPECT_EQ(run("COPY SRC\\*.* DST"),
+            "SRC\\A.TXT\r\nSRC\\B.TXT\r\nFile cannot be copied onto itself\r\n        1 File(s) copied\r\n");
+  EXPECT_EQ(read("SRC/A.TXT"), "a");
+  EXPECT_EQ(read("SRC/B.TXT"), "b");
+}
+
 TEST_F(FileCommands, CopyToDevicesAndFromTheKeyboard) {
   write("A.TXT", "to print\r\n");
   EXPECT_EQ(run("COPY A.TXT PRN"), "        1 File(s) copied\r\n");

@@ -189,6 +189,35 @@ TEST_F(FileTools, XcopyFailsWhenItsDriveGoesAwayMidway) {
   }
 }
 
+// A directory that goes while XCOPY /S or ATTRIB /S is at work in the one before it is
+// named with DOS's message, the rest of the tree is still done, and ERRORLEVEL says so.
+TEST_F(FileTools, XcopyAndAttribReportADirectoryTheyCannotEnterAndGoOn) {
+  struct Case {
+    int (*body)(CommandContext&);
+    const char* line;
+    int level;
+  } cases[] = {{RunXcopy, "XCOPY C:\\SRC C:\\OUT\\ /S", 5}, {RunAttrib, "ATTRIB +R C:\\SRC\\*.* /S", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    for (const char* dir : {"A", "B", "C"}) WriteFile(c() / "SRC" / dir / "F.TXT", dir);
+    TestContext ctx(k.line);
+    // The first question comes before the walk reaches B.
+    ctx.onBreakCheck = [&](int question) {
+      if (question == 0) fs::remove_all(c() / "SRC" / "B");
+    };
+    EXPECT_EQ(k.body(ctx), k.level);
+    EXPECT_NE(ctx.text().find("Path not found - C:\\SRC\\B\r\n"), std::string::npos) << ctx.text();
+    if (k.body == RunXcopy) {
+      EXPECT_EQ(ReadFile(c() / "OUT" / "C" / "F.TXT"), "C");
+      EXPECT_NE(ctx.text().find("2 File(s) copied"), std::string::npos);
+    } else {
+      EXPECT_EQ(fs::status(c() / "SRC" / "C" / "F.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
+    }
+    fs::remove_all(c() / "SRC");
+    fs::remove_all(c() / "OUT");
+  }
+}
+
 TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
   BackupSet set;
   set.dateMs = 1234567;

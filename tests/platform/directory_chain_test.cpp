@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
@@ -26,7 +28,10 @@ std::string Slurp(const fs::path& p) {
 class DirectoryChains : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "vorn-chain-XXXXXX").string();
+    // In memory where the host has it: some disks take seconds over a tree this deep.
+    std::error_code ec;
+    const bool shm = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
+    std::string t = ((shm ? fs::path("/dev/shm") : fs::temp_directory_path()) / "vorn-chain-XXXXXX").string();
     base_ = ::mkdtemp(t.data());
     fs::create_directories(c() / "docs" / "Long Directory Name");
     fs::create_directories(base_ / "outside");
@@ -141,16 +146,35 @@ TEST_F(DirectoryChains, SetsAttributesAndTimesAndKeepsTheCacheRight) {
 }
 
 TEST_F(DirectoryChains, ReachesDepthsNoHostPathCanNameAndStepsBackUp) {
-  // 600 levels of eight characters: past the host's 4,096-byte paths.
-  DirectoryChain chain(drives_);
-  ASSERT_EQ(chain.openRoot('C'), DosError::None);
-  for (int i = 0; i < 600; ++i) ASSERT_EQ(chain.enter("LEVEL" + std::to_string(i), true), DosError::None);
-  EXPECT_EQ(chain.depth(), 600u);
-  ASSERT_EQ(Write(chain, "DEEP.TXT", "bottom"), DosError::None);
-  chain.cut(300);
-  ASSERT_EQ(Write(chain, "HALF.TXT", "half"), DosError::None);
-  ASSERT_EQ(chain.enter("LEVEL300"), DosError::None);
-  EXPECT_EQ(chain.depth(), 301u);
+  // 600 levels of eight characters, past the host's 4,096-byte paths, made in a child
+  // that may hold 64 descriptors (16 for the chain): stepping back up opens again what
+  // gave its descriptor back.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failed = 0;
+    try {
+      struct rlimit few {64, 64};
+      DirectoryChain chain(drives_);
+      if (::setrlimit(RLIMIT_NOFILE, &few) != 0 || chain.openRoot('C') != DosError::None) ::_exit(100);
+      for (int i = 0; i < 600; ++i) failed |= chain.enter("LEVEL" + std::to_string(i), true) != DosError::None;
+      failed |= (chain.depth() != 600u) << 1;
+      failed |= (Write(chain, "DEEP.TXT", "bottom") != DosError::None) << 2;
+      chain.cut(300);
+      failed |= (Write(chain, "HALF.TXT", "half") != DosError::None) << 3;
+      failed |= (chain.enter("LEVEL300") != DosError::None || chain.depth() != 301u) << 4;
+      chain.cut(2);
+      failed |= (Write(chain, "TOP.TXT", "top") != DosError::None) << 5;
+    } catch (...) {
+      failed |= 64;
+    }
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Slurp(c() / "LEVEL0" / "LEVEL1" / "TOP.TXT"), "top");
 
   // Walked back down from the root, each beneath its parent.
   WalkedDirectory here = drives_.walkRoot('C');

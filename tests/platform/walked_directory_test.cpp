@@ -147,5 +147,34 @@ TEST_F(WalkedDirectories, NoWalkWhereThereIsNoDrive) {
   EXPECT_FALSE(drives.walkInto(root, hidden)) << "gone meanwhile";
 }
 
+// A directory that gave its descriptor back is opened again beneath its nearest open
+// parent, or from the drive's directory; never when something else stands there now.
+TEST_F(WalkedDirectories, ADirectoryGivenBackIsOpenedAgainOnlyWhileItIsTheSame) {
+  const Drives drives = freshDrives();
+  auto sub = [&](const WalkedDirectory& in, const std::string& host) {
+    for (const DosDirEntry& e : in.entries())
+      if (e.hostName == host) return drives.walkInto(in, e);
+    return WalkedDirectory();
+  };
+  WalkedDirectory root = drives.walkRoot('C');
+  WalkedDirectory docs = sub(root, "DOCS");
+  WalkedDirectory folder = sub(docs, "Sub Folder");
+  ASSERT_TRUE(folder);
+  docs.close();
+  folder.close();
+  EXPECT_FALSE(folder);
+  ASSERT_TRUE(drives.reopenWalked(folder));  // through DOCS, opened on the way only
+  EXPECT_TRUE(sub(folder, "deeper"));
+  EXPECT_FALSE(docs);
+  root.close();
+  ASSERT_TRUE(drives.reopenWalked(docs));  // from the drive's directory
+  EXPECT_EQ(docs.entries().size(), 1u);
+
+  folder.close();
+  fs::rename(c() / "DOCS" / "Sub Folder", c() / "moved");
+  fs::create_directory(c() / "DOCS" / "Sub Folder");
+  EXPECT_FALSE(drives.reopenWalked(folder));
+}
+
 }  // namespace
 }  // namespace vorn::platform

@@ -260,6 +260,7 @@ class TreeWalk {
           continue;
         }
         frames_.pop_back();
+        climbBack();
         continue;
       }
       const platform::DosDirEntry& e = entries[frame.next++];
@@ -281,9 +282,11 @@ class TreeWalk {
       }
       if (!entered) continue;
       // `sub` moves into the path before anything is opened beneath it.
-      frames_.push_back({std::move(sub), 0, 0});
+      frames_.push_back({std::move(sub), 0, 0, false, e});
       dosPath_ = std::move(item.dosPath);
       frames_.back().dosLength = dosPath_.size();
+      // Past the budget the oldest directory below the start gives its descriptor back.
+      if (frames_.size() - firstOpen_ > budget_) frames_[firstOpen_++].directory.close();
     }
     return true;
   }
@@ -294,7 +297,28 @@ class TreeWalk {
     size_t next;
     size_t dosLength;
     bool directoriesPass = false;  // files first: the files are done
+    platform::DosDirEntry entry;   // its entry in its parent
   };
+
+  // Back in a directory that gave its descriptor back: it and the ones above it (half a
+  // budget) are opened again, beneath the nearest open one. One that is no longer what it
+  // was is reported, and what was left of it and below it is not walked.
+  void climbBack() {
+    while (!frames_.empty() && frames_.size() <= firstOpen_) {
+      const size_t count = std::min(frames_.size() - 1, std::max<size_t>(1, budget_ / 2));
+      const size_t from = frames_.size() - count;
+      size_t at = from;
+      while (at < frames_.size() && Drives().reopenWalked(frames_[at].directory)) ++at;
+      firstOpen_ = from;
+      if (at == frames_.size()) return;
+      if (unreadable_) {
+        TreeEntry gone{dosPath_.substr(0, frames_[at].dosLength), frames_[at].entry, static_cast<int>(at),
+                       &frames_[at - 1].directory, nullptr};
+        unreadable_(gone, platform::DosError::PathNotFound);
+      }
+      frames_.resize(at);
+    }
+  }
 
   static const platform::Drives& Drives() { return platform::pcDrives(); }
 
@@ -316,7 +340,7 @@ class TreeWalk {
       if (!next) return false;
       start_.push_back(std::move(next));
     }
-    frames_.push_back({std::move(start_.back()), 0, 0});
+    frames_.push_back({std::move(start_.back()), 0, 0, false, {}});
     start_.pop_back();
     return true;
   }
@@ -331,6 +355,8 @@ class TreeWalk {
   const TreeVisitor& descend_;
   const UnreadableDirectory& unreadable_;
   const bool filesFirst_;
+  const size_t budget_ = platform::DirectoryHandleBudget();
+  size_t firstOpen_ = 1;  // frames below it gave their descriptors back; the start's never does
   // Stable places: a directory stays put while the walk is below it.
   std::deque<platform::WalkedDirectory> start_;
   std::deque<Frame> frames_;
