@@ -223,17 +223,6 @@ std::string JoinDosPath(std::string_view directory, std::string_view name) {
   return out;
 }
 
-bool VisitedDirectories::enter(const platform::ResolvedPath& directory) {
-  const std::optional<struct stat> st = platform::pcDrives().status(directory.host);
-  return st && entered_.emplace(st->st_dev, st->st_ino).second;
-}
-
-std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory) {
-  auto entries = platform::pcDrives().list(hostDirectory);
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  return entries;
-}
-
 namespace {
 
 // The walk's path: the directories open from where it started down to where it stands,

@@ -9,7 +9,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,19 +104,6 @@ struct TreeEntry {
     std::string path = in ? in->relative() : std::string();
     return (path.empty() ? path : path + "/") + entry.hostName;
   }
-};
-// The entries of a host directory sorted by their DOS names.
-std::vector<platform::DosDirEntry> SortedEntries(const fs::path& hostDirectory);
-
-// The directories a walk has entered, known by their identity on the host (asked of the
-// drive layer), so that one reached again through a link inside the drive is walked once.
-class VisitedDirectories {
- public:
-  // False when the directory was entered before or cannot be looked at.
-  bool enter(const platform::ResolvedPath& directory);
-
- private:
-  std::set<std::pair<dev_t, ino_t>> entered_;
 };
 // Visits every entry below a directory, depth first, each directory before its contents,
 // in DOS name order, every file with its status and attributes. Each directory is opened
