@@ -66,7 +66,7 @@ AtExit& ToHandOver() {
 // a pipe from this process keeps them until this process has gone, and takes that wait
 // on itself. Every way out of a program but _exit passes here.
 void HandOverWatchesAtExit() {
-  ToHandOver().ending = true;
+  DirectoryCache::ProcessEnding();
   std::vector<int> keep;
   for (const DirectoryCache* cache : ToHandOver().caches)
     if (int fd = cache->watchesDescriptor(); fd >= 0) keep.push_back(fd);
@@ -97,6 +97,8 @@ void HandOverWatchesAtExit() {
 }  // namespace
 
 DirectoryCache::DirectoryCache() = default;
+
+void DirectoryCache::ProcessEnding() { ToHandOver().ending = true; }
 
 DirectoryCache::~DirectoryCache() {
   auto& handOver = ToHandOver();
