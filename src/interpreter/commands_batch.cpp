@@ -72,13 +72,10 @@ bool FileExists(const std::string& name) {
     platform::ResolvedPath dir = drives.resolve(name.substr(0, slash + 1));
     return dir.error == platform::DosError::None && dir.exists;
   }
-  if (HasWildcards(name)) {
-    platform::DosError error = platform::DosError::None;
-    return !drives.find(name, 0, &error).empty();
-  }
+  // Names are all it needs: the resolve knows a directory already, a search by name the rest.
+  if (HasWildcards(name)) return !drives.findNames(name, 0).empty();
   platform::ResolvedPath path = drives.resolve(name);
-  return path.error == platform::DosError::None && path.exists &&
-         !(drives.attributes(path.host) & platform::kAttrDirectory);
+  return path.error == platform::DosError::None && path.exists && !path.directory;
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ class DirectoryCache {
   // when it ends (directory_cache.cpp), so that no program waits on closing it; a cache
   // that goes before leaves its instance for that hand-over.
   int watchesDescriptor() const;
+  // The process is ending: a cache destroyed from now on leaves what it kept to go with
+  // the process rather than taking it apart entry by entry. Called by exit handlers.
+  static void ProcessEnding();
 
  private:
   void takeEvents();

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
+#include "platform/directory_cache.h"
 #include "platform/machine.h"
 #include "platform/pc_processes.h"
 #include "platform/sound_server.h"
@@ -85,6 +87,9 @@ std::unique_ptr<Printer> MakePrinter(const PcConfig& config) {
 
 void InstallRealMachine(const PcConfig& config, TerminalUse use) {
   static RealDevices devices;
+  // Run at exit before the devices go: their drives' cache is then not taken apart.
+  static const bool endingMarked = std::atexit(DirectoryCache::ProcessEnding) == 0;
+  (void)endingMarked;
   CatchEndingSignals(nullptr);  // the terminal's owner adds its restore below
   const bool terminal = use == TerminalUse::ScreenAndKeys && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   const bool keysOnly = use == TerminalUse::KeysOnly && ::isatty(STDIN_FILENO);

@@ -88,6 +88,22 @@ TEST_F(Batch, ForFindsThePlainFilesByTheirDosNames) {
   EXPECT_EQ(run("NAMES"), "A.TXT\r\nHIDDEN.TXT\r\nLONGNA~1.TXT\r\nREADONLY.TXT\r\n");
 }
 
+// IF EXIST goes by names alone too: a file is there, a directory is not, and a
+// wildcard finds what a search for plain files finds.
+TEST_F(Batch, IfExistFindsFilesOnly) {
+  write("PLAIN.TXT", "x");
+  write("SECRET.DAT", "x");
+  fs::create_directories(host("FOLDER.TXT"));
+  if (pc.drives.setAttributes(host("SECRET.DAT"), platform::kAttrHidden) != platform::DosError::None)
+    GTEST_SKIP() << "the temp file system keeps no DOS attributes";
+  const std::pair<const char*, bool> cases[] = {
+      {"PLAIN.TXT", true}, {"FOLDER.TXT", false}, {"*.TXT", true},       {"FOLDER.*", false},
+      {"*.DAT", false},    {"SECRET.DAT", true},  {"FOLDER.TXT\\NUL", true}, {"NONE\\NUL", false},
+  };
+  for (const auto& [name, there] : cases)
+    EXPECT_EQ(run(std::string("IF EXIST ") + name + " ECHO yes"), there ? "yes\r\n" : "") << name;
+}
+
 TEST_F(Batch, EchoOnShowsEachLineWithThePrompt) {
   write("SHOW.BAT", "ECHO hi\r\n@ECHO quiet\r\nECHO OFF\r\nECHO off now\r\n");
   EXPECT_EQ(run("SHOW"), "\r\nC>ECHO hi\r\nhi\r\nquiet\r\n\r\nC>ECHO OFF\r\noff now\r\n");

@@ -1,4 +1,6 @@
 // Redirection, pipes, devices, host programs and the DOS messages for errors.
+#include <sys/mount.h>
+
 #include <cstdlib>
 
 #include "interpreter_fixture.h"
@@ -237,6 +239,16 @@ TEST_F(HostAndRedirection, EachCommandOfALineGetsTheWholeInputAndNoneReadsItsOwn
                           "head -c 65533 /dev/zero | tr '\\0' b; printf '\\342\\224\\202\\n'\n");
   fs::permissions(host("TOOLS/WIDE.COM"), fs::perms::owner_exec, fs::perm_options::add);
   EXPECT_EQ(run("C:\\TOOLS\\WIDE | SORT"), std::string(65535, 'a') + "\x82\r\n" + std::string(65533, 'b') + "\xB3\r\n");
+  // Text between commands that cannot be kept whole stops the line: the next command
+  // never works on a part of it.
+  ::setenv("TMPDIR", (root / "none").c_str(), 1);
+  EXPECT_EQ(run("TYPE T.TXT | SORT"), "Intermediate file error during pipe\r\n");
+  ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  if (::mount("tmpfs", (root / "tmp").c_str(), "tmpfs", 0, "size=64k") == 0) {
+    write("BIG.TXT", std::string(200'000, 'x'));
+    EXPECT_EQ(run("TYPE BIG.TXT | FIND /C \"x\""), "Intermediate file error during pipe\r\n");
+    ::umount((root / "tmp").c_str());
+  }
   EXPECT_EQ(run("SORT <NUL"), "");
   EXPECT_EQ(run("ECHO x >NUL | FIND /C \"x\""), "0\r\n");  // output to a file leaves the pipe empty
 }
