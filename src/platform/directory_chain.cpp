@@ -47,6 +47,33 @@ bool MayBeGiven(const std::string& name) {
          name.find('\0') == std::string::npos && !IsOwnFile(name) && MayBeMade(name);
 }
 
+// A path given whole, as commands give their files' directories: "X:\" and names, none
+// empty, "." or "..", and no character that no DOS name holds.
+bool WholePath(std::string_view path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return false;
+  size_t start = 3;
+  for (size_t i = 3; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c < 32 || c == '/' || c == 127) return false;
+    if (c != '\\' && i + 1 < path.size()) continue;
+    const std::string_view name = path.substr(start, (c == '\\' ? i : i + 1) - start);
+    if (name.empty() || name == "." || name == ".." || (c == '\\' && i + 1 == path.size())) return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+// How many names from the root two whole paths of one drive share, as text.
+size_t SharedNames(std::string_view a, std::string_view b) {
+  const size_t at = static_cast<size_t>(
+      std::mismatch(a.begin() + 3, a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin() + 3)
+          .first -
+      a.begin());
+  size_t names = static_cast<size_t>(std::count(a.begin() + 3, a.begin() + static_cast<std::ptrdiff_t>(at), '\\'));
+  if (at > 3 && (at == a.size() || a[at] == '\\') && (at == b.size() || b[at] == '\\')) ++names;
+  return names;
+}
+
 DosError OpenError(int error) {
   if (error == EACCES || error == EPERM) return DosError::AccessDenied;
   if (error == EMFILE || error == ENFILE) return DosError::TooManyOpenFiles;
@@ -187,6 +214,7 @@ void DirectoryChain::learn(const std::string& dosName, const std::string& hostNa
 }
 
 DosError DirectoryChain::enter(std::string_view name, bool create, const NewDirectory& how) {
+  ++steps_;
   if (levels_.empty()) return fail(DosError::PathNotFound);
   if (failed_ != DosError::None) return failed_;
   const std::string dosName = TruncateTo83(name);
@@ -240,9 +268,17 @@ DosError DirectoryChain::open(std::string_view dosPath, const std::function<NewD
 
 DosError DirectoryChain::openPath(std::string_view dosPath, bool create,
                                   const std::function<NewDirectory(size_t)>& how) {
-  char letter = 0;
+  // Paths given whole one after another (a command's files in the order of a walk) mostly
+  // begin as the one before: the same text names the same directories, still open, and
+  // only the rest is taken apart, so that a step costs what changed and not the depth.
+  const bool whole = WholePath(dosPath);
+  const bool followsGiven = whole && !given_.empty() && givenSteps_ == steps_ &&
+                            UpperLetter(dosPath[0]) == UpperLetter(given_[0]);
+  std::string previous = std::move(given_);
+  given_.clear();
+  char letter = UpperLetter(dosPath.empty() ? 0 : dosPath[0]);
   std::vector<std::string> names;
-  if (!DosPathNames(*drives_, dosPath, letter, names)) {
+  if (!followsGiven && !DosPathNames(*drives_, dosPath, letter, names)) {
     if (!drives_->find(letter)) return fail(DosError::InvalidDrive);
     return fail(DosError::PathNotFound);
   }
@@ -257,11 +293,32 @@ DosError DirectoryChain::openPath(std::string_view dosPath, bool create,
     if (DosError error = openRoot(letter); error != DosError::None) return error;
   }
   size_t shared = 0;
-  while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared]) ++shared;
+  if (followsGiven) {
+    shared = std::min(SharedNames(previous, dosPath), depth());
+  } else {
+    while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared])
+      ++shared;
+  }
   cut(shared);
-  for (size_t i = shared; i < names.size(); ++i)
-    if (DosError error = enter(names[i], create, how ? how(i) : NewDirectory{}); error != DosError::None) return error;
-  return DosError::None;
+  DosError error = DosError::None;
+  if (followsGiven) {
+    // The names after the shared ones, straight from the text.
+    size_t at = 3, index = 0;
+    while (at < dosPath.size() && error == DosError::None) {
+      const size_t end = std::min(dosPath.find('\\', at), dosPath.size());
+      if (index++ >= shared) error = enter(dosPath.substr(at, end - at), create, how ? how(index - 1) : NewDirectory{});
+      at = end + 1;
+    }
+  } else {
+    for (size_t i = shared; i < names.size() && error == DosError::None; ++i)
+      error = enter(names[i], create, how ? how(i) : NewDirectory{});
+  }
+  // The chain stands on a beginning of this path's names, whatever the outcome.
+  if (whole) {
+    given_ = dosPath;
+    givenSteps_ = steps_;
+  }
+  return error;
 }
 
 UniqueFd DirectoryChain::openEntry(const std::string& hostName) const {

@@ -111,6 +111,11 @@ class DirectoryChain {
   // Its host path from the drive's directory, '/' separated, grown and cut with levels_.
   Drives::Location where_;
   DosError failed_ = DosError::None;
+  // The last path opened when it was given whole, while the chain stands on a beginning of
+  // its names: `givenSteps_` is what `steps_` (the steps in so far) was then, so that a
+  // step in by a caller's own enter() since makes it no guide.
+  std::string given_;
+  size_t steps_ = 0, givenSteps_ = 0;
   size_t budget_ = 0;
   size_t firstOpen_ = 1;  // the levels below it gave their descriptors back; the root never does
 };

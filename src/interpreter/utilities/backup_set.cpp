@@ -14,20 +14,20 @@ namespace {
 
 constexpr std::string_view kMagic = "VORN-BACKUP 1";
 
-std::string Encode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 33 || u == '%' || u == 127) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
+// Appends the text with the bytes below 33, '%' and 127 as %XX.
+void AppendEncoded(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 33 && u != '%' && u != 127) continue;
+    out.append(text.substr(plain, i - plain));
+    out += '%';
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+    plain = i + 1;
   }
-  return out;
+  out.append(text.substr(plain));
 }
 
 std::optional<std::string> Decode(std::string_view text) {
@@ -103,12 +103,21 @@ std::string EncodeControl(const BackupSet& set) {
   out += "DISKETTE 01 LAST\r\n";
   out += "DATE " + std::to_string(set.dateMs) + "\r\n";
   out += std::string("SOURCE ") + set.sourceDrive + "\r\n";
-  for (const auto& d : set.directories)
-    out += "DIRECTORY " + OctalText(d.mode) + " " + Encode(d.dosPath) + " " + Encode(d.hostPath) + "\r\n";
+  auto paths = [&out](const std::string& dosPath, const std::string& hostPath) {
+    AppendEncoded(out, dosPath);
+    out += ' ';
+    AppendEncoded(out, hostPath);
+  };
+  for (const auto& d : set.directories) {
+    out += "DIRECTORY " + OctalText(d.mode) + " ";
+    paths(d.dosPath, d.hostPath);
+    out += "\r\n";
+  }
   for (const auto& r : set.records) {
     out += "FILE " + std::to_string(r.offset) + " " + std::to_string(r.size) + " " + Hex(r.attributes, 2) + " " +
-           std::to_string(r.modifiedMs) + " " + Encode(r.dosPath) + " " + Encode(r.hostPath) + " " +
-           OctalText(r.mode) + "\r\n";
+           std::to_string(r.modifiedMs) + " ";
+    paths(r.dosPath, r.hostPath);
+    out += " " + OctalText(r.mode) + "\r\n";
   }
   return out;
 }
