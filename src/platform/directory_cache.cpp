@@ -185,9 +185,10 @@ void DirectoryCache::takeEvents() {
       std::string name(event->name, strnlen(event->name, event->len));
       // A directory renamed or removed takes what was kept below it along.
       const bool namespaceChange = event->mask & (IN_DELETE | IN_MOVED_FROM | IN_CREATE | IN_MOVED_TO);
-      // The first rename over a name this program made, and the close after it, are its own.
+      // The first rename over a name this program made, and the close after it, are its own
+      // (its files are never directories).
       bool own = false;
-      if (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) {
+      if ((event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) && !(event->mask & IN_ISDIR)) {
         if (auto mine = ownEvents_.find(event->wd); mine != ownEvents_.end()) {
           const bool renamed = event->mask & IN_MOVED_TO;
           std::multiset<std::string>& expected = renamed ? mine->second.renames : mine->second.closes;

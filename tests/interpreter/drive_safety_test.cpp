@@ -48,11 +48,15 @@ TEST_F(DriveSafety, EscapeAttemptsTouchNothingOutside) {
       {"LNK.TXT", "ECHO x > C:\\LNK.TXT", "File creation error"},
       {"LNK.TXT", "ECHO x >> C:\\LNK.TXT", "File creation error"},
       {"LNK.TXT", "COPY C:\\A.TXT C:\\LNK.TXT", "Access denied"},
+      {"T/LNK.TXT", "COPY C:\\S\\*.* C:\\T", "Access denied"},  // many files, one open directory
       {"LNK.TXT", "REN C:\\A.TXT LNK.TXT", "Duplicate file name or File not found"},
       {"LNK.TXT", "DEL C:\\LNK.TXT", "File not found"},
       {".vorn-label", "VOL C:", "Volume in drive C has no label"},
       {".vorn-aliases", "DIR C:\\", "File(s)"},
   };
+  write("S/B.TXT", "b");
+  write("S/LNK.TXT", "s");
+  fs::create_directories(host("T"));
   for (const Case& c : cases) {
     fs::create_symlink(outside, host(c.link));
     EXPECT_NE(run(c.line).find(c.expected), std::string::npos) << c.line << ": " << console.text;
