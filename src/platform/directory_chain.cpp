@@ -41,6 +41,12 @@ namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// A host name a caller may give a new entry: one plain name, none of our own files'.
+bool MayBeGiven(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos && !IsOwnFile(name) && MayBeMade(name);
+}
+
 DosError OpenError(int error) {
   if (error == EACCES || error == EPERM) return DosError::AccessDenied;
   if (error == EMFILE || error == ENFILE) return DosError::TooManyOpenFiles;
@@ -169,7 +175,18 @@ std::string DirectoryChain::lookUp(const std::string& dosName, bool* there, bool
   return found->second;
 }
 
-DosError DirectoryChain::enter(std::string_view name, bool create) {
+void DirectoryChain::learn(const std::string& dosName, const std::string& hostName, uint8_t attributes) {
+  Level& level = levels_.back();
+  if (!level.listed || level.listing.dosNames.count(dosName)) return;
+  DosDirEntry e;
+  e.name = dosName;
+  e.hostName = hostName;
+  e.attributes = attributes;
+  level.listing.dosNames[dosName] = hostName;
+  level.listing.hosts[hostName] = std::move(e);
+}
+
+DosError DirectoryChain::enter(std::string_view name, bool create, const NewDirectory& how) {
   if (levels_.empty()) return fail(DosError::PathNotFound);
   if (failed_ != DosError::None) return failed_;
   const std::string dosName = TruncateTo83(name);
@@ -177,7 +194,11 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
     return fail(DosError::PathNotFound);
   const int parent = fd();
   bool there = false, directory = false;
-  const std::string hostName = lookUp(dosName, &there, &directory);
+  std::string hostName = lookUp(dosName, &there, &directory);
+  if (!there && create && !how.hostName.empty()) {
+    if (!MayBeGiven(how.hostName)) return fail(DosError::AccessDenied);
+    hostName = how.hostName;
+  }
   const size_t parentEnd = where_.relative.size();
   where_.relative = Join(where_.relative, hostName);
   auto undo = [&](DosError error) {
@@ -190,7 +211,7 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
   bool made = false;
   if (!there && create) {
     if (!Drives::IsValid83(dosName) || !MayBeMade(hostName)) return undo(DosError::AccessDenied);
-    if (::mkdirat(parent, hostName.c_str(), 0777) == 0) made = true;
+    if (::mkdirat(parent, hostName.c_str(), how.mode) == 0) made = true;
     else if (errno != EEXIST) return undo(errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno));
   } else if (!there) {
     return undo(DosError::PathNotFound);
@@ -202,16 +223,7 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
     opened = drives_->openBeneath(where_, kDirectoryFlags);
   // A name DOS does not see (a link off the drive, a FIFO) is held by something else.
   if (!opened) return undo(!there && create && !made ? DosError::AccessDenied : OpenError(errno));
-  if (made) {
-    // The parent's names, where read, know it from now on.
-    CachedDirectory& names = levels_.back().listing;
-    DosDirEntry e;
-    e.name = dosName;
-    e.hostName = hostName;
-    e.attributes = kAttrDirectory;
-    names.dosNames[dosName] = hostName;
-    names.hosts[hostName] = std::move(e);
-  }
+  if (made) learn(dosName, hostName, kAttrDirectory);
   level.hostName = hostName;
   level.listed = made;
   level.clean = made;
@@ -220,7 +232,14 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
   return DosError::None;
 }
 
-DosError DirectoryChain::open(std::string_view dosPath, bool create) {
+DosError DirectoryChain::open(std::string_view dosPath, bool create) { return openPath(dosPath, create, {}); }
+
+DosError DirectoryChain::open(std::string_view dosPath, const std::function<NewDirectory(size_t)>& how) {
+  return openPath(dosPath, true, how);
+}
+
+DosError DirectoryChain::openPath(std::string_view dosPath, bool create,
+                                  const std::function<NewDirectory(size_t)>& how) {
   char letter = 0;
   std::vector<std::string> names;
   if (!DosPathNames(*drives_, dosPath, letter, names)) {
@@ -241,7 +260,7 @@ DosError DirectoryChain::open(std::string_view dosPath, bool create) {
   while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared]) ++shared;
   cut(shared);
   for (size_t i = shared; i < names.size(); ++i)
-    if (DosError error = enter(names[i], create); error != DosError::None) return error;
+    if (DosError error = enter(names[i], create, how ? how(i) : NewDirectory{}); error != DosError::None) return error;
   return DosError::None;
 }
 
@@ -283,12 +302,22 @@ std::optional<struct stat> DirectoryChain::status(std::string_view dosName) {
   return st;
 }
 
-NewFile DirectoryChain::createFile(std::string_view dosName, mode_t mode, DosError* error, bool holdNewName) {
+NewFile DirectoryChain::createFile(std::string_view name, mode_t mode, DosError* error, bool holdNewName,
+                                   std::string_view givenHostName) {
   if (!isOpen()) {
     if (error) *error = levels_.empty() ? DosError::PathNotFound : failed_;
     return {};
   }
-  std::string hostName = hostNameOf(dosName);
+  const std::string dosName = TruncateTo83(name);
+  bool there = false;
+  std::string hostName = lookUp(dosName, &there);
+  if (!there && !givenHostName.empty()) {
+    hostName = givenHostName;
+    if (!MayBeGiven(hostName)) {
+      if (error) *error = DosError::AccessDenied;
+      return {};
+    }
+  }
   Level& level = levels_.back();
   if (!level.clean) {
     RemoveLeftTemporariesAt(fd());
@@ -299,7 +328,21 @@ NewFile DirectoryChain::createFile(std::string_view dosName, mode_t mode, DosErr
     if (error) *error = DosErrorFromErrno(errno);
     return {};
   }
-  return drives_->createIn(where_, std::move(directory), std::move(hostName), mode, error, holdNewName);
+  NewFile file = drives_->createIn(where_, std::move(directory), hostName, mode, error, holdNewName);
+  // Its name is known from now on, so that its attributes and time are set on it.
+  if (file && !there) learn(dosName, hostName, 0);
+  return file;
+}
+
+UniqueFd DirectoryChain::openFile(std::string_view dosName) {
+  if (!isOpen()) {
+    errno = ENOENT;
+    return {};
+  }
+  const std::string hostName = hostNameOf(dosName);
+  return OpenPlainFileAt(fd(), hostName, [&](int flags) {
+    return drives_->openBeneath(Drives::Location{drive_, Join(where_.relative, hostName)}, flags);
+  });
 }
 
 DosError DirectoryChain::setAttributes(std::string_view dosName, uint8_t attributes) {

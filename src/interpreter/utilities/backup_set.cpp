@@ -16,6 +16,7 @@ constexpr std::string_view kMagic = "VORN-BACKUP 1";
 
 std::string Encode(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     if (u < 33 || u == '%' || u == 127) {
@@ -31,6 +32,7 @@ std::string Encode(std::string_view text) {
 
 std::optional<std::string> Decode(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out += text[i];
@@ -78,6 +80,7 @@ std::string OctalText(uint32_t mode) {
 std::optional<std::string> PlainDosPath(std::string_view path) {
   if (path.size() < 2 || path[0] != '\\') return std::nullopt;
   std::string plain;
+  plain.reserve(path.size());
   size_t start = 1;
   while (start <= path.size()) {
     size_t slash = path.find('\\', start);
@@ -85,7 +88,8 @@ std::optional<std::string> PlainDosPath(std::string_view path) {
     std::string part = Upper(path.substr(start, slash - start));
     if (part.empty() || part == "." || part == ".." || !platform::Drives::IsValid83(part)) return std::nullopt;
     if (platform::Drives::IsDeviceName(part)) part = platform::MakeAlias(platform::AliasPartsOf(part), 1);
-    plain += "\\" + part;
+    plain += '\\';
+    plain += part;
     start = slash + 1;
   }
   return plain;
@@ -137,8 +141,8 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
         continue;
       }
       r.attributes = static_cast<uint8_t>(attributes);
-      r.dosPath = *dos;
-      r.hostPath = *host;
+      r.dosPath = std::move(*dos);
+      r.hostPath = std::move(*host);
       set.records.push_back(std::move(r));
     } else if (f[0] == "DIRECTORY") {
       BackupDirectory d;
@@ -148,8 +152,8 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
         if ((dos = Decode(f[2]))) dos = PlainDosPath(*dos);
       }
       if (!dos || !host || !Number(f[1], d.mode, 8) || d.mode > 07777) continue;  // its files still go
-      d.dosPath = *dos;
-      d.hostPath = *host;
+      d.dosPath = std::move(*dos);
+      d.hostPath = std::move(*host);
       set.directories.push_back(std::move(d));
     } else if (!lines[i].empty()) {
       return std::nullopt;
