@@ -130,6 +130,39 @@ TEST_F(FileTools, BackupAndRestoreRoundTrip) {
   EXPECT_NE(none.text().find("Warning! No files were found to restore"), std::string::npos);
 }
 
+// What goes between the choice and the copying is named, not saved, and the rest of the
+// set is whole: a directory removed after BACKUP chose its files. RESTORE names the file
+// whose directory a plain file stands in the way of, and puts the others back.
+TEST_F(FileTools, BackupAndRestoreNameWhatTheyCannotReach) {
+  WriteFile(c() / "A" / "ONE.TXT", "one");
+  WriteFile(c() / "A" / "TWO.TXT", "two");
+  WriteFile(c() / "B" / "THREE.TXT", "three");
+  TestContext ctx("BACKUP C:\\*.* A: /S");
+  ctx.keys = {" "};
+  ctx.onBreakCheck = [&](int) {
+    if (ctx.text().find("\\A\\ONE.TXT") != std::string::npos) fs::remove_all(c() / "B");
+  };
+  EXPECT_EQ(RunBackup(ctx), 2);
+  EXPECT_NE(ctx.text().find("\\B\\THREE.TXT - Path not found\r\n"), std::string::npos) << ctx.text();
+  EXPECT_EQ(Attributes(pc.drives, c() / "A" / "TWO.TXT") & platform::kAttrArchive, 0);
+  const auto set = DecodeControl(ReadFile(a() / "CONTROL.001"));
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->records.size(), 2u);
+  EXPECT_EQ(set->records[1].dosPath, "\\A\\TWO.TXT");
+
+  WriteFile(c() / "B" / "THREE.TXT", "three");
+  UtilityRun again(RunBackup, "BACKUP C:\\*.* A: /S", {" "});
+  ASSERT_EQ(again.level, 0) << again.text();
+  fs::remove_all(c() / "A");
+  fs::remove_all(c() / "B");
+  WriteFile(c() / "A", "a file where the directory was");
+  UtilityRun restore(RunRestore, "RESTORE A: C:\\*.* /S", {" "});
+  EXPECT_EQ(restore.level, 4);
+  EXPECT_NE(restore.text().find("\\A\\ONE.TXT - Access denied\r\n"), std::string::npos) << restore.text();
+  EXPECT_EQ(ReadFile(c() / "A"), "a file where the directory was");
+  EXPECT_EQ(ReadFile(c() / "B" / "THREE.TXT"), "three");
+}
+
 TEST_F(FileTools, RestorePromptsWithPAndRefusesDamagedSets) {
   WriteFile(c() / "KEEP.TXT", "original");
   UtilityRun backup(RunBackup, "BACKUP C:\\KEEP.TXT A:", {" "});
