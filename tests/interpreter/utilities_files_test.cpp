@@ -288,5 +288,30 @@ TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
   EXPECT_EQ(back->records[1].dosPath, "\\DATA\\AUX~1.TXT");
 }
 
+// Paths one after another that begin alike as text but not as names, a bad one between
+// them, device names on the way and case: each is taken on its own merits.
+TEST(BackupSet, PathsThatBeginAlikeAreEachTakenWhole) {
+  struct Line {
+    const char* dos;
+    const char* taken;  // nullptr: skipped
+  } lines[] = {
+      {"\\A\\B\\X.TXT", "\\A\\B\\X.TXT"},   {"\\A\\B\\..\\..\\Y", nullptr},
+      {"\\A\\BC\\Z.TXT", "\\A\\BC\\Z.TXT"}, {"\\A\\AUX\\W.TXT", "\\A\\AUX~1\\W.TXT"},
+      {"\\A\\AUX\\V.TXT", "\\A\\AUX~1\\V.TXT"}, {"\\A\\AUXX\\V.TXT", "\\A\\AUXX\\V.TXT"},
+      {"\\A\\B\\", nullptr},                 {"\\a\\b\\x2.txt", "\\A\\B\\X2.TXT"},
+      {"\\A\\B", "\\A\\B"},                 {"\\A\\B\\LONGNAME9.TXT", nullptr},
+  };
+  std::string text = "VORN-BACKUP 1\r\n";
+  for (const Line& l : lines) text += std::string("FILE 0 1 20 0 ") + l.dos + " x\r\n";
+  auto set = DecodeControl(text);
+  ASSERT_TRUE(set);
+  std::vector<std::string> taken, expected;
+  for (const auto& r : set->records) taken.push_back(r.dosPath);
+  for (const Line& l : lines)
+    if (l.taken) expected.push_back(l.taken);
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(set->skipped.size(), 3u);
+}
+
 }  // namespace
 }  // namespace vorn::interpreter::testing
