@@ -106,14 +106,18 @@ for row in "${rows[@]}"; do
         chkdsk) pair "CHKDSK C: vs du -s" "$d" : "ours 'CHKDSK C:'" "du -s '$c'" ;;
         tree) pair "TREE C: vs find" "$d" : "ours 'TREE C:'" "find '$c'" ;;
         backup) pair "BACKUP C:\\DEEP\\*.* A: /S vs tar c" "$d" "gone '$a'/*" \
-          "echo x | ours 'BACKUP C:\\DEEP\\*.* A: /S'" "tar -cf '$work/deep.tar' -C '$c' DEEP" ;;
+          "echo x | ours 'BACKUP C:\\DEEP\\*.* A: /S'" "tar -cf '$work/deep.tar' -C '$c' DEEP"
+          gone "$a"/*; echo x | ours 'BACKUP C:\DEEP\*.* A: /S' >/dev/null 2>&1 || true
+          echo "  saved: $(grep -c '^FILE ' "$a/CONTROL.001" 2>/dev/null || echo 0) of $d files"
+          gone "$a"/* ;;
         restore)
           echo x | ours 'BACKUP C:\DEEP\*.* A: /S' >/dev/null 2>&1 || true
           tar -cf "$work/deep.tar" -C "$c" DEEP
           pair "RESTORE A: C:\\DEEP\\*.* /S vs tar x" "$d" "gone '$c/DEEP' '$work/DEEP'" \
             "echo x | ours 'RESTORE A: C:\\DEEP\\*.* /S'" "tar -xf '$work/deep.tar' -C '$work'"
           gone "$c/DEEP"; echo x | ours 'RESTORE A: C:\DEEP\*.* /S' >/dev/null 2>&1 || true
-          echo "  restored: $(find "$c/DEEP" -name F.TXT | wc -l) of $d files"
+          gone "$work/DEEP"; tar -xf "$work/deep.tar" -C "$work" 2>/dev/null || true
+          echo "  restored: ours $(find "$c/DEEP" -name F.TXT 2>/dev/null | wc -l), host $(find "$work/DEEP" -name F.TXT 2>/dev/null | wc -l) of $d files"
           gone "$a"/* ;;
         xcopy)
           pair "XCOPY C:\\DEEP C:\\COPY\\ /S vs cp -r" "$d" "gone '$c/COPY' '$work/COPY'" \

@@ -41,6 +41,39 @@ namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// A host name a caller may give a new entry: one plain name, none of our own files'.
+bool MayBeGiven(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos && !IsOwnFile(name) && MayBeMade(name);
+}
+
+// A path given whole, as commands give their files' directories: "X:\" and names, none
+// empty, "." or "..", and no character that no DOS name holds.
+bool WholePath(std::string_view path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return false;
+  size_t start = 3;
+  for (size_t i = 3; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c < 32 || c == '/' || c == 127) return false;
+    if (c != '\\' && i + 1 < path.size()) continue;
+    const std::string_view name = path.substr(start, (c == '\\' ? i : i + 1) - start);
+    if (name.empty() || name == "." || name == ".." || (c == '\\' && i + 1 == path.size())) return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+// How many names from the root two whole paths of one drive share, as text.
+size_t SharedNames(std::string_view a, std::string_view b) {
+  const size_t at = static_cast<size_t>(
+      std::mismatch(a.begin() + 3, a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin() + 3)
+          .first -
+      a.begin());
+  size_t names = static_cast<size_t>(std::count(a.begin() + 3, a.begin() + static_cast<std::ptrdiff_t>(at), '\\'));
+  if (at > 3 && (at == a.size() || a[at] == '\\') && (at == b.size() || b[at] == '\\')) ++names;
+  return names;
+}
+
 DosError OpenError(int error) {
   if (error == EACCES || error == EPERM) return DosError::AccessDenied;
   if (error == EMFILE || error == ENFILE) return DosError::TooManyOpenFiles;
@@ -169,7 +202,19 @@ std::string DirectoryChain::lookUp(const std::string& dosName, bool* there, bool
   return found->second;
 }
 
-DosError DirectoryChain::enter(std::string_view name, bool create) {
+void DirectoryChain::learn(const std::string& dosName, const std::string& hostName, uint8_t attributes) {
+  Level& level = levels_.back();
+  if (!level.listed || level.listing.dosNames.count(dosName)) return;
+  DosDirEntry e;
+  e.name = dosName;
+  e.hostName = hostName;
+  e.attributes = attributes;
+  level.listing.dosNames[dosName] = hostName;
+  level.listing.hosts[hostName] = std::move(e);
+}
+
+DosError DirectoryChain::enter(std::string_view name, bool create, const NewDirectory& how) {
+  ++steps_;
   if (levels_.empty()) return fail(DosError::PathNotFound);
   if (failed_ != DosError::None) return failed_;
   const std::string dosName = TruncateTo83(name);
@@ -177,7 +222,11 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
     return fail(DosError::PathNotFound);
   const int parent = fd();
   bool there = false, directory = false;
-  const std::string hostName = lookUp(dosName, &there, &directory);
+  std::string hostName = lookUp(dosName, &there, &directory);
+  if (!there && create && !how.hostName.empty()) {
+    if (!MayBeGiven(how.hostName)) return fail(DosError::AccessDenied);
+    hostName = how.hostName;
+  }
   const size_t parentEnd = where_.relative.size();
   where_.relative = Join(where_.relative, hostName);
   auto undo = [&](DosError error) {
@@ -190,7 +239,7 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
   bool made = false;
   if (!there && create) {
     if (!Drives::IsValid83(dosName) || !MayBeMade(hostName)) return undo(DosError::AccessDenied);
-    if (::mkdirat(parent, hostName.c_str(), 0777) == 0) made = true;
+    if (::mkdirat(parent, hostName.c_str(), how.mode) == 0) made = true;
     else if (errno != EEXIST) return undo(errno == ENOENT ? DosError::PathNotFound : DosErrorFromErrno(errno));
   } else if (!there) {
     return undo(DosError::PathNotFound);
@@ -202,16 +251,7 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
     opened = drives_->openBeneath(where_, kDirectoryFlags);
   // A name DOS does not see (a link off the drive, a FIFO) is held by something else.
   if (!opened) return undo(!there && create && !made ? DosError::AccessDenied : OpenError(errno));
-  if (made) {
-    // The parent's names, where read, know it from now on.
-    CachedDirectory& names = levels_.back().listing;
-    DosDirEntry e;
-    e.name = dosName;
-    e.hostName = hostName;
-    e.attributes = kAttrDirectory;
-    names.dosNames[dosName] = hostName;
-    names.hosts[hostName] = std::move(e);
-  }
+  if (made) learn(dosName, hostName, kAttrDirectory);
   level.hostName = hostName;
   level.listed = made;
   level.clean = made;
@@ -220,10 +260,25 @@ DosError DirectoryChain::enter(std::string_view name, bool create) {
   return DosError::None;
 }
 
-DosError DirectoryChain::open(std::string_view dosPath, bool create) {
-  char letter = 0;
+DosError DirectoryChain::open(std::string_view dosPath, bool create) { return openPath(dosPath, create, {}); }
+
+DosError DirectoryChain::open(std::string_view dosPath, const std::function<NewDirectory(size_t)>& how) {
+  return openPath(dosPath, true, how);
+}
+
+DosError DirectoryChain::openPath(std::string_view dosPath, bool create,
+                                  const std::function<NewDirectory(size_t)>& how) {
+  // Paths given whole one after another (a command's files in the order of a walk) mostly
+  // begin as the one before: the same text names the same directories, still open, and
+  // only the rest is taken apart, so that a step costs what changed and not the depth.
+  const bool whole = WholePath(dosPath);
+  const bool followsGiven = whole && !given_.empty() && givenSteps_ == steps_ &&
+                            UpperLetter(dosPath[0]) == UpperLetter(given_[0]);
+  std::string previous = std::move(given_);
+  given_.clear();
+  char letter = UpperLetter(dosPath.empty() ? 0 : dosPath[0]);
   std::vector<std::string> names;
-  if (!DosPathNames(*drives_, dosPath, letter, names)) {
+  if (!followsGiven && !DosPathNames(*drives_, dosPath, letter, names)) {
     if (!drives_->find(letter)) return fail(DosError::InvalidDrive);
     return fail(DosError::PathNotFound);
   }
@@ -238,11 +293,32 @@ DosError DirectoryChain::open(std::string_view dosPath, bool create) {
     if (DosError error = openRoot(letter); error != DosError::None) return error;
   }
   size_t shared = 0;
-  while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared]) ++shared;
+  if (followsGiven) {
+    shared = std::min(SharedNames(previous, dosPath), depth());
+  } else {
+    while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared])
+      ++shared;
+  }
   cut(shared);
-  for (size_t i = shared; i < names.size(); ++i)
-    if (DosError error = enter(names[i], create); error != DosError::None) return error;
-  return DosError::None;
+  DosError error = DosError::None;
+  if (followsGiven) {
+    // The names after the shared ones, straight from the text.
+    size_t at = 3, index = 0;
+    while (at < dosPath.size() && error == DosError::None) {
+      const size_t end = std::min(dosPath.find('\\', at), dosPath.size());
+      if (index++ >= shared) error = enter(dosPath.substr(at, end - at), create, how ? how(index - 1) : NewDirectory{});
+      at = end + 1;
+    }
+  } else {
+    for (size_t i = shared; i < names.size() && error == DosError::None; ++i)
+      error = enter(names[i], create, how ? how(i) : NewDirectory{});
+  }
+  // The chain stands on a beginning of this path's names, whatever the outcome.
+  if (whole) {
+    given_ = dosPath;
+    givenSteps_ = steps_;
+  }
+  return error;
 }
 
 UniqueFd DirectoryChain::openEntry(const std::string& hostName) const {
@@ -287,12 +363,22 @@ std::optional<struct stat> DirectoryChain::status(std::string_view dosName) {
   return st;
 }
 
-NewFile DirectoryChain::createFile(std::string_view dosName, mode_t mode, DosError* error, bool holdNewName) {
+NewFile DirectoryChain::createFile(std::string_view name, mode_t mode, DosError* error, bool holdNewName,
+                                   std::string_view givenHostName) {
   if (!isOpen()) {
     if (error) *error = levels_.empty() ? DosError::PathNotFound : failed_;
     return {};
   }
-  std::string hostName = hostNameOf(dosName);
+  const std::string dosName = TruncateTo83(name);
+  bool there = false;
+  std::string hostName = lookUp(dosName, &there);
+  if (!there && !givenHostName.empty()) {
+    hostName = givenHostName;
+    if (!MayBeGiven(hostName)) {
+      if (error) *error = DosError::AccessDenied;
+      return {};
+    }
+  }
   Level& level = levels_.back();
   if (!level.clean) {
     RemoveLeftTemporariesAt(fd());
@@ -303,7 +389,21 @@ NewFile DirectoryChain::createFile(std::string_view dosName, mode_t mode, DosErr
     if (error) *error = DosErrorFromErrno(errno);
     return {};
   }
-  return drives_->createIn(where_, std::move(directory), std::move(hostName), mode, error, holdNewName);
+  NewFile file = drives_->createIn(where_, std::move(directory), hostName, mode, error, holdNewName);
+  // Its name is known from now on, so that its attributes and time are set on it.
+  if (file && !there) learn(dosName, hostName, 0);
+  return file;
+}
+
+UniqueFd DirectoryChain::openFile(std::string_view dosName) {
+  if (!isOpen()) {
+    errno = ENOENT;
+    return {};
+  }
+  const std::string hostName = hostNameOf(dosName);
+  return OpenPlainFileAt(fd(), hostName, [&](int flags) {
+    return drives_->openBeneath(Drives::Location{drive_, Join(where_.relative, hostName)}, flags);
+  });
 }
 
 DosError DirectoryChain::setAttributes(std::string_view dosName, uint8_t attributes) {

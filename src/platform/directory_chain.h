@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@
 #include "platform/drives.h"
 
 namespace vorn::platform {
+
+// How a chain makes a missing directory: its permission bits (less the umask), and the
+// host name it gets when not the one a new DOS name gets (one plain name; never a
+// device's, one of our own files' or one with a control character: AccessDenied).
+struct NewDirectory {
+  mode_t mode = 0777;
+  std::string hostName;
+};
 
 class DirectoryChain {
  public:
@@ -42,11 +51,14 @@ class DirectoryChain {
   // device or invalid name, a read-only disk) or opened. After an error the chain stands
   // on the deepest directory it reached and creates nothing until the next open.
   DosError open(std::string_view dosPath, bool create = false);
+  // open() with create, asking `how` for each directory it makes (`index` counts the
+  // path's names from the root's first).
+  DosError open(std::string_view dosPath, const std::function<NewDirectory(size_t index)>& how);
   // The same a step at a time, for walks that know what changed: to a drive's root; back
   // to `depth` directories below the root (never deeper than now); into one more.
   DosError openRoot(char letter);
   void cut(size_t depth);
-  DosError enter(std::string_view dosName, bool create = false);
+  DosError enter(std::string_view dosName, bool create = false, const NewDirectory& how = {});
 
   // Where it stands: whether the last open reached its directory, how many directories
   // below the root, the drive; its DOS path ("C:\" for the root) and host path (as
@@ -66,8 +78,14 @@ class DirectoryChain {
   // Its entry with status and attributes (links followed within the drive), or nullopt.
   std::optional<DosDirEntry> entry(std::string_view dosName);
   std::optional<struct stat> status(std::string_view dosName);
-  // A file written aside for that name, as Drives::createFile makes one.
-  NewFile createFile(std::string_view dosName, mode_t mode, DosError* error = nullptr, bool holdNewName = false);
+  // A file written aside for that name, as Drives::createFile makes one; a name not there
+  // yet is made under `hostName` when given (one plain name, as for a new directory).
+  NewFile createFile(std::string_view dosName, mode_t mode, DosError* error = nullptr, bool holdNewName = false,
+                     std::string_view hostName = {});
+  // A plain file of the open directory opened for reading (links followed within the
+  // drive); invalid (errno set) when it cannot be, or is no plain file (a FIFO or device
+  // swapped in would hang or mislead).
+  UniqueFd openFile(std::string_view dosName);
   DosError setAttributes(std::string_view dosName, uint8_t attributes);
   DosError setModifiedMs(std::string_view dosName, int64_t epochMs);
 
@@ -75,6 +93,10 @@ class DirectoryChain {
   struct Level;
   // The host name of `dosName` in the open directory; whether it is there (per its read).
   std::string lookUp(const std::string& dosName, bool* there = nullptr, bool* directory = nullptr);
+  // The names the open directory knows from now on: an entry the chain made in it.
+  void learn(const std::string& dosName, const std::string& hostName, uint8_t attributes);
+  // open() with `how` for what it makes (no create when empty).
+  DosError openPath(std::string_view dosPath, bool create, const std::function<NewDirectory(size_t)>& how);
   // The entry opened O_PATH, links followed within the drive.
   UniqueFd openEntry(const std::string& hostName) const;
   DosError fail(DosError error);
@@ -89,6 +111,11 @@ class DirectoryChain {
   // Its host path from the drive's directory, '/' separated, grown and cut with levels_.
   Drives::Location where_;
   DosError failed_ = DosError::None;
+  // The last path opened when it was given whole, while the chain stands on a beginning of
+  // its names: `givenSteps_` is what `steps_` (the steps in so far) was then, so that a
+  // step in by a caller's own enter() since makes it no guide.
+  std::string given_;
+  size_t steps_ = 0, givenSteps_ = 0;
   size_t budget_ = 0;
   size_t firstOpen_ = 1;  // the levels below it gave their descriptors back; the root never does
 };

@@ -89,6 +89,18 @@ bool MayBeMade(std::string_view name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
   return true;
 }
+
+UniqueFd OpenPlainFileAt(int directoryFd, const std::string& name, const std::function<UniqueFd(int flags)>& openLinked) {
+  UniqueFd fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd && errno == ELOOP) fd = openLinked(O_RDONLY | O_NONBLOCK);
+  struct stat st {};
+  if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    errno = EACCES;
+    return {};
+  }
+  if (fd) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 }  // namespace drive_detail
 
 namespace {

@@ -47,6 +47,10 @@ bool EntryStatus(int directoryFd, const std::string& name, const std::function<U
 // no control character (DOS names hold none, and a line end in a host name breaks every
 // listing and line that names it).
 bool MayBeMade(std::string_view name);
+// A plain file of the directory open as `directoryFd` opened for reading, never through
+// a link: a link is followed by `openLinked(flags)` (beneath the drive). Only a regular
+// file is given (a FIFO or device swapped in would hang or mislead); errno set otherwise.
+UniqueFd OpenPlainFileAt(int directoryFd, const std::string& name, const std::function<UniqueFd(int flags)>& openLinked);
 // Sets the modification time of the file a descriptor (also an O_PATH one) holds.
 DosError SetModifiedMsOf(int fd, int64_t epochMs);
 // A DOS path as the drive and the DOS names of its directories from the root: from the

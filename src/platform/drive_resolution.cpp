@@ -335,7 +335,7 @@ std::vector<std::string> Drives::findNames(std::string_view dosPattern, uint8_t 
   const bool bitsMatter = (attributeMask & (kAttrHidden | kAttrSystem)) != (kAttrHidden | kAttrSystem);
   std::vector<DosDirEntry*> matched;
   std::vector<const std::string*> toRead;
-  std::vector<DosDirEntry*> readInto;
+  std::vector<std::pair<DosDirEntry*, bool*>> readInto;  // the entry, and its mark in `unread`
   // One pass in host order over the entries and, beside them, the unread ones.
   auto unread = d->unread.begin();
   for (auto& [host, e] : d->hosts) {
@@ -344,14 +344,16 @@ std::vector<std::string> Drives::findNames(std::string_view dosPattern, uint8_t 
     while (unread != d->unread.end() && unread->first < host) ++unread;
     if (bitsMatter && unread != d->unread.end() && unread->first == host && !unread->second) {
       toRead.push_back(&host);
-      readInto.push_back(&e);
-      unread->second = true;
+      readInto.emplace_back(&e, &unread->second);
     }
   }
   if (!toRead.empty()) {
     UniqueFd opened = d->descriptor ? UniqueFd() : openBeneath(where, O_RDONLY | O_DIRECTORY);
     const std::vector<uint8_t> bits = StoredAttributesOf(d->descriptor ? d->descriptor.get() : opened.get(), toRead);
-    for (size_t i = 0; i < bits.size(); ++i) readInto[i]->attributes = bits[i];
+    for (size_t i = 0; i < bits.size(); ++i) {
+      readInto[i].first->attributes = bits[i];
+      *readInto[i].second = true;
+    }
   }
   std::vector<const std::string*> found;
   for (const DosDirEntry* e : matched)

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/directory_cache.h"
+#include "platform/drive_internals.h"
 #include "platform/short_names.h"
 
 namespace vorn::platform {
@@ -128,16 +129,10 @@ WalkedDirectory Drives::walkInto(const WalkedDirectory& parent, const DosDirEntr
 UniqueFd Drives::openWalked(const WalkedDirectory& directory, const DosDirEntry& file) const {
   const std::string& name = file.hostName;
   if (!directory || name.empty() || name.find('/') != std::string::npos) return {};
-  UniqueFd fd(::openat(directory.fd_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd && errno == ELOOP) {
+  return drive_detail::OpenPlainFileAt(directory.fd_.get(), name, [&](int flags) {
     std::string relative = directory.relative();
-    fd = openBeneath(Location{directory.drive_, relative.empty() ? name : relative + "/" + name}, O_RDONLY | O_NONBLOCK);
-  }
-  struct stat st {};
-  // Only plain files are read: a FIFO or device swapped in would hang or mislead.
-  if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) return {};
-  if (fd) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return fd;
+    return openBeneath(Location{directory.drive_, relative.empty() ? name : relative + "/" + name}, flags);
+  });
 }
 
 DosError Drives::setWalkedAttributes(const WalkedDirectory& directory, const DosDirEntry& entry,

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,50 @@ TEST_F(InMemoryDrives, WalksAndCopiesPastTheDescriptorBudget) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// BACKUP /S of the whole tree saves every file and clears each one's archive attribute;
+// RESTORE /S into the emptied drive puts every directory and file back, the deepest file
+// with its own bytes. (The empty directory at the bottom holds nothing to back up.)
+TEST_F(DeepTree, BackupAndRestoreAccountForEveryLevel) {
+  int level = 0;
+  Descend(host("DEEP"), [&](int fd) {
+    if (++level != kLevels) return;
+    const int file = ::openat(fd, "F.TXT", O_WRONLY | O_TRUNC | O_CLOEXEC);
+    EXPECT_EQ(::write(file, "deepest", 7), 7);
+    ::close(file);
+  });
+  pc.keyboard.keys(" ");
+  const std::string backup = run("BACKUP C:\\DEEP\\*.* A: /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0) << backup.substr(0, 2000);
+  EXPECT_EQ(Count(backup, "F.TXT\r\n"), static_cast<size_t>(kLevels));
+  EXPECT_NE(backup.find(PathBelow(kLevels - 1) + "\\F.TXT\r\n"), std::string::npos);
+  int cleared = 0;  // files whose archive attribute BACKUP cleared
+  Descend(host("DEEP"), [&](int fd) {
+    char attributes[16] = {};
+    const std::string file = "/proc/self/fd/" + std::to_string(fd) + "/F.TXT";
+    if (::getxattr(file.c_str(), "user.DOSATTRIB", attributes, sizeof attributes - 1) > 0 &&
+        !(std::strtol(attributes, nullptr, 16) & platform::kAttrArchive))
+      ++cleared;
+  });
+  EXPECT_EQ(cleared, kLevels);
+
+  RemoveDeep(host("DEEP"));
+  ASSERT_TRUE(fs::remove(host("DEEP")));
+  pc.keyboard.keys(" ");
+  const std::string restore = run("RESTORE A: C:\\DEEP\\*.* /S");
+  EXPECT_EQ(interpreter->errorLevel(), 0) << restore.substr(0, 2000);
+  EXPECT_EQ(Count(restore, "F.TXT\r\n"), static_cast<size_t>(kLevels));
+  int files = 0;
+  std::string deepest;
+  const int levels = Descend(host("DEEP"), [&](int fd) {
+    if (::faccessat(fd, "F.TXT", F_OK, 0) != 0) return;
+    ++files;
+    deepest = ReadAt(fd, "F.TXT");
+  });
+  EXPECT_EQ(levels, kLevels - 1);
+  EXPECT_EQ(files, kLevels);
+  EXPECT_EQ(deepest, "deepest");
 }
 
 // A directory removed while the walk is in the one before it: its message, and the

@@ -91,6 +91,43 @@ TEST_F(DirectoryChains, PathsOneAfterAnotherMatchDosNamesAndMakeWhatIsMissing) {
   EXPECT_EQ(Slurp(c() / "docs" / "OTHER" / "B.TXT"), "b");
 }
 
+// Paths one after another that begin alike as text but not as names, a path that fails
+// part way, and a caller's own step in between: each open stands where its path says.
+TEST_F(DirectoryChains, PathsThatBeginAlikeAsTextStandWhereTheySay) {
+  DirectoryChain chain(drives_);
+  struct Step {
+    const char* path;  // nullptr: cut to DOCS and enter OTHER by hand
+    bool create;
+    DosError error;
+    const char* standsOn;
+  } steps[] = {
+      {"C:\\DOCS\\NEW\\INNER", true, DosError::None, "C:\\DOCS\\NEW\\INNER"},
+      {"C:\\DOCS\\NEWER", true, DosError::None, "C:\\DOCS\\NEWER"},
+      {"C:\\DOCS\\NEW", false, DosError::None, "C:\\DOCS\\NEW"},
+      {"C:\\DOCS\\NEW\\GONE\\X", false, DosError::PathNotFound, "C:\\DOCS\\NEW"},
+      {"C:\\DOCS\\NEW\\INNER", false, DosError::None, "C:\\DOCS\\NEW\\INNER"},
+      {nullptr, true, DosError::None, "C:\\DOCS\\OTHER"},
+      {"C:\\DOCS\\NEW\\INNER", false, DosError::None, "C:\\DOCS\\NEW\\INNER"},
+      {"c:\\docs\\newer", false, DosError::None, "C:\\DOCS\\NEWER"},
+      {"C:\\DOCS\\NEWER\\..\\NEW", false, DosError::None, "C:\\DOCS\\NEW"},
+      {"C:\\", false, DosError::None, "C:\\"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path ? step.path : "enter OTHER");
+    if (step.path) {
+      EXPECT_EQ(chain.open(step.path, step.create), step.error);
+    } else {
+      chain.cut(1);
+      EXPECT_EQ(chain.enter("OTHER", true), DosError::None);
+    }
+    EXPECT_EQ(chain.dosPath(), step.standsOn);
+  }
+  EXPECT_TRUE(fs::is_directory(c() / "docs" / "NEW" / "INNER"));
+  EXPECT_TRUE(fs::is_directory(c() / "docs" / "NEWER"));
+  EXPECT_TRUE(fs::is_directory(c() / "docs" / "OTHER"));
+  EXPECT_FALSE(fs::exists(c() / "docs" / "OTHER" / "INNER"));
+}
+
 TEST_F(DirectoryChains, RefusesWhatCannotBeADirectoryAndNeverLeavesTheDrive) {
   struct Case {
     const char* path;

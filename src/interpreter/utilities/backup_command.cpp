@@ -10,6 +10,7 @@
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
 #include "platform/clock.h"
+#include "platform/directory_chain.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
 #include "platform/machine.h"
@@ -25,16 +26,22 @@ mode_t ReadMode(int fd) {
 
 struct Candidate {
   TreeEntry file;        // its directories are gone once the walk is done
-  fs::path host;
   std::string hostPath;  // from the drive's directory, '/' separated
 };
 
 std::string WithoutDrive(const std::string& dosPath) { return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(2) : dosPath; }
 
-// Appends one file's bytes to the data file; the DOS error when it fails.
-platform::DosError AppendFile(int data, const fs::path& from, uint64_t& written) {
+// The DOS path of the directory a file of a walk lies in, on `drive`: "C:\DOS".
+std::string DirectoryOf(char drive, const std::string& dosPath) {
+  const size_t slash = dosPath.rfind('\\');
+  return std::string(1, drive) + ":" + (slash == 0 || slash == std::string::npos ? "\\" : dosPath.substr(0, slash));
+}
+
+// Appends one file's bytes to the data file, read beneath the chain's open directory;
+// the DOS error when it fails.
+platform::DosError AppendFile(int data, platform::DirectoryChain& chain, const std::string& name, uint64_t& written) {
   written = 0;
-  platform::UniqueFd in = platform::pcDrives().openFile(from, O_RDONLY);
+  platform::UniqueFd in = chain.openFile(name);
   if (!in) return platform::DosError::AccessDenied;
   char buf[65536];
   ssize_t n;
@@ -79,7 +86,8 @@ void NoteDirectories(BackupSet& set, SetDirectories& directories, const BackupRe
 // One run of BACKUP, step by step.
 class Backup : StepwiseRun {
  public:
-  explicit Backup(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
+  explicit Backup(CommandContext& ctx)
+      : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()), chain_(drives_) {}
 
   int run() {
     if (!readCommandLine() || !chooseFiles() || !prepareDiskette()) return level_;
@@ -133,7 +141,6 @@ class Backup : StepwiseRun {
       startDos = start.dosPath;
       pattern = "*.*";
     }
-    fs::path sourceRoot = drives_.find(source_)->root;
     bool recurse = args_.has("S");
     WalkTree(
         startHost, WithoutDrive(startDos),
@@ -148,9 +155,7 @@ class Backup : StepwiseRun {
           if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
               (PathWithin(t.host(), dataPath_.host) || PathWithin(t.host(), controlPath_.host)))
             return true;
-          std::string relative = t.relativeHost();
-          fs::path host = sourceRoot / relative;
-          files_.push_back({t, std::move(host), std::move(relative)});
+          files_.push_back({t, t.relativeHost()});
           files_.back().file.in = files_.back().file.opened = nullptr;
           return true;
         },
@@ -274,7 +279,9 @@ class Backup : StepwiseRun {
       }
       ctx_.printLine(f.file.dosPath);
       uint64_t written = 0;
-      auto error = data_ ? AppendFile(data_.get(), f.host, written) : openError;
+      // The files come in the walk's order: the chain keeps the directories they share open.
+      auto error = data_ ? chain_.open(DirectoryOf(source_, f.file.dosPath)) : openError;
+      if (error == platform::DosError::None) error = AppendFile(data_.get(), chain_, f.file.entry.name, written);
       if (error == platform::DosError::DiskFull) {
         ctx_.printLine(platform::DosErrorMessage(error));
         level_ = 4;
@@ -305,13 +312,18 @@ class Backup : StepwiseRun {
     return true;
   }
 
+  // Beneath each file's directory, as the files were read.
   void clearArchiveBits() {
-    for (const auto* f : done_)
-      drives_.setAttributes(f->host, drives_.attributes(f->host) & ~platform::kAttrArchive);
+    for (const auto* f : done_) {
+      if (chain_.open(DirectoryOf(source_, f->file.dosPath)) != platform::DosError::None) continue;
+      if (auto e = chain_.entry(f->file.entry.name))
+        chain_.setAttributes(f->file.entry.name, e->attributes & ~platform::kAttrArchive);
+    }
   }
 
   Arguments args_;
   platform::Drives& drives_;
+  platform::DirectoryChain chain_;  // the source's directories, kept open from one file to the next
   char source_ = 0, target_ = 0;
   std::string targetText_, setDir_;
   std::optional<int64_t> since_;

@@ -14,23 +14,25 @@ namespace {
 
 constexpr std::string_view kMagic = "VORN-BACKUP 1";
 
-std::string Encode(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 33 || u == '%' || u == 127) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
+// Appends the text with the bytes below 33, '%' and 127 as %XX.
+void AppendEncoded(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 33 && u != '%' && u != 127) continue;
+    out.append(text.substr(plain, i - plain));
+    out += '%';
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+    plain = i + 1;
   }
-  return out;
+  out.append(text.substr(plain));
 }
 
 std::optional<std::string> Decode(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out += text[i];
@@ -78,6 +80,7 @@ std::string OctalText(uint32_t mode) {
 std::optional<std::string> PlainDosPath(std::string_view path) {
   if (path.size() < 2 || path[0] != '\\') return std::nullopt;
   std::string plain;
+  plain.reserve(path.size());
   size_t start = 1;
   while (start <= path.size()) {
     size_t slash = path.find('\\', start);
@@ -85,7 +88,8 @@ std::optional<std::string> PlainDosPath(std::string_view path) {
     std::string part = Upper(path.substr(start, slash - start));
     if (part.empty() || part == "." || part == ".." || !platform::Drives::IsValid83(part)) return std::nullopt;
     if (platform::Drives::IsDeviceName(part)) part = platform::MakeAlias(platform::AliasPartsOf(part), 1);
-    plain += "\\" + part;
+    plain += '\\';
+    plain += part;
     start = slash + 1;
   }
   return plain;
@@ -99,12 +103,21 @@ std::string EncodeControl(const BackupSet& set) {
   out += "DISKETTE 01 LAST\r\n";
   out += "DATE " + std::to_string(set.dateMs) + "\r\n";
   out += std::string("SOURCE ") + set.sourceDrive + "\r\n";
-  for (const auto& d : set.directories)
-    out += "DIRECTORY " + OctalText(d.mode) + " " + Encode(d.dosPath) + " " + Encode(d.hostPath) + "\r\n";
+  auto paths = [&out](const std::string& dosPath, const std::string& hostPath) {
+    AppendEncoded(out, dosPath);
+    out += ' ';
+    AppendEncoded(out, hostPath);
+  };
+  for (const auto& d : set.directories) {
+    out += "DIRECTORY " + OctalText(d.mode) + " ";
+    paths(d.dosPath, d.hostPath);
+    out += "\r\n";
+  }
   for (const auto& r : set.records) {
     out += "FILE " + std::to_string(r.offset) + " " + std::to_string(r.size) + " " + Hex(r.attributes, 2) + " " +
-           std::to_string(r.modifiedMs) + " " + Encode(r.dosPath) + " " + Encode(r.hostPath) + " " +
-           OctalText(r.mode) + "\r\n";
+           std::to_string(r.modifiedMs) + " ";
+    paths(r.dosPath, r.hostPath);
+    out += " " + OctalText(r.mode) + "\r\n";
   }
   return out;
 }
@@ -137,8 +150,8 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
         continue;
       }
       r.attributes = static_cast<uint8_t>(attributes);
-      r.dosPath = *dos;
-      r.hostPath = *host;
+      r.dosPath = std::move(*dos);
+      r.hostPath = std::move(*host);
       set.records.push_back(std::move(r));
     } else if (f[0] == "DIRECTORY") {
       BackupDirectory d;
@@ -148,8 +161,8 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
         if ((dos = Decode(f[2]))) dos = PlainDosPath(*dos);
       }
       if (!dos || !host || !Number(f[1], d.mode, 8) || d.mode > 07777) continue;  // its files still go
-      d.dosPath = *dos;
-      d.hostPath = *host;
+      d.dosPath = std::move(*dos);
+      d.hostPath = std::move(*host);
       set.directories.push_back(std::move(d));
     } else if (!lines[i].empty()) {
       return std::nullopt;

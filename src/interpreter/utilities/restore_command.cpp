@@ -2,12 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <sstream>
+#include <unordered_map>
 
 #include "interpreter/utilities/backup_set.h"
 #include "interpreter/utility_commands.h"
 #include "interpreter/utilities/utility_support.h"
+#include "platform/directory_chain.h"
 #include "platform/dos_error.h"
 #include "platform/fd_io.h"
 #include "platform/machine.h"
@@ -77,82 +77,67 @@ bool Selected(const Selection& s, const BackupRecord& r, bool subdirectories) {
 
 // A host name from the set may become a file name only if it is one plain name that
 // DOS shows as the name the set gives (never one of our own files, never another name).
-bool PlainHostName(const std::string& name, const std::string& dosName) {
+bool PlainHostName(std::string_view name, std::string_view dosName) {
   if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
     return false;
   return !platform::Drives::IsValid83(name) || Upper(name) == dosName;
 }
 
-std::vector<std::string> SplitOn(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  std::string part;
-  while (std::getline(s, part, sep))
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
-
-// The host path a record is restored to; directories on the way are made, with the host
-// names the set recorded when they are plain names. The DOS path decides where: a path
+// Where a record goes on the target: its directory and name, and how each directory on
+// the way is made where it is missing: with the host name the set recorded when it is a
+// plain one, and the permission bits the set recorded for it (its owner keeping the
+// right to fill it), else those of a new directory. The DOS path decides where: a path
 // can never leave the target drive.
-// A directory made gets the permission bits the set recorded for it (its owner keeping
-// the right to fill it), else those of a new directory.
-std::optional<fs::path> PrepareTarget(char drive, const BackupRecord& r, const std::map<std::string, uint32_t>& modes,
-                                      platform::DosError& error) {
-  auto& drives = platform::pcDrives();
-  auto dosParts = SplitOn(r.dosPath, '\\');
-  auto hostParts = SplitOn(r.hostPath, '/');
-  auto hostName = [&](size_t i) {
-    return hostParts.size() == dosParts.size() && PlainHostName(hostParts[i], dosParts[i])
-               ? hostParts[i]
-               : platform::Drives::HostNameForNew(dosParts[i]);
-  };
-  auto dosPrefix = [&](size_t n) {
-    std::string path = std::string(1, drive) + ":";
-    for (size_t i = 0; i < n; ++i) path += "\\" + dosParts[i];
-    return n == 0 ? path + "\\" : path;
-  };
-  // The deepest directory on the way that is there (mostly the file's own directory).
-  size_t have = dosParts.size() - 1;
-  platform::ResolvedPath dir;
-  while (true) {
-    dir = drives.resolve(dosPrefix(have));
-    if (dir.error == platform::DosError::None && dir.exists && (drives.attributes(dir.host) & platform::kAttrDirectory))
-      break;
-    if (have == 0) {
-      error = dir.error == platform::DosError::None ? platform::DosError::PathNotFound : dir.error;
-      return std::nullopt;
-    }
-    --have;
+class TargetOf {
+ public:
+  TargetOf(char drive, const BackupRecord& r, const std::unordered_map<std::string, uint32_t>& modes)
+      : modes_(modes), dosParts_(PartsOf(r.dosPath, '\\')), hostParts_(PartsOf(r.hostPath, '/')) {
+    auto [dir, name] = SplitLast(r.dosPath);
+    directory_ = std::string(1, drive) + ":" + dir;
+    name_ = std::move(name);
   }
-  // The rest is made, with the host names the set recorded when they are plain names.
-  fs::path host = dir.host;
-  for (size_t i = have; i < dosParts.size(); ++i) {
-    bool last = i + 1 == dosParts.size();
-    if (auto existing = drives.entry(host, dosParts[i])) {
-      if (!last || (existing->attributes & platform::kAttrDirectory)) {
-        error = platform::DosError::AccessDenied;  // a file where a directory must go, or the reverse
-        return std::nullopt;
-      }
-      return host / existing->hostName;
-    }
-    host /= hostName(i);
-    if (last) return host;
-    auto mode = modes.find(dosPrefix(i + 1).substr(2));
-    error = drives.makeDirectory(host, mode == modes.end() ? 0777 : (mode->second & 07777) | S_IRWXU);
-    if (error != platform::DosError::None) return std::nullopt;
+  const std::string& directory() const { return directory_; }  // "C:\DATA"
+  const std::string& name() const { return name_; }            // "LETTER.TXT"
+  // The host name of part `i` of the path when the set's may be used; empty: the one a
+  // new DOS name gets.
+  std::string hostName(size_t i) const {
+    return hostParts_.size() == dosParts_.size() && i < dosParts_.size() &&
+                   PlainHostName(hostParts_[i], dosParts_[i])
+               ? std::string(hostParts_[i])
+               : std::string();
   }
-  error = platform::DosError::PathNotFound;
-  return std::nullopt;
-}
+  std::string fileHostName() const { return dosParts_.empty() ? std::string() : hostName(dosParts_.size() - 1); }
+  platform::NewDirectory directoryAt(size_t i) const {
+    std::string dos;
+    for (size_t k = 0; k <= i && k < dosParts_.size(); ++k) (dos += '\\') += dosParts_[k];
+    auto mode = modes_.find(dos);
+    return {mode == modes_.end() ? mode_t{0777} : static_cast<mode_t>((mode->second & 07777) | S_IRWXU), hostName(i)};
+  }
 
-// Writes the record's bytes aside and renames them into place, so that a failure never
-// leaves a half-restored file in place of the one that was there. The file gets the
-// permission bits it had.
-platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& r, const fs::path& to) {
+ private:
+  const std::unordered_map<std::string, uint32_t>& modes_;
+  // The non-empty parts of its paths, in the record's strings.
+  static std::vector<std::string_view> PartsOf(std::string_view path, char separator) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at < path.size();) {
+      const size_t end = std::min(path.find(separator, at), path.size());
+      if (end > at) parts.push_back(path.substr(at, end - at));
+      at = end + 1;
+    }
+    return parts;
+  }
+  std::vector<std::string_view> dosParts_, hostParts_;
+  std::string directory_, name_;
+};
+
+// Writes the record's bytes aside in the chain's directory and renames them into place,
+// so that a failure never leaves a half-restored file in place of the one that was
+// there. The file gets the permission bits it had.
+platform::DosError WriteRecord(int data, uint64_t dataSize, const BackupRecord& r, platform::DirectoryChain& chain,
+                               const TargetOf& target) {
   if (r.offset > dataSize || r.size > dataSize - r.offset) return platform::DosError::ReadFault;
   platform::DosError error{};
-  platform::NewFile file = platform::pcDrives().createFile(to, (r.mode & 0777) | S_IWUSR, &error);
+  platform::NewFile file = chain.createFile(target.name(), (r.mode & 0777) | S_IWUSR, &error, false, target.fileHostName());
   if (!file) return error;
   char buf[65536];
   uint64_t done = 0;
@@ -172,7 +157,8 @@ std::string FileName(const std::string& dosPath) { return dosPath.substr(dosPath
 // One run of RESTORE, step by step.
 class Restore : StepwiseRun {
  public:
-  explicit Restore(CommandContext& ctx) : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()) {}
+  explicit Restore(CommandContext& ctx)
+      : StepwiseRun(ctx), args_(SplitArguments(ctx)), drives_(platform::pcDrives()), chain_(drives_) {}
 
   int run() {
     if (!readCommandLine() || !openSet()) return level_;
@@ -239,16 +225,19 @@ class Restore : StepwiseRun {
       level_ = std::max(level_, 2);
     }
     for (const auto& d : set_->directories) directoryModes_[d.dosPath] = d.mode;
-    std::vector<std::string> order;
-    std::map<std::string, const BackupRecord*> newest;
+    std::vector<const BackupRecord*> newest;  // in the order of each path's first record
+    std::unordered_map<std::string_view, size_t> place;
     for (const auto& r : set_->records) {
-      if (!newest.count(r.dosPath)) order.push_back(r.dosPath);
-      newest[r.dosPath] = &r;
+      auto [at, first] = place.emplace(r.dosPath, newest.size());
+      if (first)
+        newest.push_back(&r);
+      else
+        newest[at->second] = &r;
     }
     const Selection selection = SelectionOf(args_.params[1], target_, *set_);
     const bool subdirectories = args_.has("S");
-    for (const auto& path : order) {
-      const BackupRecord& r = *newest[path];
+    for (const BackupRecord* record : newest) {
+      const BackupRecord& r = *record;
       if (!Selected(selection, r, subdirectories)) continue;
       if (before_ && r.modifiedMs >= *before_ + 86400000) continue;
       if (after_ && r.modifiedMs < *after_) continue;
@@ -256,31 +245,36 @@ class Restore : StepwiseRun {
         PrintBreak(ctx_);
         return stop(3);
       }
-      auto existing = drives_.resolve(std::string(1, target_) + ":" + r.dosPath);
-      const bool present = existing.error == platform::DosError::None && existing.exists;
-      const uint8_t presentAttributes = present ? drives_.attributes(existing.host) : 0;
+      // What stands under its name: looked at in its directory, which the files before
+      // it mostly share (the chain keeps it open).
+      const TargetOf target(target_, r, directoryModes_);
+      std::optional<platform::DosDirEntry> existing;
+      const bool directoryThere = chain_.open(target.directory()) == platform::DosError::None;
+      if (directoryThere) existing = chain_.entry(target.name());
+      const bool present = existing.has_value();
+      const uint8_t presentAttributes = present ? existing->attributes : 0;
       if (args_.has("N") && present) continue;
       if (args_.has("M") && present && !(presentAttributes & platform::kAttrArchive)) continue;
       if (args_.has("P") && present && !(presentAttributes & platform::kAttrDirectory)) {
-        char answer = askToReplace(r, existing, presentAttributes);
+        char answer = askToReplace(r, *existing);
         if (answer == 0) {
           PrintBreak(ctx_);
           return stop(3);
         }
         if (answer == 'N') continue;
       }
-      restoreRecord(r, present, presentAttributes);
+      restoreRecord(r, target, directoryThere, present, presentAttributes);
     }
     return true;
   }
 
   // /P: a read-only file, or one changed after the backup, is replaced only when the user
   // says so. 'Y' (also when there is nothing to ask), 'N', or 0 on Ctrl+C.
-  char askToReplace(const BackupRecord& r, const platform::ResolvedPath& existing, uint8_t presentAttributes) {
+  char askToReplace(const BackupRecord& r, const platform::DosDirEntry& existing) {
     std::string_view why;
-    if (presentAttributes & platform::kAttrReadOnly)
+    if (existing.attributes & platform::kAttrReadOnly)
       why = Message(Msg::IsReadOnlyFile);
-    else if (drives_.entry(existing.host.parent_path(), existing.name)->modifiedMs / 2000 > r.modifiedMs / 2000)
+    else if (existing.modifiedMs / 2000 > r.modifiedMs / 2000)
       why = Message(Msg::ChangedAfterBackup);
     if (why.empty()) return 'Y';
     ctx_.printLine();
@@ -291,23 +285,29 @@ class Restore : StepwiseRun {
 
   // One file put back with its date and attributes; a failure is reported (level 4) and
   // the others still go.
-  void restoreRecord(const BackupRecord& r, bool present, uint8_t presentAttributes) {
+  // The directories on the way are made where missing; a directory where the file must
+  // go is left alone.
+  void restoreRecord(const BackupRecord& r, const TargetOf& target, bool directoryThere, bool present,
+                     uint8_t presentAttributes) {
     ++restored_;
     ctx_.printLine(r.dosPath);
-    platform::DosError error{};
-    auto host = PrepareTarget(target_, r, directoryModes_, error);
-    if (host) {
+    platform::DosError error = platform::DosError::None;
+    if (!directoryThere) error = chain_.open(target.directory(), [&](size_t i) { return target.directoryAt(i); });
+    if (error == platform::DosError::PathNotFound) error = platform::DosError::AccessDenied;  // a file in the way
+    if (error == platform::DosError::None && (presentAttributes & platform::kAttrDirectory))
+      error = platform::DosError::AccessDenied;
+    if (error == platform::DosError::None) {
       if (present && (presentAttributes & platform::kAttrReadOnly))
-        drives_.setAttributes(*host, presentAttributes & ~platform::kAttrReadOnly);
-      error = WriteRecord(data_.get(), static_cast<uint64_t>(dataStatus_.st_size), r, *host);
+        chain_.setAttributes(target.name(), presentAttributes & ~platform::kAttrReadOnly);
+      error = WriteRecord(data_.get(), static_cast<uint64_t>(dataStatus_.st_size), r, chain_, target);
     }
     if (error != platform::DosError::None) {
       ctx_.printLine(Message(Msg::NamedError, {r.dosPath, platform::DosErrorMessage(error)}));
       level_ = 4;
       return;
     }
-    drives_.setModifiedMs(*host, r.modifiedMs);
-    drives_.setAttributes(*host, r.attributes & ~platform::kAttrDirectory);
+    chain_.setModifiedMs(target.name(), r.modifiedMs);
+    chain_.setAttributes(target.name(), r.attributes & ~platform::kAttrDirectory);
   }
 
   Arguments args_;
@@ -318,7 +318,8 @@ class Restore : StepwiseRun {
   std::optional<BackupSet> set_;
   platform::UniqueFd data_;
   struct stat dataStatus_ {};
-  std::map<std::string, uint32_t> directoryModes_;  // DOS path -> permission bits
+  std::unordered_map<std::string, uint32_t> directoryModes_;  // DOS path -> permission bits
+  platform::DirectoryChain chain_;  // the target's directories, kept open from one file to the next
   int restored_ = 0;
 };
 
