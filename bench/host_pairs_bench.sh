@@ -199,6 +199,12 @@ PY
       pair "COPY \\S\\*.* \\T vs cp" "$n" "gone '$c/T' '$work/T'; mkdir '$c/T' '$work/T'" \
         "ours 'COPY \\S\\*.* \\T'" "cp '$c'/S/* '$work/T/'"
     done
+    growth
+    for n in $files; do  # over the files of an earlier copy: each target name is taken
+      gone "$c/S" "$c/T" "$work/T"; fill "$c/S" "$n"; mkdir "$c/T" "$work/T"
+      cp "$c"/S/* "$c/T/"; cp "$c"/S/* "$work/T/"
+      pair "COPY \\S\\*.* \\T over them vs cp" "$n" : "ours 'COPY \\S\\*.* \\T'" "cp '$c'/S/* '$work/T/'"
+    done
     growth; gone "$c/S" "$c/T" "$work/T" ;;
   ver)
     pair "--command VER vs bash -c true" 1 : "ours VER" "bash -c true"

@@ -133,6 +133,8 @@ void WriteAsideBy(Make&& make, const std::optional<struct stat>& like, bool keep
   }
 }
 
+void AnySource(const struct stat&) {}
+
 // The target's makers: by its host path (the drives' cache gave it), or under its DOS
 // name in a directory chain's open directory.
 auto ByPath(const fs::path& target) {
@@ -156,15 +158,16 @@ bool WrittenEquals(int fd, off_t& offset, std::string_view chunk) {
 
 // Streams the sources (and a trailer) into the target `make(mode, &error)` creates
 // aside. The first source is opened before the target is made: its status gives the
-// copy's permissions and date.
-template <typename Make>
-void WriteTarget(CommandRun& run, Make&& make, const std::vector<const Source*>& sources, std::string_view trailer,
-                 bool keepTimes, bool verify) {
+// copy's permissions and date, and is shown to `opened` first (which may refuse it).
+template <typename Make, typename Opened>
+void WriteTarget(CommandRun& run, Make&& make, Opened&& opened, const std::vector<const Source*>& sources,
+                 std::string_view trailer, bool keepTimes, bool verify) {
   std::optional<struct stat> like;
   platform::UniqueFd first;
   if (!sources.front()->host.empty()) {
     struct stat st {};
     first = OpenSourceFile(sources.front()->host, &st);
+    opened(st);
     like = st;
   }
   WriteAsideBy(
@@ -419,7 +422,7 @@ void JoinSources(CommandRun& run, const CopyLine& line, const CopyDestination& d
     WriteDevice(run, *dest.device, data);
   } else if (!parts.empty()) {
     // Streamed aside: the first source may be the target, read while the copy is made.
-    WriteTarget(run, ByPath(target), parts, dest.ascii ? "\x1a" : "", false, line.verify);
+    WriteTarget(run, ByPath(target), AnySource, parts, dest.ascii ? "\x1a" : "", false, line.verify);
   }
 }
 
@@ -439,34 +442,46 @@ class CopyTargets {
   // Takes the target `name` for `source`: refused when it is the source itself (a copy
   // onto itself would empty it).
   void take(const Source& source, const std::string& name) {
-    bool same = false;
     if (chain_) {
       // A name the directory did not hold when the copy began is no source's (they were
-      // there then): only one it held is looked at.
+      // there then): only one it held is looked at, and compared once the source is open.
       bool held = false;
       chain_->hostNameOf(name, &held);
-      const std::optional<struct stat> there = held && !source.host.empty() ? chain_->status(name) : std::nullopt;
-      const std::optional<struct stat> from = there ? platform::pcDrives().status(source.host) : std::nullopt;
-      same = from && from->st_dev == there->st_dev && from->st_ino == there->st_ino;
-    } else {
-      bool exists = false;
-      target_ = HostPathFor(directory_, name, &exists);
-      same = exists && !source.host.empty() && SameFile(source.host, target_);
+      there_ = held && !source.host.empty() ? chain_->status(name) : std::nullopt;
+      return;
     }
-    if (same) throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
+    bool exists = false;
+    target_ = HostPathFor(directory_, name, &exists);
+    if (exists && !source.host.empty() && SameFile(source.host, target_)) RefuseItself();
   }
 
   // Writes the sources under `name` (taken just before).
-  void write(CommandRun& run, const std::string& name, const std::vector<const Source*>& sources,
+  void write(CommandRun& run, const Source& source, const std::string& name, const std::vector<const Source*>& sources,
              std::string_view trailer, bool verify) {
-    if (chain_) WriteTarget(run, InChain(*chain_, name), sources, trailer, true, verify);
-    else WriteTarget(run, ByPath(target_), sources, trailer, true, verify);
+    if (!chain_) return WriteTarget(run, ByPath(target_), AnySource, sources, trailer, true, verify);
+    auto notTheTarget = [&](const struct stat& from) {
+      if (there_ && from.st_dev == there_->st_dev && from.st_ino == there_->st_ino) RefuseItself();
+    };
+    try {
+      WriteTarget(run, InChain(*chain_, name), notTheTarget, sources, trailer, true, verify);
+    } catch (const CopyFailure&) {
+      // A source that could not be opened may be the target all the same: that comes first.
+      if (std::optional<struct stat> from = there_ ? platform::pcDrives().status(source.host) : std::nullopt)
+        notTheTarget(*from);
+      throw;
+    }
+  }
+
+ private:
+  [[noreturn]] static void RefuseItself() {
+    throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
   }
 
  private:
   const platform::ResolvedPath& directory_;
   std::optional<platform::DirectoryChain> chain_;
-  fs::path target_;
+  fs::path target_;                     // one named file's
+  std::optional<struct stat> there_;    // in a chain: what the name held, when it held one
 };
 
 // Each source to a file of its own (or the device); `copied` counts them as they go.
@@ -488,7 +503,7 @@ void CopyEach(CommandRun& run, const CopyLine& line, const CopyDestination& dest
       throw CopyFailure{platform::DosErrorMessage(platform::DosError::FileCreationError)};
     targets->take(source, name);
     const bool endWithCtrlZ = line.destination && line.destination->ascii && line.asciiGiven;
-    targets->write(run, name, {&source}, endWithCtrlZ ? "\x1a" : "", line.verify);
+    targets->write(run, source, name, {&source}, endWithCtrlZ ? "\x1a" : "", line.verify);
     ++copied;
   }
 }

@@ -360,8 +360,12 @@ std::optional<DosDirEntry> DirectoryChain::entry(std::string_view name) {
 
 std::optional<struct stat> DirectoryChain::status(std::string_view dosName) {
   if (!isOpen()) return std::nullopt;
-  UniqueFd entry = openEntry(hostNameOf(dosName));
+  const std::string hostName = hostNameOf(dosName);
+  // One look at the entry itself; only a link is opened, to follow it within the drive.
   struct stat st {};
+  if (::fstatat(fd(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (!S_ISLNK(st.st_mode)) return st;
+  UniqueFd entry = openEntry(hostName);
   if (!entry || ::fstat(entry.get(), &st) != 0) return std::nullopt;
   return st;
 }
