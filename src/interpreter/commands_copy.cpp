@@ -133,6 +133,7 @@ void WriteAsideBy(Make&& make, const std::optional<struct stat>& like, bool keep
   }
 }
 
+// For WriteTarget: a source that may be the target (joined files append to the first).
 void AnySource(const struct stat&) {}
 
 // The target's makers: by its host path (the drives' cache gave it), or under its DOS
@@ -477,7 +478,6 @@ class CopyTargets {
     throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
   }
 
- private:
   const platform::ResolvedPath& directory_;
   std::optional<platform::DirectoryChain> chain_;
   fs::path target_;                     // one named file's
