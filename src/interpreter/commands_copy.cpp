@@ -133,7 +133,8 @@ void WriteAsideBy(Make&& make, const std::optional<struct stat>& like, bool keep
   }
 }
 
-// For WriteTarget: a source that may be the target (joined files append to the first).
+// For WriteTarget: no look at the opened source (one named file is checked by its path
+// before, joined files may append to the first).
 void AnySource(const struct stat&) {}
 
 // The target's makers: by its host path (the drives' cache gave it), or under its DOS
