@@ -274,8 +274,7 @@ class TreeWalk {
       frames_.push_back({std::move(sub), 0, 0, false, e});
       dosPath_ = std::move(item.dosPath);
       frames_.back().dosLength = dosPath_.size();
-      // Past the budget the oldest directory below the start gives its descriptor back.
-      if (frames_.size() - firstOpen_ > budget_) frames_[firstOpen_++].directory.close();
+      if (frames_.size() - firstOpen_ > budget_) giveBackOldest();
     }
     return true;
   }
@@ -293,7 +292,11 @@ class TreeWalk {
   // budget) are opened again, beneath the nearest open one. One that is no longer what it
   // was is reported, and what was left of it and below it is not walked.
   void climbBack() {
-    while (!frames_.empty() && frames_.size() <= firstOpen_) {
+    while (!frames_.empty()) {
+      if (frames_.back().directory) {
+        firstOpen_ = std::min(firstOpen_, frames_.size() - 1);  // back on an anchor
+        return;
+      }
       const size_t count = std::min(frames_.size() - 1, std::max<size_t>(1, budget_ / 2));
       const size_t from = frames_.size() - count;
       size_t at = from;
@@ -344,8 +347,26 @@ class TreeWalk {
   const TreeVisitor& descend_;
   const UnreadableDirectory& unreadable_;
   const bool filesFirst_;
+  // Past the budget the oldest directory below the start gives its descriptor back, but
+  // every `stride_`th keeps it as an anchor, so that climbing back opens again at most
+  // a stride of directories on the way, not the whole path from the start. Anchors stay
+  // within half a budget: when there would be more, every other one gives its back too.
+  void giveBackOldest() {
+    const size_t oldest = firstOpen_++;
+    if (oldest % stride_ != 0) {
+      frames_[oldest].directory.close();
+      return;
+    }
+    if ((oldest / stride_) <= budget_ / 2) return;
+    stride_ *= 2;
+    for (size_t i = stride_ / 2; i < oldest; i += stride_) frames_[i].directory.close();
+    if (oldest % stride_ != 0) frames_[oldest].directory.close();
+  }
+
   const size_t budget_ = platform::DirectoryHandleBudget();
-  size_t firstOpen_ = 1;  // frames below it gave their descriptors back; the start's never does
+  size_t stride_ = std::max<size_t>(2, budget_ / 4);
+  size_t firstOpen_ = 1;  // frames below it gave their descriptors back, but for anchors;
+                          // the start's never does
   // Stable places: a directory stays put while the walk is below it.
   std::deque<platform::WalkedDirectory> start_;
   std::deque<Frame> frames_;
