@@ -47,31 +47,23 @@ bool MayBeGiven(const std::string& name) {
          name.find('\0') == std::string::npos && !IsOwnFile(name) && MayBeMade(name);
 }
 
-// A path given whole, as commands give their files' directories: "X:\" and names, none
-// empty, "." or "..", and no character that no DOS name holds.
-bool WholePath(std::string_view path) {
-  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return false;
-  size_t start = 3;
-  for (size_t i = 3; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
+// The names of a path given whole from `from` on (DOS names between '\\', none empty, "."
+// or "..", no character that no DOS name holds): where each ends, appended to `ends`;
+// false for any other text. `from` past the end: no more names.
+bool NamesFrom(std::string_view path, size_t from, std::vector<size_t>& ends) {
+  if (from > path.size()) return true;
+  if (from == path.size()) return from == 3;  // the root, or a '\\' after the last name
+  for (size_t start = from, i = from;; ++i) {
+    const auto c = i < path.size() ? static_cast<unsigned char>(path[i]) : '\\';
     if (c < 32 || c == '/' || c == 127) return false;
-    if (c != '\\' && i + 1 < path.size()) continue;
-    const std::string_view name = path.substr(start, (c == '\\' ? i : i + 1) - start);
-    if (name.empty() || name == "." || name == ".." || (c == '\\' && i + 1 == path.size())) return false;
+    if (c != '\\') continue;
+    const std::string_view name = path.substr(start, i - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    ends.push_back(i);
+    if (i >= path.size()) return true;
+    if (i + 1 == path.size()) return false;
     start = i + 1;
   }
-  return true;
-}
-
-// How many names from the root two whole paths of one drive share, as text.
-size_t SharedNames(std::string_view a, std::string_view b) {
-  const size_t at = static_cast<size_t>(
-      std::mismatch(a.begin() + 3, a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin() + 3)
-          .first -
-      a.begin());
-  size_t names = static_cast<size_t>(std::count(a.begin() + 3, a.begin() + static_cast<std::ptrdiff_t>(at), '\\'));
-  if (at > 3 && (at == a.size() || a[at] == '\\') && (at == b.size() || b[at] == '\\')) ++names;
-  return names;
 }
 
 DosError OpenError(int error) {
@@ -286,14 +278,31 @@ DosError DirectoryChain::openPath(std::string_view dosPath, bool create,
   // Paths given whole one after another (a command's files in the order of a walk) mostly
   // begin as the one before: the same text names the same directories, still open, and
   // only the rest is taken apart, so that a step costs what changed and not the depth.
-  const bool whole = WholePath(dosPath);
-  const bool followsGiven = whole && !given_.empty() && givenSteps_ == steps_ &&
+  const bool drivePrefix = dosPath.size() >= 3 && dosPath[1] == ':' && dosPath[2] == '\\';
+  size_t sameNames = 0;  // the names this path shares as text with the last one given
+  const bool followsGiven = drivePrefix && !given_.empty() && givenSteps_ == steps_ &&
                             UpperLetter(dosPath[0]) == UpperLetter(given_[0]);
-  std::string previous = std::move(given_);
+  if (followsGiven) {
+    const size_t limit = std::min(given_.size(), dosPath.size());
+    const auto same = static_cast<size_t>(
+        std::mismatch(given_.begin() + 3, given_.begin() + static_cast<std::ptrdiff_t>(limit), dosPath.begin() + 3)
+            .first -
+        given_.begin());
+    sameNames = static_cast<size_t>(std::upper_bound(givenEnds_.begin(), givenEnds_.end(), same) - givenEnds_.begin());
+    if (sameNames > 0) {
+      const size_t end = givenEnds_[sameNames - 1];
+      if (end != dosPath.size() && dosPath[end] != '\\') --sameNames;
+    }
+    givenEnds_.resize(sameNames);
+  } else {
+    givenEnds_.clear();
+  }
+  const bool whole = drivePrefix && NamesFrom(dosPath, sameNames ? givenEnds_.back() + 1 : 3, givenEnds_);
+  const bool byText = followsGiven && whole;
   given_.clear();
   char letter = UpperLetter(dosPath.empty() ? 0 : dosPath[0]);
   std::vector<std::string> names;
-  if (!followsGiven && !DosPathNames(*drives_, dosPath, letter, names)) {
+  if (!byText && !DosPathNames(*drives_, dosPath, letter, names)) {
     if (!drives_->find(letter)) return fail(DosError::InvalidDrive);
     return fail(DosError::PathNotFound);
   }
@@ -308,25 +317,23 @@ DosError DirectoryChain::openPath(std::string_view dosPath, bool create,
     if (DosError error = openRoot(letter); error != DosError::None) return error;
   }
   size_t shared = 0;
-  if (followsGiven) {
-    shared = std::min(SharedNames(previous, dosPath), depth());
+  if (byText) {
+    shared = std::min(sameNames, depth());
   } else {
     while (shared < names.size() && shared + 1 < levels_.size() && levels_[shared + 1].dosName == names[shared])
       ++shared;
   }
   cut(shared);
   DosError error = DosError::None;
-  if (followsGiven) {
-    // The names after the shared ones, straight from the text.
-    size_t at = 3, index = 0;
-    while (at < dosPath.size() && error == DosError::None) {
-      const size_t end = std::min(dosPath.find('\\', at), dosPath.size());
-      if (index++ >= shared) error = enter(dosPath.substr(at, end - at), create, how ? how(index - 1) : NewDirectory{});
-      at = end + 1;
+  const size_t count = byText ? givenEnds_.size() : names.size();
+  for (size_t i = shared; i < count && error == DosError::None; ++i) {
+    const NewDirectory made = how ? how(i) : NewDirectory{};
+    if (byText) {
+      const size_t start = i == 0 ? 3 : givenEnds_[i - 1] + 1;
+      error = enter(dosPath.substr(start, givenEnds_[i] - start), create, made);
+    } else {
+      error = enter(names[i], create, made);
     }
-  } else {
-    for (size_t i = shared; i < names.size() && error == DosError::None; ++i)
-      error = enter(names[i], create, how ? how(i) : NewDirectory{});
   }
   // The chain stands on a beginning of this path's names, whatever the outcome.
   if (whole) {

@@ -116,6 +116,7 @@ class DirectoryChain {
   // its names: `givenSteps_` is what `steps_` (the steps in so far) was then, so that a
   // step in by a caller's own enter() since makes it no guide.
   std::string given_;
+  std::vector<size_t> givenEnds_;  // where each of its names ends in it
   size_t steps_ = 0, givenSteps_ = 0;
   size_t budget_ = 0;
   size_t stride_ = 2;

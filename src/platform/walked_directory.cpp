@@ -16,17 +16,15 @@
 namespace vorn::platform {
 
 std::string WalkedDirectory::relative() const {
-  std::vector<const WalkedDirectory*> chain;
+  // Filled from its end: its own name last, each parent's before it.
   size_t length = 0;
+  for (const WalkedDirectory* d = this; d && d->parent_; d = d->parent_) length += d->name_.size() + 1;
+  std::string path(length ? length - 1 : 0, '/');
+  size_t end = path.size();
   for (const WalkedDirectory* d = this; d && d->parent_; d = d->parent_) {
-    chain.push_back(d);
-    length += d->name_.size() + 1;
-  }
-  std::string path;
-  path.reserve(length);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!path.empty()) path += '/';
-    path += (*it)->name_;
+    end -= d->name_.size();
+    path.replace(end, d->name_.size(), d->name_);
+    if (end > 0) --end;  // the '/' before it
   }
   return path;
 }

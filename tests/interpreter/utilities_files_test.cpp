@@ -130,6 +130,39 @@ TEST_F(FileTools, BackupAndRestoreRoundTrip) {
   EXPECT_NE(none.text().find("Warning! No files were found to restore"), std::string::npos);
 }
 
+// What goes between the choice and the copying is named, not saved, and the rest of the
+// set is whole: a directory removed after BACKUP chose its files. RESTORE names the file
+// whose directory a plain file stands in the way of, and puts the others back.
+TEST_F(FileTools, BackupAndRestoreNameWhatTheyCannotReach) {
+  WriteFile(c() / "A" / "ONE.TXT", "one");
+  WriteFile(c() / "A" / "TWO.TXT", "two");
+  WriteFile(c() / "B" / "THREE.TXT", "three");
+  TestContext ctx("BACKUP C:\\*.* A: /S");
+  ctx.keys = {" "};
+  ctx.onBreakCheck = [&](int) {
+    if (ctx.text().find("\\A\\ONE.TXT") != std::string::npos) fs::remove_all(c() / "B");
+  };
+  EXPECT_EQ(RunBackup(ctx), 2);
+  EXPECT_NE(ctx.text().find("\\B\\THREE.TXT - Path not found\r\n"), std::string::npos) << ctx.text();
+  EXPECT_EQ(Attributes(pc.drives, c() / "A" / "TWO.TXT") & platform::kAttrArchive, 0);
+  const auto set = DecodeControl(ReadFile(a() / "CONTROL.001"));
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->records.size(), 2u);
+  EXPECT_EQ(set->records[1].dosPath, "\\A\\TWO.TXT");
+
+  WriteFile(c() / "B" / "THREE.TXT", "three");
+  UtilityRun again(RunBackup, "BACKUP C:\\*.* A: /S", {" "});
+  ASSERT_EQ(again.level, 0) << again.text();
+  fs::remove_all(c() / "A");
+  fs::remove_all(c() / "B");
+  WriteFile(c() / "A", "a file where the directory was");
+  UtilityRun restore(RunRestore, "RESTORE A: C:\\*.* /S", {" "});
+  EXPECT_EQ(restore.level, 4);
+  EXPECT_NE(restore.text().find("\\A\\ONE.TXT - Access denied\r\n"), std::string::npos) << restore.text();
+  EXPECT_EQ(ReadFile(c() / "A"), "a file where the directory was");
+  EXPECT_EQ(ReadFile(c() / "B" / "THREE.TXT"), "three");
+}
+
 TEST_F(FileTools, RestorePromptsWithPAndRefusesDamagedSets) {
   WriteFile(c() / "KEEP.TXT", "original");
   UtilityRun backup(RunBackup, "BACKUP C:\\KEEP.TXT A:", {" "});
@@ -253,6 +286,31 @@ TEST(BackupSet, ControlFileRoundTripsOddHostNames) {
   EXPECT_EQ(back->directories[0].hostPath, "data");
   ASSERT_EQ(back->records.size(), 2u);
   EXPECT_EQ(back->records[1].dosPath, "\\DATA\\AUX~1.TXT");
+}
+
+// Paths one after another that begin alike as text but not as names, a bad one between
+// them, device names on the way and case: each is taken on its own merits.
+TEST(BackupSet, PathsThatBeginAlikeAreEachTakenWhole) {
+  struct Line {
+    const char* dos;
+    const char* taken;  // nullptr: skipped
+  } lines[] = {
+      {"\\A\\B\\X.TXT", "\\A\\B\\X.TXT"},   {"\\A\\B\\..\\..\\Y", nullptr},
+      {"\\A\\BC\\Z.TXT", "\\A\\BC\\Z.TXT"}, {"\\A\\AUX\\W.TXT", "\\A\\AUX~1\\W.TXT"},
+      {"\\A\\AUX\\V.TXT", "\\A\\AUX~1\\V.TXT"}, {"\\A\\AUXX\\V.TXT", "\\A\\AUXX\\V.TXT"},
+      {"\\A\\B\\", nullptr},                 {"\\a\\b\\x2.txt", "\\A\\B\\X2.TXT"},
+      {"\\A\\B", "\\A\\B"},                 {"\\A\\B\\LONGNAME9.TXT", nullptr},
+  };
+  std::string text = "VORN-BACKUP 1\r\n";
+  for (const Line& l : lines) text += std::string("FILE 0 1 20 0 ") + l.dos + " x\r\n";
+  auto set = DecodeControl(text);
+  ASSERT_TRUE(set);
+  std::vector<std::string> taken, expected;
+  for (const auto& r : set->records) taken.push_back(r.dosPath);
+  for (const Line& l : lines)
+    if (l.taken) expected.push_back(l.taken);
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(set->skipped.size(), 3u);
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ TEST_F(DirectoryChains, PathsThatBeginAlikeAsTextStandWhereTheySay) {
       {"C:\\DOCS\\NEW\\INNER", false, DosError::None, "C:\\DOCS\\NEW\\INNER"},
       {"c:\\docs\\newer", false, DosError::None, "C:\\DOCS\\NEWER"},
       {"C:\\DOCS\\NEWER\\..\\NEW", false, DosError::None, "C:\\DOCS\\NEW"},
+      {"C:\\DOCS\\NEW\\INNER", false, DosError::None, "C:\\DOCS\\NEW\\INNER"},
+      {"C:\\DOCS\\NEW\\", false, DosError::None, "C:\\DOCS\\NEW"},
+      {"C:\\DOCS\\NEW\\\\INNER", false, DosError::None, "C:\\DOCS\\NEW\\INNER"},
       {"C:\\", false, DosError::None, "C:\\"},
   };
   for (const Step& step : steps) {

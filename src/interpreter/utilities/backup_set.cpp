@@ -1,5 +1,6 @@
 #include "interpreter/utilities/backup_set.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -77,23 +78,45 @@ std::string OctalText(uint32_t mode) {
 // the path it names. A part named like a device, as sets made before such host names
 // had aliases recorded them, is taken as the alias DOS gives it ("AUX.TXT" ->
 // "AUX~1.TXT"). nullopt for any other path.
-std::optional<std::string> PlainDosPath(std::string_view path) {
-  if (path.size() < 2 || path[0] != '\\') return std::nullopt;
-  std::string plain;
-  plain.reserve(path.size());
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t slash = path.find('\\', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    std::string part = Upper(path.substr(start, slash - start));
-    if (part.empty() || part == "." || part == ".." || !platform::Drives::IsValid83(part)) return std::nullopt;
-    if (platform::Drives::IsDeviceName(part)) part = platform::MakeAlias(platform::AliasPartsOf(part), 1);
-    plain += '\\';
-    plain += part;
-    start = slash + 1;
+// The paths of a set come one after another, most beginning as the one before: the
+// names whose text they share with it were taken already (as the text is the same).
+class PlainDosPaths {
+ public:
+  std::optional<std::string> operator()(std::string_view path) {
+    if (path.size() < 2 || path[0] != '\\') return std::nullopt;
+    const size_t same = static_cast<size_t>(
+        std::mismatch(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(std::min(raw_.size(), path.size())),
+                      path.begin())
+            .first -
+        raw_.begin());
+    size_t shared = 0;
+    while (shared < ends_.size() && ends_[shared].first <= same &&
+           (ends_[shared].first == path.size() || path[ends_[shared].first] == '\\'))
+      ++shared;
+    std::vector<std::pair<size_t, size_t>> ends(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(shared));
+    std::string plain = plain_.substr(0, shared ? ends.back().second : 0);
+    plain.reserve(path.size());
+    for (size_t start = shared ? ends.back().first + 1 : 1; start <= path.size();) {
+      size_t slash = path.find('\\', start);
+      if (slash == std::string_view::npos) slash = path.size();
+      std::string part = Upper(path.substr(start, slash - start));
+      if (part.empty() || part == "." || part == ".." || !platform::Drives::IsValid83(part)) return std::nullopt;
+      if (platform::Drives::IsDeviceName(part)) part = platform::MakeAlias(platform::AliasPartsOf(part), 1);
+      plain += '\\';
+      plain += part;
+      ends.emplace_back(slash, plain.size());
+      start = slash + 1;
+    }
+    raw_ = path;
+    plain_ = plain;
+    ends_ = std::move(ends);
+    return plain;
   }
-  return plain;
-}
+
+ private:
+  std::string raw_, plain_;                      // the last path taken, as given and as taken
+  std::vector<std::pair<size_t, size_t>> ends_;  // where each of its names ends in raw_ and plain_
+};
 
 }  // namespace
 
@@ -126,6 +149,7 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
   auto lines = services::SplitTextLines(text);
   if (lines.empty() || lines[0] != kMagic) return std::nullopt;
   BackupSet set;
+  PlainDosPaths plainDosPath;
   for (size_t i = 1; i < lines.size(); ++i) {
     auto f = Fields(lines[i]);
     if (f[0] == "DISKETTE") continue;
@@ -141,7 +165,7 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
       std::optional<std::string> dos, host;
       if (f.size() >= 7) {
         host = Decode(f[6]);
-        if ((dos = Decode(f[5]))) dos = PlainDosPath(*dos);
+        if ((dos = Decode(f[5]))) dos = plainDosPath(*dos);
       }
       if ((f.size() != 7 && f.size() != 8) || !Number(f[1], r.offset) || !Number(f[2], r.size) ||
           !Number(f[3], attributes, 16) || attributes > 0xFF || !Number(f[4], r.modifiedMs) ||
@@ -158,7 +182,7 @@ std::optional<BackupSet> DecodeControl(std::string_view text) {
       std::optional<std::string> dos, host;
       if (f.size() == 4) {
         host = Decode(f[3]);
-        if ((dos = Decode(f[2]))) dos = PlainDosPath(*dos);
+        if ((dos = Decode(f[2]))) dos = plainDosPath(*dos);
       }
       if (!dos || !host || !Number(f[1], d.mode, 8) || d.mode > 07777) continue;  // its files still go
       d.dosPath = std::move(*dos);
