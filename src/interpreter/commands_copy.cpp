@@ -133,6 +133,8 @@ void WriteAsideBy(Make&& make, const std::optional<struct stat>& like, bool keep
   }
 }
 
+// For WriteTarget: no look at the opened source (one named file is checked by its path
+// before, joined files may append to the first).
 void AnySource(const struct stat&) {}
 
 // The target's makers: by its host path (the drives' cache gave it), or under its DOS
@@ -477,7 +479,6 @@ class CopyTargets {
     throw CopyFailure{platform::DosErrorMessage(platform::DosError::CannotCopyOntoItself)};
   }
 
- private:
   const platform::ResolvedPath& directory_;
   std::optional<platform::DirectoryChain> chain_;
   fs::path target_;                     // one named file's

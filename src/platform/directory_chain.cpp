@@ -122,6 +122,7 @@ DosError DirectoryChain::openRoot(char letter) {
   where_.drive = drive_;
   levels_.push_back(std::move(level));
   budget_ = DirectoryHandleBudget();
+  stride_ = std::max<size_t>(2, budget_ / 4);
   firstOpen_ = 1;
   return DosError::None;
 }
@@ -131,14 +132,19 @@ void DirectoryChain::cut(size_t depth) {
   levels_.resize(depth + 1);
   where_.relative.resize(levels_.back().relativeEnd);
   failed_ = DosError::None;
-  if (levels_.size() > firstOpen_) return;
+  if (levels_.back().listing.descriptor) {
+    firstOpen_ = std::min(firstOpen_, levels_.size() - 1);  // back on an anchor
+    return;
+  }
   // Back on a directory that gave its descriptor back: it and the ones above it (half a
-  // budget) are opened again, each beneath the one before, from the root down.
+  // budget) are opened again, each beneath the one before, from the nearest open one.
   const size_t count = std::min(levels_.size() - 1, std::max<size_t>(1, budget_ / 2));
   const size_t from = levels_.size() - count;
+  size_t open = from - 1;
+  while (!levels_[open].listing.descriptor) --open;  // the root is always open
   UniqueFd passing;
-  int at = levels_[0].listing.descriptor.get();
-  for (size_t k = 1; k < levels_.size(); ++k) {
+  int at = levels_[open].listing.descriptor.get();
+  for (size_t k = open + 1; k < levels_.size(); ++k) {
     Level& level = levels_[k];
     UniqueFd next(::openat(at, level.hostName.c_str(), kDirectoryFlags | O_NOFOLLOW));
     if (!next && (errno == ELOOP || errno == ENOTDIR))
@@ -163,15 +169,24 @@ void DirectoryChain::cut(size_t depth) {
   firstOpen_ = from;
 }
 
+void DirectoryChain::giveBack(Level& level) {
+  struct stat st {};
+  if (!level.listing.descriptor || ::fstat(level.listing.descriptor.get(), &st) != 0) return;
+  level.device = st.st_dev;
+  level.inode = st.st_ino;
+  level.listing.descriptor.reset();
+}
+
 void DirectoryChain::keepWithinBudget() {
   if (levels_.size() - firstOpen_ <= budget_) return;
-  Level& oldest = levels_[firstOpen_++];
-  struct stat st {};
-  if (::fstat(oldest.listing.descriptor.get(), &st) == 0) {
-    oldest.device = st.st_dev;
-    oldest.inode = st.st_ino;
-  }
-  oldest.listing.descriptor.reset();
+  // Every `stride_`th keeps its descriptor as an anchor, so that stepping back opens again
+  // at most a stride on the way; anchors stay within half a budget (else every other goes).
+  const size_t oldest = firstOpen_++;
+  if (oldest % stride_ != 0) return giveBack(levels_[oldest]);
+  if (oldest / stride_ <= budget_ / 2) return;
+  stride_ *= 2;
+  for (size_t i = stride_ / 2; i < oldest; i += stride_) giveBack(levels_[i]);
+  if (oldest % stride_ != 0) giveBack(levels_[oldest]);
 }
 
 std::string DirectoryChain::lookUp(const std::string& dosName, bool* there, bool* directory) {

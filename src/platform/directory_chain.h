@@ -102,6 +102,7 @@ class DirectoryChain {
   DosError fail(DosError error);
   // Past the budget the oldest directory below the root gives its descriptor back.
   void keepWithinBudget();
+  void giveBack(Level& level);
 
   const Drives* drives_;
   const DriveConfig* drive_ = nullptr;
@@ -118,7 +119,9 @@ class DirectoryChain {
   std::vector<size_t> givenEnds_;  // where each of its names ends in it
   size_t steps_ = 0, givenSteps_ = 0;
   size_t budget_ = 0;
-  size_t firstOpen_ = 1;  // the levels below it gave their descriptors back; the root never does
+  size_t stride_ = 2;
+  size_t firstOpen_ = 1;  // the levels below it gave their descriptors back but for anchors;
+                          // the root never does
 };
 
 }  // namespace vorn::platform
