@@ -52,6 +52,28 @@ platform::DosError AppendFile(int data, platform::DirectoryChain& chain, const s
   return n < 0 ? platform::DosError::ReadFault : platform::DosError::None;
 }
 
+// The host paths (from the drive's directory) of the directories the walk stands in, by
+// depth from where it started, each built from its parent's as the walk goes into it: a
+// file's path costs its length, not a climb through every directory above it.
+class WalkHostPaths {
+ public:
+  // The path of an entry of the walk; a directory's is kept for its entries, which the
+  // walk visits next.
+  std::string of(const TreeEntry& t) {
+    if (paths_.empty()) paths_.push_back(t.in->relative());  // where the walk started
+    const size_t depth = static_cast<size_t>(t.depth);
+    std::string path = paths_[depth - 1].empty() ? t.entry.hostName : paths_[depth - 1] + "/" + t.entry.hostName;
+    if (t.opened) {
+      paths_.resize(depth);
+      paths_.push_back(path);
+    }
+    return path;
+  }
+
+ private:
+  std::vector<std::string> paths_;  // [0]: where the walk started, [d]: the directory at depth d
+};
+
 // The directories a set records, and the permission bits of those the walk went through.
 struct SetDirectories {
   std::unordered_set<std::string> known;                // by DOS path
@@ -142,10 +164,12 @@ class Backup : StepwiseRun {
       pattern = "*.*";
     }
     bool recurse = args_.has("S");
+    WalkHostPaths hostPaths;
     WalkTree(
         startHost, WithoutDrive(startDos),
         [&](const TreeEntry& t) {
           const auto& e = t.entry;
+          if (t.opened) hostPaths.of(t);
           if (e.attributes & platform::kAttrDirectory) directories_.walkModes.emplace(Upper(t.dosPath), e.mode);
           if (e.attributes & (platform::kAttrDirectory | platform::kAttrVolume)) return true;
           if (!platform::Drives::WildcardMatch(pattern, e.name)) return true;
@@ -155,7 +179,7 @@ class Backup : StepwiseRun {
           if ((e.name == kBackupDataName || e.name == kBackupControlName) &&
               (PathWithin(t.host(), dataPath_.host) || PathWithin(t.host(), controlPath_.host)))
             return true;
-          files_.push_back({t, t.relativeHost()});
+          files_.push_back({t, hostPaths.of(t)});
           files_.back().file.in = files_.back().file.opened = nullptr;
           return true;
         },
