@@ -85,7 +85,7 @@ std::vector<uint8_t> StoredAttributesOf(int directoryFd, const std::vector<const
   };
   // Each read is a system call that looks the name up: for a big directory the kernel
   // does them side by side, a few threads sharing the names (none that signals reach).
-  constexpr size_t kNamesPerThread = 1024;
+  constexpr size_t kNamesPerThread = 256;
   constexpr size_t kMaxThreads = 8;
   const size_t threads = std::min(kMaxThreads, std::max<size_t>(1, names.size() / kNamesPerThread));
   const size_t share = (names.size() + threads - 1) / threads;
