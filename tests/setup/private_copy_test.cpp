@@ -22,21 +22,6 @@ using testing::MinimalSite;
 using testing::ScratchDirectory;
 using testing::WriteFile;
 
-// Reads from the terminal until `wanted` has appeared or five seconds have passed.
-bool Seen(int master, const std::string& wanted) {
-  std::string seen;
-  for (int waited = 0; waited < 5000; waited += 20) {
-    if (seen.find(wanted) != std::string::npos) return true;
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return false;
-}
-
 bool Appeared(const path& file) {
   for (int waited = 0; waited < 5000; waited += 20) {
     if (testing::fs::exists(file)) return true;
@@ -70,18 +55,13 @@ TEST(PrivateCopy, NoneIsLeftWhenAnEndingSignalEndsTheProgram) {
       WriteFile(asking, MinimalSite("ask_password = true\n"));
       testing::fs::create_directory(privateCopies);
 
-      const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-      ASSERT_GE(master, 0);
-      ASSERT_EQ(::grantpt(master), 0);
-      ASSERT_EQ(::unlockpt(master), 0);
-      const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+      const testing::TestTerminal terminal = testing::OpenTestTerminal();
+      const int master = terminal.master, slave = terminal.slave;
       ASSERT_GE(slave, 0);
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        ::setsid();
-        ::ioctl(slave, TIOCSCTTY, 0);
-        for (int fd : {0, 1, 2}) ::dup2(slave, fd);
+        testing::UseAsControllingTerminal(terminal);
         ::setenv("TMPDIR", privateCopies.c_str(), 1);
         ::setenv("VISUAL", editor.c_str(), 1);
         ::setenv("MARK", mark.c_str(), 1);
@@ -91,7 +71,7 @@ TEST(PrivateCopy, NoneIsLeftWhenAnEndingSignalEndsTheProgram) {
         ::execl(program.c_str(), "vn5-b010", static_cast<char*>(nullptr));
         ::_exit(127);
       }
-      const bool reached = point.asksPassword ? Seen(master, "not shown") : Appeared(mark);
+      const bool reached = point.asksPassword ? testing::ReadTerminalUntil(master, "not shown", 5000).find("not shown") != std::string::npos : Appeared(mark);
       EXPECT_TRUE(reached);
       if (reached) {
         EXPECT_FALSE(testing::fs::is_empty(privateCopies));  // the copy is there meanwhile

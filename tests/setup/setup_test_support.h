@@ -1,6 +1,13 @@
 #pragma once
-// Shared helpers of the set-up tests: the demo site file, a scratch directory, and the
-// fields of a compiled file read back as the shell reads them.
+// Shared helpers of the set-up tests: the demo site file, a scratch directory, the
+// fields of a compiled file read back as the shell reads them, and a pseudo-terminal for
+// the prompts that need one.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +64,42 @@ class ScratchDirectory {
 inline void WriteFile(const fs::path& file, const std::string& data) {
   std::ofstream out(file, std::ios::binary);
   out << data;
+}
+
+// A pseudo-terminal for a set-up program started in a child: master and slave, both -1
+// when none could be had.
+struct TestTerminal {
+  int master = -1;
+  int slave = -1;
+};
+
+inline TestTerminal OpenTestTerminal() {
+  TestTerminal t;
+  t.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0) return {};
+  t.slave = ::open(::ptsname(t.master), O_RDWR | O_NOCTTY);
+  return t;
+}
+
+// In the child: the terminal becomes its controlling terminal and standard streams.
+inline void UseAsControllingTerminal(const TestTerminal& t) {
+  ::setsid();
+  ::ioctl(t.slave, TIOCSCTTY, 0);
+  for (int fd : {0, 1, 2}) ::dup2(t.slave, fd);
+}
+
+// What the terminal has shown until `wanted` appeared or `timeoutMs` passed.
+inline std::string ReadTerminalUntil(int master, const std::string& wanted, int timeoutMs) {
+  std::string seen;
+  for (int waited = 0; waited < timeoutMs && seen.find(wanted) == std::string::npos; waited += 20) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return seen;
 }
 
 }  // namespace vorn::setup::testing
